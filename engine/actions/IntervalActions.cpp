@@ -70,7 +70,7 @@ void ActionInterval::step(float dt) {
     if (_firstTick) {
         _firstTick = false;
         _elapsed = 0.f;
-    } else {
+    } else if (dt > 0.f) {  // time never runs back; NaN counts as nothing
         _elapsed += dt;
     }
     // elapsed >= duration gives exactly 1 (IEEE division is monotonic), so end values are exact.

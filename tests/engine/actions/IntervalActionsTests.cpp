@@ -211,6 +211,18 @@ TEST_F(MoveTest, ZeroDurationCompletesOnTheFirstStep) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
+TEST_F(MoveTest, NegativeOrNaNFrameTimesDoNotTurnTimeBack) {
+    Node* node = addNode();
+    node->setPosition(0, 0);
+    node->runAction(MoveBy::create(1.f, Vec2(100, 0)));
+    stepFrames(3, 0.25f);
+    stepFrame(-0.25f);
+    stepFrame(std::nanf(""));
+    EXPECT_EQ(node->getPosition(), Vec2(50, 0));
+    stepFrames(2, 0.25f);
+    EXPECT_EQ(node->getPosition(), Vec2(100, 0));
+}
+
 TEST_F(MoveTest, NegativeDurationCountsAsZero) {
     RefPtr<MoveBy> move = MoveBy::create(-2.f, Vec2(1, 1));
     EXPECT_EQ(move->getDuration(), 0.f);
