@@ -1,0 +1,14 @@
+# Extra libraries of the game, one block per subsystem.
+
+# Level content: Box2D for the bodies of walls and the finish, Clipper and CGAL for the track surface.
+# Clipper and CGAL are used by src/level/Triangulation.cpp only; CGAL's interval arithmetic needs
+# -frounding-math, so that file alone is compiled with it.
+find_package(box2d REQUIRED)
+pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
+set(CGAL_DO_NOT_WARN_ABOUT_CMAKE_BUILD_TYPE TRUE)
+find_package(CGAL REQUIRED)
+target_link_libraries(game PUBLIC box2d::box2d PRIVATE PkgConfig::POLYCLIPPING)
+get_target_property(INKSTRIDE_CGAL_LIBS CGAL::CGAL INTERFACE_LINK_LIBRARIES)
+target_link_libraries(game PRIVATE ${INKSTRIDE_CGAL_LIBS})
+set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/level/Triangulation.cpp" PROPERTIES
+  COMPILE_OPTIONS "-frounding-math" COMPILE_DEFINITIONS "CGAL_USE_GMPXX=1")
