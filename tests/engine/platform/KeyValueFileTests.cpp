@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/platform/KeyValueFile.h"
@@ -76,5 +78,18 @@ TEST(KeyValueFile, RejectsDamagedFiles) {
         EXPECT_FALSE(parse(c.bytes, entries, error)) << c.name;
         EXPECT_FALSE(error.empty()) << c.name;
         EXPECT_TRUE(entries.empty()) << c.name;
+    }
+}
+
+TEST(KeyValueFile, FuzzSeedsAreValidFiles) {
+    for (const char* name : {"settings", "empty"}) {
+        std::ifstream in(std::string(INKSTRIDE_SOURCE_DIR) + "/tests/fuzz/corpus/userdefault/" + name,
+                         std::ios::binary);
+        ASSERT_TRUE(in) << name;
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        Entries entries;
+        std::string error;
+        EXPECT_TRUE(parse(bytes, entries, error)) << name << ": " << error;
+        EXPECT_EQ(serialize(entries), bytes) << name;
     }
 }
