@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Pump.h"
-#include "TempFolder.h"
+#include "FreshFolder.h"
 #include "engine/platform/HttpClient.h"
 #include "support/TestHttpServer.h"
 
@@ -45,8 +45,8 @@ bool canConnect(int port) {
 // the latest, whatever happens to the test.
 class TlsServer {
 public:
-    TlsServer(const testsupport::TempFolder& folder, const std::string& subjectAltName)
-        : _certificate(folder.file(subjectAltName.substr(subjectAltName.find(':') + 1) + ".pem")) {
+    TlsServer(const std::string& folder, const std::string& subjectAltName)
+        : _certificate(folder + "/" + subjectAltName.substr(subjectAltName.find(':') + 1) + ".pem") {
         const std::string key = _certificate + ".key";
         const std::string makeCertificate =
             "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1"
@@ -114,7 +114,7 @@ protected:
             GTEST_SKIP() << "openssl or timeout is not installed";
         }
     }
-    testsupport::TempFolder folder;
+    const std::string folder = testsupport::freshFolder();
 };
 
 }  // namespace

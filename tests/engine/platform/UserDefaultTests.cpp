@@ -13,12 +13,11 @@
 #include "engine/platform/UserDefault.h"
 #include "LogCapture.h"
 #include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "FreshFolder.h"
 
 using engine::UserDefault;
 using testsupport::LogCapture;
 using testsupport::ScopedEnv;
-using testsupport::TempFolder;
 
 namespace {
 
@@ -58,8 +57,8 @@ const std::string kAllBytes = [] {
 }  // namespace
 
 TEST(UserDefault, EveryTypeRoundTripsThroughTheFile) {
-    TempFolder folder;
-    const std::string path = folder.file("store");
+    const std::string folder = testsupport::freshFolder();
+    const std::string path = folder + "/store";
     {
         UserDefault store(path);
         store.setBoolForKey("music", false);
@@ -94,8 +93,8 @@ TEST(UserDefault, EveryTypeRoundTripsThroughTheFile) {
 }
 
 TEST(UserDefault, MissingKeysReadAsTheirDefaults) {
-    TempFolder folder;
-    UserDefault store(folder.file("store"));
+    const std::string folder = testsupport::freshFolder();
+    UserDefault store(folder + "/store");
     EXPECT_TRUE(store.getLoadProblem().empty());  // no file yet is not a problem
     EXPECT_FALSE(store.getBoolForKey("applicationStartedOnce"));
     EXPECT_TRUE(store.getBoolForKey("preRenderBackground", true));
@@ -112,8 +111,8 @@ TEST(UserDefault, MissingKeysReadAsTheirDefaults) {
 }
 
 TEST(UserDefault, ValuesReadWithAnotherTypeConvert) {
-    TempFolder folder;
-    UserDefault store(folder.file("store"));
+    const std::string folder = testsupport::freshFolder();
+    UserDefault store(folder + "/store");
     struct Case {
         std::string stored;
         bool asBool;
@@ -135,8 +134,8 @@ TEST(UserDefault, ValuesReadWithAnotherTypeConvert) {
 }
 
 TEST(UserDefault, SettingValuesTouchesTheDiskOnlyOnFlush) {
-    TempFolder folder;
-    const std::string path = folder.file("store");
+    const std::string folder = testsupport::freshFolder();
+    const std::string path = folder + "/store";
     UserDefault store(path);
     store.setBoolForKey("music", true);
     store.setStringForKey("player_name", "Ink");
@@ -159,8 +158,8 @@ TEST(UserDefault, SettingValuesTouchesTheDiskOnlyOnFlush) {
 }
 
 TEST(UserDefault, FileIsPrivateToThePlayer) {
-    TempFolder folder;
-    const std::string path = folder.file("store");
+    const std::string folder = testsupport::freshFolder();
+    const std::string path = folder + "/store";
     mode_t oldMask = ::umask(0);  // even a permissive umask gives no one else access
     {
         UserDefault store(path);
@@ -172,8 +171,8 @@ TEST(UserDefault, FileIsPrivateToThePlayer) {
 }
 
 TEST(UserDefault, CrashBetweenWriteAndRenameKeepsTheOldContent) {
-    TempFolder folder;
-    const std::string path = folder.file("store");
+    const std::string folder = testsupport::freshFolder();
+    const std::string path = folder + "/store";
     {
         UserDefault store(path);
         store.setIntegerForKey("0_0_0_stars", 2);
@@ -220,8 +219,8 @@ TEST(UserDefault, UnreadableFileIsReportedAndKeptAside) {
         {"torn", "inkstride-store 1\n5 4\nmusictr"},
     };
     for (const Case& c : cases) {
-        TempFolder folder;
-        const std::string path = folder.file("store");
+        const std::string folder = testsupport::freshFolder();
+        const std::string path = folder + "/store";
         writeFile(path, c.bytes);
         LogCapture log;
         {
@@ -240,8 +239,8 @@ TEST(UserDefault, UnreadableFileIsReportedAndKeptAside) {
 }
 
 TEST(UserDefault, SecondBadFileDoesNotOverwriteTheFirstOneKeptAside) {
-    TempFolder folder;
-    const std::string path = folder.file("store");
+    const std::string folder = testsupport::freshFolder();
+    const std::string path = folder + "/store";
     LogCapture log;
     writeFile(path, "first");
     { UserDefault store(path); }
@@ -253,8 +252,8 @@ TEST(UserDefault, SecondBadFileDoesNotOverwriteTheFirstOneKeptAside) {
 }
 
 TEST(UserDefault, FolderInThePlaceOfTheFileIsSetAside) {
-    TempFolder folder;
-    const std::string path = folder.file("store");
+    const std::string folder = testsupport::freshFolder();
+    const std::string path = folder + "/store";
     ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
     LogCapture log;
     UserDefault store(path);
@@ -265,9 +264,9 @@ TEST(UserDefault, FolderInThePlaceOfTheFileIsSetAside) {
 }
 
 TEST(UserDefault, FailedFlushKeepsTheValuesAndTriesAgain) {
-    TempFolder folder;
-    writeFile(folder.file("blocker"), "a file where a folder should be");
-    const std::string path = folder.file("blocker/store");
+    const std::string folder = testsupport::freshFolder();
+    writeFile(folder + "/blocker", "a file where a folder should be");
+    const std::string path = folder + "/blocker/store";
     LogCapture log;
     UserDefault store(path);
     store.setStringForKey("user_id", "42");
@@ -279,8 +278,8 @@ TEST(UserDefault, FailedFlushKeepsTheValuesAndTriesAgain) {
 }
 
 TEST(UserDefault, SharedStoreLivesInTheDataFolder) {
-    TempFolder folder;
-    const std::string data = folder.file("nested/data");
+    const std::string folder = testsupport::freshFolder();
+    const std::string data = folder + "/nested/data";
     UserDefault::setDataDirectory(data + "/");
     EXPECT_EQ(UserDefault::getDataDirectory(), data);
     UserDefault* store = UserDefault::getInstance();
