@@ -12,7 +12,7 @@ set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/app/BuildSettings.cpp" 
 # -frounding-math, so that file alone is compiled with it.
 find_package(box2d REQUIRED)
 pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
-set(CGAL_DO_NOT_WARN_ABOUT_CMAKE_BUILD_TYPE TRUE)
+set(CGAL_DO_NOT_WARN_ABOUT_CMAKE_BUILD_TYPE TRUE CACHE INTERNAL "CGAL: no notice about the build type")
 find_package(CGAL REQUIRED)
 target_link_libraries(game PUBLIC box2d::box2d PRIVATE PkgConfig::POLYCLIPPING)
 get_target_property(INKSTRIDE_CGAL_LIBS CGAL::CGAL INTERFACE_LINK_LIBRARIES)

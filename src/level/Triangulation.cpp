@@ -133,7 +133,11 @@ std::vector<engine::Vec3> triangulate(const std::vector<engine::Vec2>& outline,
         ClipperLib::Path path;
         if (!toGrid(outline, path) || !clipper.AddPath(path, ClipperLib::ptSubject, true)) return triangles;
         for (const auto& hole : holes) {
-            if (toGrid(hole, path)) clipper.AddPath(path, ClipperLib::ptClip, true);
+            if (!toGrid(hole, path)) continue;
+            // One orientation for every hole, so that overlapping holes merge whichever way each was drawn
+            // (under the non-zero rule, opposite windings would cancel and show surface where both are).
+            if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
+            clipper.AddPath(path, ClipperLib::ptClip, true);
         }
         ClipperLib::PolyTree tree;
         if (!clipper.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero))

@@ -8,7 +8,8 @@
 
 // `outline` and every hole are closed rings (last point not repeated), non-zero fill. Returns a triangle
 // list: every three consecutive points are one triangle (counter-clockwise, z = 0), with coordinates
-// quantised to 1/1024 of a unit. Holes may overlap each other or leave the outline; a hole that cuts
+// quantised to 1/1024 of a unit. Holes may overlap each other (they merge, whatever their
+// orientation) or leave the outline; a hole that cuts
 // the outline in two gives two pieces. Rings with a non-finite coordinate, or one too large for the
 // clipping grid, are ignored; an outline that collapses gives an empty list.
 [[nodiscard]] std::vector<engine::Vec3> triangulate(const std::vector<engine::Vec2>& outline,

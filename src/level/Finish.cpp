@@ -1,0 +1,38 @@
+#include "level/Finish.h"
+
+#include <box2d/box2d.h>
+
+#include "app/AssetLoading.h"
+#include "engine/actions/IntervalActions.h"
+#include "engine/scene/Sprite.h"
+
+Finish* Finish::create(b2World* world, const engine::Vec2& position) {
+    return engine::createAutoreleased<Finish>(world, position);
+}
+
+bool Finish::init(b2World* world, const engine::Vec2& position) {
+    if (!Node::init()) return false;
+    _sprite = engine::Sprite::createWithTexture(loadTextureSafe(TEXTURE));
+    if (!_sprite) return false;
+    _sprite->setPosition(position);
+    addChild(_sprite);
+    _sprite->runAction(engine::RepeatForever::create(engine::RotateBy::create(SECONDS_PER_TURN, 360.f)));
+    createBody(world, position);
+    return true;
+}
+
+void Finish::createBody(b2World* world, const engine::Vec2& position) {
+    b2BodyDef definition;
+    _body = world->CreateBody(&definition);
+    _bodyKind = BODY_KIND_FINISH;
+    setBodyKind(_body, BODY_KIND_FINISH);
+    b2CircleShape circle;
+    circle.m_radius = RADIUS;
+    b2FixtureDef fixture;
+    fixture.shape = &circle;
+    fixture.density = 0.f;
+    _body->CreateFixture(&fixture);
+    _body->SetTransform(b2Vec2(position.x, position.y), 0.f);
+}
+
+engine::Vec2 Finish::getCenterOfCircle() const { return _sprite->getPosition(); }

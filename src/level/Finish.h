@@ -1,0 +1,40 @@
+#pragma once
+// The finish: a rotating finish picture with a circular static body; touching the circle ends the run.
+
+#include <cstdint>
+
+#include "engine/base/Math.h"
+#include "engine/scene/Node.h"
+#include "level/BodyKind.h"
+
+class b2Body;
+class b2World;
+
+namespace engine {
+class Sprite;
+}
+
+class Finish : public engine::Node {
+public:
+    static constexpr const char* TEXTURE = "Textures/Finish/colorfinish.png";
+    static constexpr float RADIUS = 200.f;  // world units
+    static constexpr float SECONDS_PER_TURN = 2.f;
+
+    static Finish* create(b2World* world, const engine::Vec2& position);
+
+    using engine::Node::init;
+    virtual bool init(b2World* world, const engine::Vec2& position);
+    // A static body at `position` with one circle fixture of RADIUS.
+    void createBody(b2World* world, const engine::Vec2& position);
+
+    // The centre of the finish in the level node's coordinates (the finish picture's position).
+    engine::Vec2 getCenterOfCircle() const;
+    b2Body* getBody() const { return _body; }
+    engine::Sprite* getSprite() const { return _sprite; }
+    int32_t getBodyKindValue() const { return _bodyKind; }
+
+private:
+    b2Body* _body = nullptr;  // owned by the physics world; outlives this node
+    engine::Sprite* _sprite = nullptr;  // a child
+    int32_t _bodyKind = BODY_KIND_FINISH;
+};

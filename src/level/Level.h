@@ -1,0 +1,49 @@
+#pragma once
+// Everything of a level that does not move: the shared background, the track surface with its holes,
+// the obstacles and the finish. Also holds a pre-rendered texture of the whole play area (the square
+// of 11250 units around the origin) that the game shows instead of the live nodes when zoomed far out.
+
+#include "engine/scene/Node.h"
+
+class b2World;
+class Finish;
+class LevelParser;
+class ProceduralBackground;
+class Track;
+
+namespace engine {
+class RenderTexture;
+class Sprite;
+}  // namespace engine
+
+class Level : public engine::Node {
+public:
+    // World units covered by the pre-rendered texture (centred on the origin).
+    static constexpr float STATIC_AREA_SIZE = 11250.f;
+
+    static Level* create(b2World* world, const LevelParser& parser);
+    ~Level() override;
+
+    using engine::Node::init;
+    virtual bool init(b2World* world, const LevelParser& parser);
+
+    // Draws the static part (background and track) into the render target once; makes the static sprite.
+    void renderStatic();
+    // True: the pre-rendered sprite; false: the live nodes.
+    void setLevelRenderMode(bool useStatic);
+
+    Finish* getFinish() const { return _finish; }
+    Track* getTrack() const { return _track; }
+    ProceduralBackground* getProceduralBackground() const { return _proceduralBackground; }
+    engine::Node* getStaticNode() const { return _staticNode; }
+    engine::Sprite* getStaticSprite() const { return _staticSprite; }
+
+private:
+    ProceduralBackground* _proceduralBackground = nullptr;  // a child of the static node
+    b2World* _world = nullptr;                              // the level run's; not owned
+    Finish* _finish = nullptr;                              // a child
+    Track* _track = nullptr;                                // a child of the static node
+    engine::Sprite* _staticSprite = nullptr;                // a child
+    engine::RenderTexture* _renderTarget = nullptr;         // retained
+    engine::Node* _staticNode = nullptr;                    // a child
+};

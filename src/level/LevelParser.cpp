@@ -1,0 +1,383 @@
+#include "level/LevelParser.h"
+
+#include <locale.h>
+#include <rapidxml/rapidxml.hpp>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "app/GameConfiguration.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/MessageBox.h"
+#include "level/Finish.h"
+#include "level/Obstacle.h"
+#include "level/Track.h"
+
+namespace {
+
+using XmlNode = rapidxml::xml_node<char>;
+
+locale_t cLocale() {
+    static locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
+    return locale;
+}
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::vector<std::string> splitAtBlanks(const std::string& text) {
+    std::vector<std::string> tokens;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isBlank(text[i])) ++i;
+        size_t start = i;
+        while (i < text.size() && !isBlank(text[i])) ++i;
+        if (i > start) tokens.emplace_back(text, start, i - start);
+    }
+    return tokens;
+}
+
+const char* attributeValue(XmlNode* node, const char* name) {
+    rapidxml::xml_attribute<char>* attribute = node->first_attribute(name);
+    return attribute ? attribute->value() : nullptr;
+}
+
+bool withinRange(double value) { return std::isfinite(value) && std::fabs(value) <= LevelParser::MAX_COORDINATE; }
+
+// Deepest element nesting of an XML text: comments, CDATA sections, processing instructions and
+// declarations are skipped, quotes inside tags are respected. Stops counting once past `limit`.
+int elementNesting(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    size_t i = 0;
+    auto skipPast = [&](std::string_view end) {
+        size_t found = text.find(end, i);
+        i = found == std::string_view::npos ? text.size() : found + end.size();
+    };
+    while (i < text.size() && deepest <= limit) {
+        if (text[i] != '<') {
+            ++i;
+            continue;
+        }
+        std::string_view rest = text.substr(i);
+        if (rest.starts_with("<!--")) {
+            i += 4;
+            skipPast("-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            i += 9;
+            skipPast("]]>");
+        } else if (rest.starts_with("<?")) {
+            i += 2;
+            skipPast("?>");
+        } else if (rest.starts_with("<!")) {
+            int brackets = 0;
+            for (i += 2; i < text.size(); ++i) {
+                if (text[i] == '[') ++brackets;
+                else if (text[i] == ']') --brackets;
+                else if (text[i] == '>' && brackets <= 0) break;
+            }
+            ++i;
+        } else if (rest.starts_with("</")) {
+            --depth;
+            i += 2;
+            skipPast(">");
+        } else {
+            char quote = 0;
+            size_t j = i + 1;
+            for (; j < text.size(); ++j) {
+                char c = text[j];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (j >= text.size()) break;
+            if (text[j - 1] != '/') deepest = std::max(deepest, ++depth);
+            i = j + 1;
+        }
+    }
+    return deepest;
+}
+
+}  // namespace
+
+LevelParser::LevelParser(b2World* world, const std::string& levelName, std::optional<int> curveResolution)
+    : _world(world), _curveResolution(curveResolution) {
+    generateFilePath(levelName);
+    if (_filePath.empty()) return;
+    std::string svg;
+    if (!engine::FileUtils::getInstance()->readFile(_filePath, svg)) svg.clear();
+    parseXML(svg);
+}
+
+LevelParser::LevelParser(b2World* world, const Text& text, std::optional<int> curveResolution)
+    : _world(world), _curveResolution(curveResolution), _filePath(text.filePath) {
+    parseXML(text.svg);
+}
+
+void LevelParser::showMessage(const std::string& text) const {
+    _messages.push_back(text);
+    engine::showMessageBox(_filePath + " couldn't be loaded", text);
+}
+
+void LevelParser::generateFilePath(const std::string& levelName) {
+    _filePath = "Levels/" + levelName + ".svg";
+    std::string fullPath = engine::FileUtils::getInstance()->fullPathForFilename(_filePath);
+    if (fullPath.empty()) {
+        showMessage("Level file doesn't exist");
+        _filePath.clear();
+        return;
+    }
+    _filePath = fullPath;
+}
+
+void LevelParser::parseXML(std::string_view svg) {
+    if (elementNesting(svg, MAX_NESTING) > MAX_NESTING) {
+        showMessage("SVG: Couldn't read the file: elements are nested deeper than " + std::to_string(MAX_NESTING) +
+                    " levels");
+        return;
+    }
+    // Line breaks become blanks, as XML's attribute normalisation would make them, so path data that an
+    // editor wrapped over two lines keeps its numbers apart.
+    std::vector<char> buffer(svg.begin(), svg.end());
+    for (char& c : buffer) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    buffer.push_back('\0');
+
+    rapidxml::xml_document<char> document;
+    try {
+        document.parse<rapidxml::parse_no_data_nodes>(buffer.data());
+    } catch (const rapidxml::parse_error& error) {
+        showMessage(std::string("SVG: Couldn't read the file: ") + error.what());
+        return;
+    }
+
+    XmlNode* root = document.first_node("svg");
+    if (!root) {
+        showMessage("SVG: Couldn't find the svg root element");
+        return;
+    }
+    if (!attributeValue(root, "width")) showMessage("SVG: Couldn't read document width");
+    const char* height = attributeValue(root, "height");
+    if (!height || !std::isfinite(readNumber(height))) {
+        showMessage("SVG: Couldn't read document height");
+        return;
+    }
+    _documentHeight = readNumber(height);
+
+    for (XmlNode* group = root->first_node("g"); group; group = group->next_sibling()) readGroup(group);
+}
+
+void LevelParser::readGroup(XmlNode* group) {
+    const char* groupType = nullptr;
+    if (XmlNode* entity = group->first_node("entity")) groupType = attributeValue(entity, "type");
+
+    for (XmlNode* shape = group->first_node(); shape; shape = shape->next_sibling()) {
+        std::string_view name(shape->name(), shape->name_size());
+        if (name == "path") {
+            const char* data = attributeValue(shape, "d");
+            if (!data) {
+                showMessage("Path: Couldn't read path data (no d attribute)");
+                continue;
+            }
+            std::vector<engine::Vec2> points;
+            if (!getPathFromCommands(getCommandsFromData(data), points)) continue;
+            createObjectFromPath(groupType ? groupType : "track", std::move(points));
+        } else if (name == "rect") {
+            auto number = [&](const char* attribute) {
+                const char* value = attributeValue(shape, attribute);
+                return value ? readNumber(value) : 0.0;
+            };
+            double x = number("x"), y = number("y"), width = number("width"), height = number("height");
+            engine::Rect rect(static_cast<float>(x), static_cast<float>(_documentHeight - y - height),
+                              static_cast<float>(width), static_cast<float>(height));
+            createObjectFromRect(groupType ? groupType : "finish", rect);
+        } else if (name == "game") {
+            readGameProperties(shape);
+        }
+    }
+}
+
+void LevelParser::readGameProperties(XmlNode* game) {
+    // A missing (or unreadable) value counts as 0 unless `unchanged` keeps the current one.
+    auto read = [&](const char* attribute, const char* message, float unchanged) {
+        const char* text = attributeValue(game, attribute);
+        double value = text ? readNumber(text) : 0.0;
+        if (!text || !withinRange(value)) {
+            showMessage(message);
+            return unchanged;
+        }
+        return static_cast<float>(value);
+    };
+    float x = read("x", "Game: Couldn't read starting position x value", 0.f);
+    float y = read("y", "Game: Couldn't read starting position y value", 0.f);
+    float rotation = read("startRotation", "Game: Couldn't read starting rotation value", 0.f);
+    _levelFinishZoom = read("levelFinishZoom", "Game: Couldn't read level finish zoom.", 0.f);
+    float finishX = read("levelFinishX", "Game: Couldn't read level finish position x value", 0.f);
+    float finishY = read("levelFinishY", "Game: Couldn't read level finish position y value", 0.f);
+    _timeForThreeStars = read("timeForThreeStars", "Game: Couldn't read time for three stars value", _timeForThreeStars);
+    _timeForTwoStars = read("timeForTwoStars", "Game: Couldn't read time for two stars value", _timeForTwoStars);
+
+    // An earlier finish keeps its body in the world; its node goes with the frame's autorelease pool.
+    _finish = Finish::create(_world, engine::Vec2(finishX, finishY));
+    _startPosition = engine::Vec2(x, y);
+    _startRotation = -rotation;
+}
+
+std::vector<std::string> LevelParser::getCommandsFromData(std::string_view data) {
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (isLetter(data[i])) letters.push_back(i);
+    }
+    if (letters.empty()) return {std::string(data)};
+    std::vector<std::string> commands;
+    commands.reserve(letters.size());
+    for (size_t k = 0; k < letters.size(); ++k) {
+        size_t start = k == 0 ? letters[k] : letters[k] - 1;
+        size_t end = k + 1 < letters.size() ? letters[k + 1] : data.size();
+        commands.emplace_back(data.substr(start, end - start));
+    }
+    return commands;
+}
+
+int LevelParser::curveResolution() const {
+    return _curveResolution ? *_curveResolution : GameConfiguration::get()->getCurveResolution();
+}
+
+bool LevelParser::readPoint(const std::string& token, engine::Vec2& point) const {
+    size_t comma = token.find(',');
+    if (comma == std::string::npos) {
+        showMessage("Path: Couldn't read point \"" + token + "\": points are written as x,y");
+        return false;
+    }
+    double x = readNumber(token.substr(0, comma).c_str());
+    double y = _documentHeight - readNumber(token.c_str() + comma + 1);
+    if (!withinRange(x) || !withinRange(y)) {
+        showMessage("Path: Couldn't read point \"" + token + "\": coordinates must lie within -1000000 and 1000000");
+        return false;
+    }
+    point = engine::Vec2(static_cast<float>(x), static_cast<float>(y));
+    return true;
+}
+
+bool LevelParser::getPathFromCommands(const std::vector<std::string>& commands,
+                                      std::vector<engine::Vec2>& points) const {
+    points.clear();
+    engine::Vec2 current;
+    auto tooManyPoints = [&](size_t more) {
+        if (points.size() + more <= MAX_PATH_POINTS) return false;
+        showMessage("Path: Couldn't read path data: more than " + std::to_string(MAX_PATH_POINTS) + " points");
+        return true;
+    };
+    for (const std::string& command : commands) {
+        std::vector<std::string> tokens = splitAtBlanks(command);
+        if (tokens.empty()) continue;
+        const std::string& name = tokens[0];
+        const size_t pointTokens = tokens.size() - 1;
+        if (name == "M" || name == "L") {
+            if (tooManyPoints(pointTokens)) return false;
+            for (size_t i = 1; i < tokens.size(); ++i) {
+                if (!readPoint(tokens[i], current)) return false;
+                points.push_back(current);
+            }
+        } else if (name == "C") {
+            if (pointTokens % 3 != 0) {
+                showMessage("Path: Couldn't read curve: the points of C come in groups of three (control point, "
+                            "control point, end point)");
+                return false;
+            }
+            for (size_t i = 1; i + 2 < tokens.size(); i += 3) {
+                engine::Vec2 p1, p2, p3;
+                if (!readPoint(tokens[i], p1) || !readPoint(tokens[i + 1], p2) || !readPoint(tokens[i + 2], p3))
+                    return false;
+                const int n = curveResolution();
+                if (n <= 0) {
+                    showMessage("Path: Couldn't flatten curve: CurveResolution must be at least 1, it is " +
+                                std::to_string(n));
+                    return false;
+                }
+                if (tooManyPoints(static_cast<size_t>(n))) return false;
+                std::vector<engine::Vec2> curve = parseCurve(current, p1, p2, p3, n);
+                points.insert(points.end(), curve.begin(), curve.end());
+                current = curve.back();
+            }
+        } else if (name == "H" || name == "V" || name == "Z" || name == "z") {
+            // Accepted; no point. The outline is always closed.
+        } else if (name[0] >= 'a' && name[0] <= 'z') {
+            showMessage("No relative coords supported, change all relative commands to absolute commands!");
+        }
+    }
+    return true;
+}
+
+std::vector<engine::Vec2> LevelParser::parseCurve(const engine::Vec2& p0, const engine::Vec2& p1,
+                                                  const engine::Vec2& p2, const engine::Vec2& p3, int n) {
+    std::vector<engine::Vec2> points;
+    if (n <= 0) return points;
+    points.reserve(static_cast<size_t>(n));
+    const double h = 1.0 / n;
+    const double third = 1.0 / 3.0;
+
+    struct Axis {
+        float f, fd, dd, ddd, fdd, fddd, s;
+    };
+    auto start = [&](float a0, float a1, float a2, float a3) {
+        Axis a{};
+        a.f = a0;
+        a.fd = static_cast<float>(3.0 * h * static_cast<double>(a1 - a0));
+        a.dd = static_cast<float>(3.0 * h * h * (static_cast<double>(a0) - 2.0 * a1 + a2));
+        a.ddd = static_cast<float>(3.0 * h * h * h * (3.0 * static_cast<double>(a1 - a2) + a3 - a0));
+        a.fdd = a.dd + a.dd;
+        a.fddd = a.ddd + a.ddd;
+        a.s = static_cast<float>(a.ddd * third);
+        return a;
+    };
+    auto step = [](Axis& a) {
+        a.f = a.f + a.fd + a.dd + a.s;
+        a.fd = a.fd + a.fdd + a.ddd;
+        a.fdd = a.fdd + a.fddd;
+        a.dd = a.dd + a.ddd;
+    };
+    Axis x = start(p0.x, p1.x, p2.x, p3.x);
+    Axis y = start(p0.y, p1.y, p2.y, p3.y);
+    for (int i = 0; i < n - 1; ++i) {
+        points.emplace_back(x.f, y.f);
+        step(x);
+        step(y);
+    }
+    points.push_back(p3);
+    return points;
+}
+
+double LevelParser::readNumber(const char* text) { return strtod_l(text, nullptr, cLocale()); }
+
+void LevelParser::createObjectFromPath(const std::string& type, std::vector<engine::Vec2> points) {
+    if (type != "track" && type != "obstacle") {
+        showMessage("Path of type " + type + " doesn't exist.\nExisting types are: track, obstacle");
+        return;
+    }
+    Obstacle* shape = type == "track" ? Track::create(_world, points) : Obstacle::create(_world, points);
+    if (!shape) {
+        showMessage("Path of type " + type + " doesn't make an outline: " +
+                    std::to_string(Obstacle::createCleanPath(points).size()) +
+                    " points are left after removing those closer than 0.005 to their neighbours, at least 3 "
+                    "are needed");
+        return;
+    }
+    if (type == "track") {
+        _tracks.push_back(static_cast<Track*>(shape));
+        _trackOutlines.push_back(std::move(points));
+    } else {
+        _obstacles.push_back(shape);
+        _obstacleOutlines.push_back(std::move(points));
+    }
+}
+
+void LevelParser::createObjectFromRect(const std::string& type, const engine::Rect& /*rect*/) {
+    showMessage("Rect of type " + type + " doesn't exist.\nExisting types are: currently none");
+}

@@ -1,0 +1,117 @@
+#pragma once
+// Reads a level file, a small subset of SVG drawn in a vector editor, into the level's pieces: the
+// track outlines, the obstacle outlines, the finish, and the numbers of the game element (start,
+// finish zoom, star times). Built on the stack when a level run is set up and dropped after it.
+//
+// The file's units are world units. Paths and rectangles are flipped to y up (y' = document height - y);
+// the game element's numbers are taken as they stand. Problems are shown to the level author in a
+// message box (title: the file path + " couldn't be loaded") and reading goes on; a shape with a
+// problem is skipped.
+//
+// The tracks, obstacles and finish are autoreleased engine nodes with their bodies already in the
+// world; the level node adopts them before the frame ends. The parser does not own them.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/Math.h"
+
+class b2World;
+class Finish;
+class Obstacle;
+class Track;
+namespace rapidxml {
+template <class Ch>
+class xml_node;
+}
+
+class LevelParser {
+public:
+    // Larger coordinates (world units) are refused: far beyond any level, and kept well inside what
+    // the physics engine and the clipping grid handle.
+    static constexpr double MAX_COORDINATE = 1.0e6;
+    // Points one path may produce (lines and flattened curves together).
+    static constexpr size_t MAX_PATH_POINTS = 1000000;
+    // Elements nested deeper than this are refused before the XML reader sees them (it recurses).
+    static constexpr int MAX_NESTING = 256;
+
+    // A level file held in memory (the checker, tests); `filePath` names it in the message titles.
+    struct Text {
+        std::string filePath;
+        std::string_view svg;
+    };
+
+    // Reads "Levels/" + levelName + ".svg" from the assets. Curves are flattened into
+    // `curveResolution` points each, or the configuration's CurveResolution when not given.
+    LevelParser(b2World* world, const std::string& levelName, std::optional<int> curveResolution = std::nullopt);
+    LevelParser(b2World* world, const Text& text, std::optional<int> curveResolution = std::nullopt);
+
+    std::vector<Track*> getTracks() const { return _tracks; }
+    std::vector<Obstacle*> getObstacles() const { return _obstacles; }
+    // Null when the file has no game element.
+    Finish* getFinish() const { return _finish; }
+    engine::Vec2 getStartPosition() const { return _startPosition; }
+    // Degrees, counter-clockwise: the file's startRotation negated.
+    float getStartRotation() const { return _startRotation; }
+    float getLevelFinishZoom() const { return _levelFinishZoom; }
+    float getTimeForThreeStars() const { return _timeForThreeStars; }
+    float getTimeForTwoStars() const { return _timeForTwoStars; }
+    double getDocumentHeight() const { return _documentHeight; }
+    // The full path of the file read; "" when it does not exist.
+    const std::string& getFilePath() const { return _filePath; }
+
+    // The outlines as read (before cleaning), parallel to getTracks() and getObstacles().
+    const std::vector<std::vector<engine::Vec2>>& getTrackOutlines() const { return _trackOutlines; }
+    const std::vector<std::vector<engine::Vec2>>& getObstacleOutlines() const { return _obstacleOutlines; }
+    // Every message shown so far, in order.
+    const std::vector<std::string>& getMessages() const { return _messages; }
+
+    // Shows `text` in a message box titled with the file path; reading goes on.
+    void showMessage(const std::string& text) const;
+
+    // --- the path grammar, open for tests ------------------------------------------------------
+    // Splits path data into command strings: every letter starts one; each command string but the
+    // first starts one character before its letter. Data without a letter is one command string.
+    [[nodiscard]] static std::vector<std::string> getCommandsFromData(std::string_view data);
+    // The cubic Bezier p0..p3 as exactly n points by forward differencing (double coefficients,
+    // single-precision sums): B(0), B(1/n), ..., B((n-2)/n), then p3 exactly. Empty for n <= 0.
+    [[nodiscard]] static std::vector<engine::Vec2> parseCurve(const engine::Vec2& p0, const engine::Vec2& p1,
+                                                              const engine::Vec2& p2, const engine::Vec2& p3, int n);
+    // The decimal number at the start of `text` (after blanks), read as strtod reads it in the "C"
+    // locale; 0 when there is none.
+    [[nodiscard]] static double readNumber(const char* text);
+    // The points of a path's command strings (flipped with this parser's document height). False, after
+    // a message, when the path is malformed and must be skipped.
+    [[nodiscard]] bool getPathFromCommands(const std::vector<std::string>& commands,
+                                           std::vector<engine::Vec2>& points) const;
+
+private:
+    void generateFilePath(const std::string& levelName);
+    void parseXML(std::string_view svg);
+    void readGroup(rapidxml::xml_node<char>* group);
+    void readGameProperties(rapidxml::xml_node<char>* game);
+    bool readPoint(const std::string& token, engine::Vec2& point) const;
+    int curveResolution() const;
+    void createObjectFromPath(const std::string& type, std::vector<engine::Vec2> points);
+    void createObjectFromRect(const std::string& type, const engine::Rect& rect);
+
+    b2World* _world;
+    std::optional<int> _curveResolution;
+
+    std::vector<Track*> _tracks;
+    std::vector<Obstacle*> _obstacles;
+    Finish* _finish = nullptr;
+    double _documentHeight = 0.0;
+    float _startRotation = 0.f;
+    engine::Vec2 _startPosition;
+    float _levelFinishZoom = 0.f;
+    float _timeForThreeStars = 0.f;
+    float _timeForTwoStars = 0.f;
+    std::string _filePath;
+
+    std::vector<std::vector<engine::Vec2>> _trackOutlines;
+    std::vector<std::vector<engine::Vec2>> _obstacleOutlines;
+    mutable std::vector<std::string> _messages;
+};

@@ -1,0 +1,81 @@
+#pragma once
+// The backdrop of every level and menu: a square of tiled paper with a regular grid of large, randomly
+// tinted, semi-transparent dots, drawn live (a sprite per dot) or from one pre-rendered texture. One
+// shared instance moves from screen to screen.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+class RenderTexture;
+class Sprite;
+class Texture2D;
+}  // namespace engine
+
+class ProceduralBackground : public engine::Node {
+public:
+    static constexpr int GLOBAL_GRID_COUNT = 15;
+    static constexpr int UNITS_PER_GRID_STEP = 750;
+    static constexpr const char* PAPER_TEXTURE = "Textures/Tileable/paper";
+    static constexpr const char* DOT_TEXTURE = "Textures/ProceduralBackground/dot.png";
+
+    struct Dot {
+        engine::Vec2 position;  // world units, centred on the node's origin
+        uint8_t opacity;
+        float scale;
+        engine::Color3B color;
+    };
+
+    static ProceduralBackground* create(int gridCount);
+    ~ProceduralBackground() override;
+
+    using engine::Node::init;
+    virtual bool init(int gridCount);
+
+    // The shared instance, created on first use (grid count 15, mode from the pre-render setting) and
+    // kept for the life of the process. `detach` first removes it from its parent, for the caller to
+    // add it elsewhere.
+    static ProceduralBackground* getOrCreateGlobalBackground(bool detach);
+
+    // True: live dot sprites; false: the pre-rendered dots. The paper always shows.
+    void setRenderWholeBackground(bool whole);
+    bool isRenderWholeBackground() const;
+
+    // A new node drawing what this background draws in pre-rendered mode, sharing its textures: the
+    // paper and the pre-rendered dots (for screens shown while the instance is elsewhere).
+    engine::Node* shallowCopy() const;
+
+    int getWorldSize() const { return _worldSize; }
+    int getGridCount() const { return _gridCount; }
+    int getTextureResolution() const { return _textureResolution; }
+    // World units per texture pixel of the pre-rendered dots.
+    float getUnitsPerPixel() const { return _unitsPerPixel; }
+    const std::vector<Dot>& getDots() const { return _dots; }
+    engine::Sprite* getPaperSprite() const { return _paperSprite; }
+    engine::Node* getLiveDotsNode() const { return _liveDotsNode; }
+    engine::Sprite* getStaticDotsSprite() const { return _staticDotsSprite; }
+
+protected:
+    void calculateProceduralDots();
+    engine::Node* getRenderNode() const;
+    void renderStatic();
+
+private:
+    int _worldSize = 0;
+    int _gridCount = 0;
+    int _textureResolution = 0;
+    float _unitsPerPixel = 1.f;
+    float _worldSizeFloat = 0.f;
+    engine::Texture2D* _paperTexture = nullptr;  // retained
+    engine::Texture2D* _dotTexture = nullptr;    // retained
+    std::vector<Dot> _dots;
+    engine::Sprite* _paperSprite = nullptr;        // a child
+    engine::Node* _liveDotsNode = nullptr;         // a child
+    engine::Sprite* _staticDotsSprite = nullptr;   // a child
+    engine::RenderTexture* _renderTarget = nullptr;  // retained
+
+    static ProceduralBackground* globalBackground;  // retained once, never released
+};

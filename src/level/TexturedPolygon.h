@@ -1,0 +1,73 @@
+#pragma once
+// A static polygon with holes, filled with a texture that repeats across the world: texture
+// coordinates follow the world position, so neighbouring polygons with the same texture and scale join
+// without a seam. All triangles are in one vertex buffer drawn with one custom draw command.
+//
+// Also the factories of paper panels cut out of the shared paper texture.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/render/RenderCommand.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+class Sprite;
+class SpriteFrame;
+class Texture2D;
+}  // namespace engine
+
+class TexturedPolygon : public engine::Node {
+public:
+    // The layout of the vertex buffer: position, colour, texture coordinates (20 bytes).
+    struct Vertex {
+        float x, y;
+        engine::Color4B color;
+        float u, v;
+    };
+
+    // `triangles`: every three points are one triangle (z ignored).
+    static TexturedPolygon* create(const std::vector<engine::Vec3>& triangles, const std::string& textureFile,
+                                   float scale);
+    // The outline minus the holes, triangulated first (see triangulate()).
+    static TexturedPolygon* createWithUntriangulated(const std::vector<engine::Vec2>& outline,
+                                                     const std::string& textureFile, float scale,
+                                                     const std::vector<std::vector<engine::Vec2>>& holes);
+    ~TexturedPolygon() override;
+
+    using engine::Node::init;
+    virtual bool init(const std::vector<engine::Vec3>& triangles, const std::string& textureFile, float scale);
+    virtual bool initWithUntriangulated(const std::vector<engine::Vec2>& outline, const std::string& textureFile,
+                                        float scale, const std::vector<std::vector<engine::Vec2>>& holes);
+
+    void draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
+
+    const std::vector<Vertex>& getVertices() const { return _vertices; }
+    size_t getTriangleCount() const { return _vertices.size() / 3; }
+    engine::Texture2D* getTexture() const { return _texture; }
+    bool usesVertexArrayObject() const { return _vao != 0; }
+
+protected:
+    bool loadTexture(const std::string& file);
+    void loadShader();
+    void onDraw(const engine::Mat4& transform, uint32_t flags);
+
+private:
+    void setVertexAttributes() const;
+
+    uint32_t _vao = 0;  // only where shareable vertex array objects exist
+    uint32_t _vbo = 0;
+    engine::Texture2D* _texture = nullptr;  // retained
+    engine::CustomCommand _drawCommand;
+    std::vector<Vertex> _vertices;
+};
+
+// A frame over the paper texture ("Textures/Tileable/paper", compressed variant) with exactly the given
+// rectangle (texture pixels), rotated flag, offset and untrimmed size.
+engine::SpriteFrame* createPaperSpriteFrame(const engine::Rect& rect, bool rotated, const engine::Vec2& offset,
+                                            const engine::Size& untrimmedSize);
+// A sprite of createPaperSpriteFrame(...) with the same arguments.
+engine::Sprite* createPaperBackground(const engine::Rect& rect, bool rotated, const engine::Vec2& offset,
+                                      const engine::Size& untrimmedSize);

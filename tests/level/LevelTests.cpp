@@ -1,0 +1,131 @@
+#include "level/Level.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Sprite.h"
+#include "level/Finish.h"
+#include "level/LevelFixture.h"
+#include "level/LevelParser.h"
+#include "level/ProceduralBackground.h"
+#include "level/TexturedPolygon.h"
+#include "level/Track.h"
+
+using engine::Vec2;
+
+namespace {
+
+class LevelTest : public LevelFixture {
+protected:
+    LevelParser parse(const std::string& body) {
+        return LevelParser(&world, LevelParser::Text{"Levels/test.svg", svgDocument(body, "1000")}, 4);
+    }
+    static double surfaceArea(const TexturedPolygon* surface) {
+        double area = 0;
+        const auto& v = surface->getVertices();
+        for (size_t i = 0; i + 2 < v.size(); i += 3)
+            area += 0.5 * ((v[i + 1].x - v[i].x) * (v[i + 2].y - v[i].y) - (v[i + 2].x - v[i].x) * (v[i + 1].y - v[i].y));
+        return area;
+    }
+};
+
+const std::string kTrack = pathGroup("M 0,0 L 1000,0 L 1000,1000 L 0,1000 Z");
+const std::string kSecondTrack = pathGroup("M 2000,0 L 3000,0 L 3000,1000 Z");
+const std::string kObstacles = "<g><entity type=\"obstacle\"/><path d=\"M 100,100 L 300,100 L 300,300 L 100,300\"/>"
+                               "<path d=\"M 500,500 L 600,500 L 600,600 L 500,600 L 500,500.001\"/></g>";
+
+TEST_F(LevelTest, ArrangesThePiecesOfTheFile) {
+    LevelParser parser = parse(kTrack + kSecondTrack + kObstacles + gameElement(kFullGame));
+    Level* level = Level::create(&world, parser);
+    ASSERT_NE(level, nullptr);
+
+    const auto& children = level->getChildren();
+    ASSERT_EQ(children.size(), 5u);  // static node, two obstacles, finish, static sprite
+    EXPECT_EQ(children[0], level->getStaticNode());
+    EXPECT_EQ(children[1], parser.getObstacles()[0]);
+    EXPECT_EQ(children[2], parser.getObstacles()[1]);
+    EXPECT_EQ(children[3], parser.getFinish());
+    EXPECT_EQ(children[3]->getLocalZOrder(), 1);
+    EXPECT_EQ(children[4], level->getStaticSprite());
+    EXPECT_EQ(level->getFinish(), parser.getFinish());
+
+    // The static node holds the shared background and the first track only.
+    const auto& statics = level->getStaticNode()->getChildren();
+    ASSERT_EQ(statics.size(), 2u);
+    EXPECT_EQ(statics[0], level->getProceduralBackground());
+    EXPECT_EQ(level->getProceduralBackground(), ProceduralBackground::getOrCreateGlobalBackground(false));
+    EXPECT_EQ(statics[1], parser.getTracks()[0]);
+    EXPECT_EQ(statics[1]->getLocalZOrder(), 1);
+    EXPECT_EQ(parser.getTracks()[1]->getParent(), nullptr);
+    EXPECT_EQ(world.GetBodyCount(), 5);  // both tracks' loops, two obstacles, the finish
+}
+
+TEST_F(LevelTest, TrackSurfaceHasEveryObstacleAsAHole) {
+    LevelParser parser = parse(kTrack + kObstacles);
+    Level* level = Level::create(&world, parser);
+    TexturedPolygon* surface = level->getTrack()->getSurface();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->getParent(), level->getTrack());
+    EXPECT_NEAR(surfaceArea(surface), 1000.0 * 1000 - 200 * 200 - 100 * 100, 1e-3);
+    EXPECT_TRUE(parser.getMessages().empty());
+}
+
+TEST_F(LevelTest, SurfaceCutAwayCompletelyIsReported) {
+    LevelParser parser = parse(pathGroup("M 100,100 L 200,100 L 200,200") +
+                               pathGroup("M 0,0 L 1000,0 L 1000,1000 L 0,1000", "obstacle"));
+    Level::create(&world, parser);
+    EXPECT_THAT(parser.getMessages(), ::testing::ElementsAre(::testing::HasSubstr("nothing of the track's surface")));
+}
+
+TEST_F(LevelTest, LevelWithoutTracksShowsOnlyTheBackground) {
+    LevelParser parser = parse(gameElement(kFullGame));
+    Level* level = Level::create(&world, parser);
+    EXPECT_EQ(level->getTrack(), nullptr);
+    EXPECT_EQ(level->getStaticNode()->getChildrenCount(), 1u);
+    ASSERT_NE(level->getStaticSprite(), nullptr);
+    EXPECT_NE(level->getFinish(), nullptr);
+}
+
+TEST_F(LevelTest, PreRenderCoversThePlayAreaAndLeavesTheStaticNodeAsItWas) {
+    LevelParser parser = parse(kTrack);
+    Level* level = Level::create(&world, parser);
+    engine::Sprite* sprite = level->getStaticSprite();
+    ASSERT_NE(sprite, nullptr);
+    const int r = sprite->getTexture()->getPixelsWide();
+    EXPECT_EQ(r, 1024);  // the test surface is 720 pixels high
+    EXPECT_EQ(sprite->getTexture()->getPixelFormat(), engine::Texture2D::PixelFormat::RGB565);
+    const float k = 11250.f / 1024.f;
+    EXPECT_FLOAT_EQ(sprite->getScaleX(), k);
+    EXPECT_FLOAT_EQ(sprite->getScaleY(), -k);
+    EXPECT_EQ(sprite->getBlendFunc(), engine::BlendFunc::DISABLE);
+    EXPECT_EQ(sprite->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(sprite->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(level->getStaticNode()->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(level->getStaticNode()->getScale(), 1.f);
+}
+
+TEST_F(LevelTest, RenderModesRoundTrip) {
+    LevelParser parser = parse(kTrack);
+    Level* level = Level::create(&world, parser);
+    EXPECT_TRUE(level->getStaticNode()->isVisible());
+    EXPECT_FALSE(level->getStaticSprite()->isVisible());
+    level->setLevelRenderMode(true);
+    EXPECT_FALSE(level->getStaticNode()->isVisible());
+    EXPECT_TRUE(level->getStaticSprite()->isVisible());
+    level->setLevelRenderMode(false);
+    EXPECT_TRUE(level->getStaticNode()->isVisible());
+    EXPECT_FALSE(level->getStaticSprite()->isVisible());
+}
+
+TEST_F(LevelTest, ANewLevelTakesTheSharedBackgroundFromTheOldOne) {
+    LevelParser first = parse(kTrack);
+    Level* a = Level::create(&world, first);
+    LevelParser second = parse(kTrack);
+    Level* b = Level::create(&world, second);
+    EXPECT_EQ(a->getProceduralBackground(), b->getProceduralBackground());
+    EXPECT_EQ(b->getProceduralBackground()->getParent(), b->getStaticNode());
+    EXPECT_EQ(a->getStaticNode()->getChildrenCount(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+#include "level/Obstacle.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "level/BodyKind.h"
+#include "level/Finish.h"
+#include "level/LevelFixture.h"
+#include "level/Track.h"
+
+using engine::Vec2;
+using ::testing::ElementsAre;
+
+namespace {
+
+// The cleaning as the design writes it: erase in place, test the same index again, restart passes.
+std::vector<Vec2> referenceCleanPath(std::vector<Vec2> path) {
+    auto close = [](const Vec2& a, const Vec2& b) {
+        float dx = a.x - b.x, dy = a.y - b.y;
+        return dx * dx + dy * dy < b2_linearSlop * b2_linearSlop;
+    };
+    while (path.size() >= 2) {
+        bool removed = false;
+        for (size_t i = 0; i + 1 < path.size();) {
+            if (close(path[i], path[i + 1])) {
+                path.erase(path.begin() + static_cast<long>(i));
+                removed = true;
+            } else {
+                ++i;
+            }
+        }
+        if (path.size() >= 2 && close(path.front(), path.back())) {
+            path.pop_back();
+            continue;
+        }
+        if (!removed) break;
+    }
+    return path;
+}
+
+TEST(CreateCleanPath, DesignCases) {
+    // The first point is dropped: the second lies within 0.005 of it.
+    EXPECT_THAT(Obstacle::createCleanPath({{0, 0}, {0.001f, 0}, {10, 0}, {10, 10}}),
+                ElementsAre(Vec2(0.001f, 0), Vec2(10, 0), Vec2(10, 10)));
+    // An explicitly closed ring loses its repeated last point.
+    EXPECT_THAT(Obstacle::createCleanPath({{0, 0}, {10, 0}, {10, 10}, {0, 0}}),
+                ElementsAre(Vec2(0, 0), Vec2(10, 0), Vec2(10, 10)));
+    // A run of three points 0.003 apart collapses to its last point, though the first and the last
+    // are 0.006 apart.
+    EXPECT_THAT(Obstacle::createCleanPath({{0, 0}, {0.003f, 0}, {0.006f, 0}}), ElementsAre(Vec2(0.006f, 0)));
+    EXPECT_THAT(Obstacle::createCleanPath({{0, 0}, {0.003f, 0}, {0.006f, 0}, {10, 0}, {10, 10}}),
+                ElementsAre(Vec2(0.006f, 0), Vec2(10, 0), Vec2(10, 10)));
+}
+
+TEST(CreateCleanPath, EdgeCases) {
+    EXPECT_TRUE(Obstacle::createCleanPath({}).empty());
+    EXPECT_THAT(Obstacle::createCleanPath({{1, 2}}), ElementsAre(Vec2(1, 2)));
+    EXPECT_THAT(Obstacle::createCleanPath({{1, 2}, {1, 2}}), ElementsAre(Vec2(1, 2)));
+    // Points creeping back to the start are dropped from the end, one pass after another.
+    EXPECT_THAT(Obstacle::createCleanPath({{0, 0}, {10, 0}, {10, 10}, {0, 0.004f}, {0, 0.002f}}),
+                ElementsAre(Vec2(0, 0), Vec2(10, 0), Vec2(10, 10)));
+    // A drop in one pass brings two points together that only the next pass compares.
+    EXPECT_THAT(Obstacle::createCleanPath({{-10, 0}, {0, 0}, {0.0045f, 0.0045f}, {0.004f, 0.001f}, {10, 0}, {10, 10}}),
+                ElementsAre(Vec2(-10, 0), Vec2(0.004f, 0.001f), Vec2(10, 0), Vec2(10, 10)));
+}
+
+TEST(CreateCleanPath, AgreesWithTheDesignsAlgorithmOnRandomOutlines) {
+    std::mt19937 rng(7);
+    // Steps around the threshold, so that many passes happen.
+    std::uniform_real_distribution<float> step(-0.006f, 0.006f);
+    for (int round = 0; round < 400; ++round) {
+        std::vector<Vec2> path;
+        Vec2 p(0, 0);
+        size_t n = 2 + rng() % 60;
+        for (size_t i = 0; i < n; ++i) {
+            path.push_back(p);
+            p += Vec2(step(rng), step(rng));
+            if (rng() % 7 == 0) p = path[rng() % path.size()];
+        }
+        std::vector<Vec2> clean = Obstacle::createCleanPath(path);
+        ASSERT_EQ(clean, referenceCleanPath(path)) << "round " << round;
+        for (size_t i = 0; i + 1 < clean.size(); ++i) {
+            float dx = clean[i].x - clean[i + 1].x, dy = clean[i].y - clean[i + 1].y;
+            EXPECT_GE(dx * dx + dy * dy, b2_linearSlop * b2_linearSlop);
+        }
+    }
+}
+
+// --- bodies and contacts ----------------------------------------------------------------------------
+
+class ContactRecorder : public b2ContactListener {
+public:
+    void BeginContact(b2Contact* contact) override {
+        int a = getBodyKind(contact->GetFixtureA()->GetBody());
+        int b = getBodyKind(contact->GetFixtureB()->GetBody());
+        // What the game's contact handler reads: the other body when one of them is the player.
+        if (a == BODY_KIND_PLAYER) kinds.push_back(b);
+        else if (b == BODY_KIND_PLAYER) kinds.push_back(a);
+    }
+    std::vector<int> kinds;
+};
+
+class BodyTest : public LevelFixture {
+protected:
+    void SetUp() override {
+        LevelFixture::SetUp();
+        world.SetContactListener(&recorder);
+    }
+    // A sensor circle like the player's, moved by hand.
+    b2Body* addPlayer(Vec2 position, float radius) {
+        b2BodyDef definition;
+        definition.type = b2_dynamicBody;
+        definition.position.Set(position.x, position.y);
+        b2Body* body = world.CreateBody(&definition);
+        setBodyKind(body, BODY_KIND_PLAYER);
+        b2CircleShape circle;
+        circle.m_radius = radius;
+        b2FixtureDef fixture;
+        fixture.shape = &circle;
+        fixture.isSensor = true;
+        fixture.density = 10.f;
+        body->CreateFixture(&fixture);
+        return body;
+    }
+    void step() { world.Step(1.f / 60.f, 8, 3); }
+
+    ContactRecorder recorder;
+    const std::vector<Vec2> square{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
+};
+
+TEST_F(BodyTest, WallsAreStaticChainLoopsOfTheCleanPath) {
+    Track* track = Track::create(&world, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0.001f}});
+    ASSERT_NE(track, nullptr);
+    b2Body* body = track->getBody();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetType(), b2_staticBody);
+    EXPECT_EQ(getBodyKind(body), BODY_KIND_WALL);
+    EXPECT_EQ(track->getBodyKindValue(), BODY_KIND_WALL);
+    ASSERT_EQ(track->getCleanPath().size(), 4u);
+    const b2Fixture* fixture = body->GetFixtureList();
+    ASSERT_NE(fixture, nullptr);
+    ASSERT_EQ(fixture->GetType(), b2Shape::e_chain);
+    const auto* chain = static_cast<const b2ChainShape*>(fixture->GetShape());
+    EXPECT_EQ(chain->m_count, 5);  // a loop repeats its first vertex
+    EXPECT_FALSE(fixture->IsSensor());
+}
+
+TEST_F(BodyTest, PlayerTouchingAWallReportsKindOne) {
+    Obstacle::create(&world, square);
+    b2Body* player = addPlayer({500, 500}, 20);
+    step();
+    EXPECT_TRUE(recorder.kinds.empty()) << "inside the outline nothing touches";
+    player->SetTransform(b2Vec2(1010, 500), 0);
+    step();
+    EXPECT_THAT(recorder.kinds, ElementsAre(BODY_KIND_WALL));
+}
+
+TEST_F(BodyTest, PlayerTouchingTheFinishCircleReportsKindTwo) {
+    Finish* finish = Finish::create(&world, {2000, 2000});
+    ASSERT_NE(finish, nullptr);
+    EXPECT_EQ(finish->getCenterOfCircle(), Vec2(2000, 2000));
+    EXPECT_EQ(getBodyKind(finish->getBody()), BODY_KIND_FINISH);
+    b2Body* player = addPlayer({2000 + Finish::RADIUS + 21, 2000}, 20);
+    step();
+    EXPECT_TRUE(recorder.kinds.empty());
+    // Anywhere within 200 units of the centre, the centre included.
+    player->SetTransform(b2Vec2(2000 + Finish::RADIUS + 19, 2000), 0);
+    step();
+    EXPECT_THAT(recorder.kinds, ElementsAre(BODY_KIND_FINISH));
+    b2Body* second = addPlayer({2000, 2000}, 1);
+    (void)second;
+    step();
+    EXPECT_THAT(recorder.kinds, ElementsAre(BODY_KIND_FINISH, BODY_KIND_FINISH));
+}
+
+TEST_F(BodyTest, BodiesOutliveTheirNodesWithoutDanglingUserData) {
+    b2Body* wall = Track::create(&world, square)->getBody();
+    b2Body* finish = Finish::create(&world, {0, 0})->getBody();
+    engine::AutoreleasePool::current().clear();  // the nodes are gone, the bodies stay
+    EXPECT_EQ(world.GetBodyCount(), 2);
+    EXPECT_EQ(getBodyKind(wall), BODY_KIND_WALL);
+    EXPECT_EQ(getBodyKind(finish), BODY_KIND_FINISH);
+    addPlayer({0, 100}, 5);  // on the wall and within the finish circle
+    step();
+    EXPECT_THAT(recorder.kinds, ::testing::UnorderedElementsAre(BODY_KIND_WALL, BODY_KIND_FINISH));
+}
+
+TEST_F(BodyTest, OutlinesThatCannotFormALoopMakeNoBody) {
+    EXPECT_EQ(Obstacle::create(&world, {{0, 0}, {10, 0}}), nullptr);
+    EXPECT_EQ(Track::create(&world, {{0, 0}, {10, 0}, {10, 0.001f}, {0.002f, 0}}), nullptr);
+    EXPECT_EQ(Obstacle::create(&world, {}), nullptr);
+    EXPECT_EQ(world.GetBodyCount(), 0);
+}
+
+TEST(ChainLoop, RefusesWhatTheEngineWouldAssertOn) {
+    EXPECT_TRUE(Obstacle::isValidChainLoop({{0, 0}, {1, 0}, {0, 1}}));
+    EXPECT_FALSE(Obstacle::isValidChainLoop({{0, 0}, {1, 0}}));
+    EXPECT_FALSE(Obstacle::isValidChainLoop({{0, 0}, {1, 0}, {1, 0.001f}}));
+    EXPECT_FALSE(Obstacle::isValidChainLoop({{0, 0}, {1, 0}, {0, 1}, {0.001f, 0}}));  // last to first
+    // Exactly the slop apart is not enough: the engine wants more.
+    EXPECT_FALSE(Obstacle::isValidChainLoop({{0, 0}, {b2_linearSlop, 0}, {0, 1}}));
+}
+
+TEST_F(BodyTest, SetPositionMovesTheBody) {
+    Obstacle* obstacle = Obstacle::create(&world, square);
+    obstacle->setPosition(Vec2(5, 7));
+    EXPECT_EQ(obstacle->getPosition(), Vec2(5, 7));
+    EXPECT_EQ(obstacle->getBody()->GetPosition(), b2Vec2(5, 7));
+    EXPECT_EQ(obstacle->getBody()->GetAngle(), 0.f);
+}
+
+}  // namespace

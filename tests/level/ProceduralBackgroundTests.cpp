@@ -1,0 +1,129 @@
+#include "level/ProceduralBackground.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Sprite.h"
+#include "level/LevelFixture.h"
+
+using engine::Vec2;
+
+namespace {
+
+using ProceduralBackgroundTest = LevelFixture;
+
+TEST_F(ProceduralBackgroundTest, SharedInstanceHasAGridOf256Dots) {
+    ProceduralBackground* background = ProceduralBackground::getOrCreateGlobalBackground(false);
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->getWorldSize(), 11250);
+    const auto& dots = background->getDots();
+    ASSERT_EQ(dots.size(), 256u);
+    std::set<float> xs, ys;
+    for (size_t i = 0; i < dots.size(); ++i) {
+        const auto& dot = dots[i];
+        // Index a * 16 + b sits at (-5625 + 750 a, -5625 + 750 b), as far as a / 15 * 11250 in single
+        // precision gets there.
+        EXPECT_NEAR(dot.position.x, -5625.f + 750.f * static_cast<float>(i / 16), 1e-3f);
+        EXPECT_NEAR(dot.position.y, -5625.f + 750.f * static_cast<float>(i % 16), 1e-3f);
+        EXPECT_EQ(dot.position.x, -5625.f + static_cast<float>(i / 16) / 15.f * 11250.f);
+        EXPECT_GE(dot.scale, 57.6f);
+        EXPECT_LT(dot.scale, 70.4f);
+        EXPECT_GE(dot.opacity, 90);
+        EXPECT_LE(dot.opacity, 110);
+        EXPECT_LT(dot.color.r, 255);
+        EXPECT_LT(dot.color.g, 255);
+        EXPECT_LT(dot.color.b, 255);
+        xs.insert(dot.position.x);
+        ys.insert(dot.position.y);
+    }
+    EXPECT_EQ(xs.size(), 16u);
+    EXPECT_EQ(*xs.begin(), -5625.f);
+    EXPECT_EQ(*xs.rbegin(), 5625.f);
+    EXPECT_EQ(background->getPaperSprite()->getTextureRect(), engine::Rect(0, 0, 11250, 11250));
+    EXPECT_EQ(background->getPaperSprite()->getBlendFunc(), engine::BlendFunc::DISABLE);
+}
+
+TEST_F(ProceduralBackgroundTest, PreRenderedDotsAreScaledByUnitsPerPixel) {
+    ProceduralBackground* background = ProceduralBackground::getOrCreateGlobalBackground(false);
+    // The test surface is 720 pixels high: r = 1024, k = 11250 / 1024.
+    EXPECT_EQ(background->getTextureResolution(), 1024);
+    const float k = 11250.f / 1024.f;
+    EXPECT_FLOAT_EQ(background->getUnitsPerPixel(), k);
+    engine::Sprite* dots = background->getStaticDotsSprite();
+    ASSERT_NE(dots, nullptr);
+    EXPECT_EQ(dots->getTexture()->getPixelsWide(), 1024);
+    EXPECT_FLOAT_EQ(dots->getScaleX(), k);
+    EXPECT_FLOAT_EQ(dots->getScaleY(), -k);
+    EXPECT_EQ(dots->getBlendFunc(), engine::BlendFunc::ALPHA_PREMULTIPLIED);
+    // The live dots sit at their positions once the node is moved back by half the world.
+    engine::Node* live = background->getLiveDotsNode();
+    EXPECT_EQ(live->getScale(), 1.f);
+    EXPECT_EQ(live->getPosition(), Vec2(-5625, -5625));
+    ASSERT_EQ(live->getChildrenCount(), 256u);
+    EXPECT_EQ(live->getChildren()[17]->getPosition() + live->getPosition(), background->getDots()[17].position);
+}
+
+TEST_F(ProceduralBackgroundTest, SmallGridAndItsRandomDotsRepeatWithTheSeed) {
+    srand48(42);
+    ProceduralBackground* a = ProceduralBackground::create(2);
+    srand48(42);
+    ProceduralBackground* b = ProceduralBackground::create(2);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->getDots().size(), 9u);
+    EXPECT_EQ(a->getDots()[0].position, Vec2(-750, -750));
+    EXPECT_EQ(a->getDots()[4].position, Vec2(0, 0));
+    EXPECT_EQ(a->getDots()[5].position, Vec2(0, 750));
+    for (size_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(a->getDots()[i].scale, b->getDots()[i].scale);
+        EXPECT_EQ(a->getDots()[i].color, b->getDots()[i].color);
+        EXPECT_EQ(a->getDots()[i].opacity, b->getDots()[i].opacity);
+    }
+    EXPECT_EQ(ProceduralBackground::create(0), nullptr);
+}
+
+TEST_F(ProceduralBackgroundTest, OnlyDetachingCallsTakeTheInstanceFromItsParent) {
+    ProceduralBackground* background = ProceduralBackground::getOrCreateGlobalBackground(true);
+    engine::Node* parent = engine::Node::create();
+    parent->addChild(background);
+    EXPECT_EQ(ProceduralBackground::getOrCreateGlobalBackground(false), background);
+    EXPECT_EQ(ProceduralBackground::getOrCreateGlobalBackground(false), background);
+    EXPECT_EQ(background->getParent(), parent);
+    EXPECT_EQ(ProceduralBackground::getOrCreateGlobalBackground(true), background);
+    EXPECT_EQ(background->getParent(), nullptr);
+    EXPECT_EQ(parent->getChildrenCount(), 0u);
+}
+
+TEST_F(ProceduralBackgroundTest, ModesSwitchBetweenLiveAndPreRenderedDots) {
+    ProceduralBackground* background = ProceduralBackground::getOrCreateGlobalBackground(false);
+    const bool before = background->isRenderWholeBackground();
+    background->setRenderWholeBackground(true);
+    EXPECT_TRUE(background->getLiveDotsNode()->isVisible());
+    EXPECT_FALSE(background->getStaticDotsSprite()->isVisible());
+    background->setRenderWholeBackground(false);
+    EXPECT_FALSE(background->getLiveDotsNode()->isVisible());
+    EXPECT_TRUE(background->getStaticDotsSprite()->isVisible());
+    EXPECT_TRUE(background->getPaperSprite()->isVisible());
+    background->setRenderWholeBackground(before);
+}
+
+TEST_F(ProceduralBackgroundTest, ShallowCopySharesTheTextures) {
+    ProceduralBackground* background = ProceduralBackground::getOrCreateGlobalBackground(false);
+    engine::Node* copy = background->shallowCopy();
+    ASSERT_EQ(copy->getChildrenCount(), 2u);
+    auto* paper = dynamic_cast<engine::Sprite*>(copy->getChildren()[0]);
+    auto* dots = dynamic_cast<engine::Sprite*>(copy->getChildren()[1]);
+    ASSERT_TRUE(paper && dots);
+    EXPECT_EQ(paper->getTexture(), background->getPaperSprite()->getTexture());
+    EXPECT_EQ(paper->getTextureRect(), background->getPaperSprite()->getTextureRect());
+    EXPECT_EQ(paper->getBlendFunc(), engine::BlendFunc::DISABLE);
+    EXPECT_EQ(dots->getTexture(), background->getStaticDotsSprite()->getTexture());
+    EXPECT_EQ(dots->getBlendFunc(), engine::BlendFunc::ALPHA_PREMULTIPLIED);
+    EXPECT_EQ(dots->getScaleX(), background->getStaticDotsSprite()->getScaleX());
+    EXPECT_EQ(dots->getScaleY(), background->getStaticDotsSprite()->getScaleY());
+    EXPECT_EQ(copy->getParent(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+#include "level/Triangulation.h"
+
+#include <gtest/gtest.h>
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+using engine::Vec2;
+using engine::Vec3;
+using Ring = std::vector<Vec2>;
+
+namespace {
+
+double signedArea(const Vec3& a, const Vec3& b, const Vec3& c) {
+    return 0.5 * ((double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y));
+}
+
+double totalArea(const std::vector<Vec3>& triangles) {
+    double area = 0;
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) area += signedArea(triangles[i], triangles[i + 1], triangles[i + 2]);
+    return area;
+}
+
+Ring rectangle(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+bool insideTriangle(const Vec2& p, const Vec3& a, const Vec3& b, const Vec3& c) {
+    auto side = [&](const Vec3& u, const Vec3& v) {
+        return (double(v.x) - u.x) * (double(p.y) - u.y) - (double(v.y) - u.y) * (double(p.x) - u.x);
+    };
+    return side(a, b) > 0 && side(b, c) > 0 && side(c, a) > 0;
+}
+
+int coverage(const std::vector<Vec3>& triangles, const Vec2& p) {
+    int n = 0;
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) n += insideTriangle(p, triangles[i], triangles[i + 1], triangles[i + 2]);
+    return n;
+}
+
+// Non-zero winding number of a ring around p.
+int winding(const Ring& ring, const Vec2& p) {
+    int w = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const Vec2& a = ring[i];
+        const Vec2& b = ring[(i + 1) % ring.size()];
+        double cross = (double(b.x) - a.x) * (double(p.y) - a.y) - (double(p.x) - a.x) * (double(b.y) - a.y);
+        if (a.y <= p.y) {
+            if (b.y > p.y && cross > 0) ++w;
+        } else if (b.y <= p.y && cross < 0) {
+            --w;
+        }
+    }
+    return w;
+}
+
+void expectCounterClockwise(const std::vector<Vec3>& triangles) {
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+        EXPECT_GT(signedArea(triangles[i], triangles[i + 1], triangles[i + 2]), 0) << "triangle " << i / 3;
+}
+
+TEST(Triangulate, SquareMakesTwoTriangles) {
+    std::vector<Vec3> triangles = triangulate(rectangle(0, 0, 100, 100), {});
+    ASSERT_EQ(triangles.size(), 6u);
+    EXPECT_DOUBLE_EQ(totalArea(triangles), 10000.0);
+    for (const Vec3& v : triangles) {
+        EXPECT_TRUE(v.x == 0 || v.x == 100);
+        EXPECT_TRUE(v.y == 0 || v.y == 100);
+        EXPECT_EQ(v.z, 0.f);
+    }
+    expectCounterClockwise(triangles);
+}
+
+TEST(Triangulate, HoleLeavesARingAndNothingInside) {
+    std::vector<Vec3> triangles = triangulate(rectangle(0, 0, 100, 100), {rectangle(25, 25, 75, 75)});
+    EXPECT_DOUBLE_EQ(totalArea(triangles), 7500.0);
+    EXPECT_EQ(coverage(triangles, {50, 50}), 0);
+    EXPECT_EQ(coverage(triangles, {30, 70}), 0);
+    EXPECT_EQ(coverage(triangles, {10, 50}), 1);
+    EXPECT_EQ(coverage(triangles, {90, 83}), 1);
+    expectCounterClockwise(triangles);
+}
+
+TEST(Triangulate, HoleOutsideChangesNothing) {
+    EXPECT_EQ(totalArea(triangulate(rectangle(0, 0, 100, 100), {rectangle(200, 200, 300, 300)})), 10000.0);
+    std::vector<Vec3> plain = triangulate(rectangle(0, 0, 100, 100), {});
+    std::vector<Vec3> withHole = triangulate(rectangle(0, 0, 100, 100), {rectangle(200, 200, 300, 300)});
+    ASSERT_EQ(plain.size(), withHole.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(plain[i].x, withHole[i].x);
+        EXPECT_EQ(plain[i].y, withHole[i].y);
+    }
+}
+
+TEST(Triangulate, HoleCuttingTheOutlineInTwoGivesTwoPieces) {
+    std::vector<Vec3> triangles = triangulate(rectangle(0, 0, 100, 100), {rectangle(40, -10, 60, 110)});
+    EXPECT_DOUBLE_EQ(totalArea(triangles), 8000.0);
+    EXPECT_EQ(coverage(triangles, {20, 47}), 1);
+    EXPECT_EQ(coverage(triangles, {80, 53}), 1);
+    EXPECT_EQ(coverage(triangles, {50, 47}), 0);
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        float cx = (triangles[i].x + triangles[i + 1].x + triangles[i + 2].x) / 3;
+        EXPECT_TRUE(cx < 40 || cx > 60) << "a triangle bridges the cut";
+    }
+}
+
+TEST(Triangulate, OverlappingHolesMerge) {
+    std::vector<Vec3> triangles =
+        triangulate(rectangle(0, 0, 100, 100), {rectangle(10, 10, 50, 50), rectangle(30, 30, 70, 70)});
+    EXPECT_DOUBLE_EQ(totalArea(triangles), 10000.0 - (1600 + 1600 - 400));
+}
+
+TEST(Triangulate, OverlappingHolesMergeWhicheverWayTheyWereDrawn) {
+    Ring clockwise = rectangle(30, 30, 70, 70);
+    std::reverse(clockwise.begin(), clockwise.end());
+    std::vector<Vec3> triangles = triangulate(rectangle(0, 0, 100, 100), {rectangle(10, 10, 50, 50), clockwise});
+    EXPECT_DOUBLE_EQ(totalArea(triangles), 10000.0 - (1600 + 1600 - 400));
+    EXPECT_EQ(coverage(triangles, {40, 40}), 0);
+}
+
+TEST(Triangulate, IslandInsideAFrameOfHolesIsCovered) {
+    // Four obstacles fence in the middle of the track: the middle is still track surface.
+    std::vector<Vec3> triangles = triangulate(
+        rectangle(0, 0, 100, 100),
+        {rectangle(10, 10, 90, 20), rectangle(10, 80, 90, 90), rectangle(10, 10, 20, 90), rectangle(80, 10, 90, 90)});
+    EXPECT_DOUBLE_EQ(totalArea(triangles), 10000.0 - (6400 - 3600));
+    EXPECT_EQ(coverage(triangles, {47, 51}), 1);
+    EXPECT_EQ(coverage(triangles, {15, 47}), 0);
+}
+
+TEST(Triangulate, VerticesAreQuantisedToOne1024th) {
+    const float tiny = 1.f / 2048;
+    std::vector<Vec3> triangles = triangulate({{tiny, 0}, {100.3f, 0}, {100.3f, 50.7f}, {tiny, 50.7f}}, {});
+    ASSERT_FALSE(triangles.empty());
+    for (const Vec3& v : triangles) {
+        EXPECT_EQ(v.x * 1024, std::floor(v.x * 1024));
+        EXPECT_EQ(v.y * 1024, std::floor(v.y * 1024));
+        EXPECT_TRUE(v.x == 0 || v.x == std::trunc(100.3f * 1024) / 1024) << v.x;  // truncated, not rounded
+    }
+}
+
+TEST(Triangulate, DegenerateInputGivesNoTriangles) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(triangulate({}, {}).empty());
+    EXPECT_TRUE(triangulate({{0, 0}, {10, 0}}, {}).empty());
+    EXPECT_TRUE(triangulate({{0, 0}, {10, 0}, {20, 0}}, {}).empty()) << "collinear";
+    EXPECT_TRUE(triangulate({{0, 0}, {10, 0}, {nan, 10}}, {}).empty());
+    EXPECT_TRUE(triangulate({{0, 0}, {1e30f, 0}, {0, 1e30f}}, {}).empty()) << "beyond the clipping grid";
+    EXPECT_TRUE(triangulate(rectangle(0, 0, 10, 10), {rectangle(-1, -1, 11, 11)}).empty()) << "all cut away";
+    // A broken hole is ignored, the outline still counts.
+    EXPECT_DOUBLE_EQ(totalArea(triangulate(rectangle(0, 0, 10, 10), {{{nan, 0}, {1, 1}, {2, 0}}})), 100.0);
+}
+
+// A random star-shaped ring around a centre (simple, either orientation).
+Ring randomRing(std::mt19937& rng, Vec2 centre, float radius, size_t points) {
+    std::uniform_real_distribution<float> r(0.2f * radius, radius);
+    std::vector<float> angles(points);
+    std::uniform_real_distribution<float> a(0, 6.2831853f);
+    for (float& angle : angles) angle = a(rng);
+    std::sort(angles.begin(), angles.end());
+    if (rng() % 2) std::reverse(angles.begin(), angles.end());
+    Ring ring;
+    for (float angle : angles) {
+        float d = r(rng);
+        ring.emplace_back(centre.x + d * std::cos(angle), centre.y + d * std::sin(angle));
+    }
+    return ring;
+}
+
+ClipperLib::Path toGrid(const Ring& ring) {
+    ClipperLib::Path path;
+    for (const Vec2& p : ring)
+        path.emplace_back(static_cast<ClipperLib::cInt>(p.x * 1024.f), static_cast<ClipperLib::cInt>(p.y * 1024.f));
+    return path;
+}
+
+TEST(Triangulate, RandomPolygonsWithRandomHolesAreCoveredExactly) {
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<float> position(-150, 150);
+    for (int round = 0; round < 60; ++round) {
+        Ring outline = randomRing(rng, {0, 0}, 200, 3 + rng() % 40);
+        std::vector<Ring> holes;
+        for (size_t h = 0, n = rng() % 8; h < n; ++h)
+            holes.push_back(randomRing(rng, {position(rng), position(rng)}, 20 + 60 * float(rng() % 100) / 100, 3 + rng() % 12));
+
+        // The expected surface: the outline minus the union of the holes.
+        ClipperLib::Clipper clipper;
+        clipper.AddPath(toGrid(outline), ClipperLib::ptSubject, true);
+        for (const Ring& hole : holes) {
+            ClipperLib::Path path = toGrid(hole);
+            if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
+            clipper.AddPath(path, ClipperLib::ptClip, true);
+        }
+        ClipperLib::Paths clipped;
+        clipper.Execute(ClipperLib::ctDifference, clipped, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        double expectedArea = 0;
+        for (const auto& path : clipped) expectedArea += ClipperLib::Area(path) / (1024.0 * 1024.0);
+
+        std::vector<Vec3> triangles = triangulate(outline, holes);
+        EXPECT_NEAR(totalArea(triangles), expectedArea, 1e-6 * 40000 + 1e-3) << "round " << round;
+        expectCounterClockwise(triangles);
+
+        // Every sample point is covered once inside the outline and outside every hole, else never.
+        for (int s = 0; s < 200; ++s) {
+            Vec2 p(position(rng) * 1.4f, position(rng) * 1.4f);
+            bool inHole = false;
+            for (const Ring& hole : holes) inHole = inHole || winding(hole, p) != 0;
+            int expected = winding(outline, p) != 0 && !inHole ? 1 : 0;
+            int covered = coverage(triangles, p);
+            // Points within a grid step of an edge may fall either way.
+            if (covered != expected) {
+                bool nearEdge = false;
+                auto near = [&](const Ring& ring) {
+                    for (size_t i = 0; i < ring.size(); ++i) {
+                        Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
+                        Vec2 ab = b - a, ap = p - a;
+                        float t = std::clamp(ap.dot(ab) / ab.lengthSquared(), 0.f, 1.f);
+                        if ((a + ab * t - p).length() < 0.01f) return true;
+                    }
+                    return false;
+                };
+                nearEdge = near(outline);
+                for (const Ring& hole : holes) nearEdge = nearEdge || near(hole);
+                EXPECT_TRUE(nearEdge) << "round " << round << " point " << p.x << "," << p.y << " covered "
+                                      << covered << " times, expected " << expected;
+            }
+        }
+    }
+}
+
+}  // namespace
