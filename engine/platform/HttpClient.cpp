@@ -219,6 +219,10 @@ void HttpClient::destroyInstance() {
     g_sharedClient = nullptr;
 }
 
+size_t HttpClient::dispatchSharedResponses() {
+    return g_sharedClient ? g_sharedClient->dispatchResponses() : 0;
+}
+
 HttpClient::HttpClient(const Options& options) : _shared(std::make_shared<Shared>()) {
     initialiseCurlOnce();
     _shared->options = options;
