@@ -102,6 +102,7 @@ void WebView::updateLoadingStrip() {
     if (_loadingStrip) _loadingStrip->setVisible(!_backend->drawsPages() && isLoading());
 }
 
+// The panel has no text yet: getPanelText() is what the label will show (see the header).
 void WebView::updateTitleLabel() {}
 
 void WebView::loadURL(const std::string& url) {
@@ -165,6 +166,7 @@ void WebView::setVisible(bool visible) {
 
 void WebView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     Node::visit(renderer, parentTransform, parentFlags);
+    // A browser backend places its own view over the GL surface: tell it where this node is drawn.
     if (!isVisible()) return;
     const Size size = getContentSize();
     const Vec2 bottomLeft = convertToWorldSpace(Vec2::ZERO);
