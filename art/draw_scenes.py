@@ -125,7 +125,6 @@ def _windmill(x, base):
 
 
 def forest():
-    moon = g(circle(360, 62, 24) + circle(372, 54, 22, "#000"), opacity="0.7")
     moon = (f'<mask id="moon"><rect width="{W}" height="{H}" fill="#fff"/>{circle(373, 53, 21, "#000")}</mask>'
             + g(circle(360, 62, 24), mask="url(#moon)", opacity="0.75"))
     back = _layer("".join(_pine(x, 300, h) for x, h in ((20, 120), (70, 150), (125, 110), (290, 130), (345, 160),

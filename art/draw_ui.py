@@ -100,7 +100,7 @@ def loading_icon():
     return document(w, h, g(dots, filter="url(#dropsmall)"))
 
 
-def _star_shape(cx, cy, r_out, r_in, fill, fold, outline=None):
+def _star_shape(cx, cy, r_out, r_in, fill, fold):
     points = star_points(cx, cy, r_out, r_in)
     d = rounded_polygon_path(points, r_out * 0.09)
     out = path(d, fill)
