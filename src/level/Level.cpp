@@ -37,7 +37,7 @@ bool Level::init(b2World* world, const LevelParser& parser) {
         // Only the first track is shown; the chain loops of the others stay in the world.
         _track = tracks.front();
         if (!_track->buildWithHoles(world, obstacles)) {
-            parser.showMessage("Track: nothing of the track's surface is left once the obstacles are cut out");
+            parser.showMessage(EMPTY_SURFACE_MESSAGE);
         }
         _staticNode->addChild(_track, 1);
     }

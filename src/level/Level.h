@@ -20,6 +20,9 @@ class Level : public engine::Node {
 public:
     // World units covered by the pre-rendered texture (centred on the origin).
     static constexpr float STATIC_AREA_SIZE = 11250.f;
+    // Shown (through the parser) when the obstacles leave nothing of the first track's surface.
+    static constexpr const char* EMPTY_SURFACE_MESSAGE =
+        "Track: nothing of the track's surface is left once the obstacles are cut out";
 
     static Level* create(b2World* world, const LevelParser& parser);
     ~Level() override;

@@ -27,3 +27,9 @@ endfunction()
 inkstride_screenshot_test(engine_demo GOLDEN engine_demo.png
   ARGS --frames 90 --fixed-dt 0.0166667 --seed 1
        --script "${CMAKE_CURRENT_LIST_DIR}/scripts/engine_demo.txt")
+
+# Folders below tests/e2e bring their own tests in a CMake list of their own.
+file(GLOB INKSTRIDE_E2E_LISTS "${CMAKE_CURRENT_LIST_DIR}/*/*.cmake")
+foreach(list ${INKSTRIDE_E2E_LISTS})
+  include("${list}")
+endforeach()

@@ -1,0 +1,209 @@
+// Build time of a level as the game sets up a run: reading the file (parse, clean, bodies), then the
+// level node (clip, triangulate, surface buffer, static pre-render), for the largest shipped level and
+// for generated levels of 1k, 10k and 100k outline points; the parts also alone, with the growth that
+// Google Benchmark fits to them. The shared background exists before the first run (the splash makes it).
+//   build/release/bench/bench_level_build [--benchmark_filter=...]
+
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/GameConfiguration.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/GLView.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/render/GL.h"
+#include "engine/scene/Director.h"
+#include "level/Level.h"
+#include "level/LevelParser.h"
+#include "level/Obstacle.h"
+#include "level/ProceduralBackground.h"
+#include "level/TexturedPolygon.h"
+#include "level/Track.h"
+#include "level/Triangulation.h"
+
+namespace {
+
+std::unique_ptr<engine::GLView> g_view;
+
+// A level of about `points` outline points: a wavy track of half of them and small round obstacles,
+// 40 points each, on a grid inside it, with the other half.
+std::string generatedLevel(int points) {
+    const int trackPoints = points / 2;
+    const int obstaclePoints = 40;
+    const int obstacles = (points - trackPoints) / obstaclePoints;
+    const double centre = 6000, radius = 5000;
+    std::string svg = "<svg width=\"12000\" height=\"12000\"><g><path d=\"M";
+    char buffer[64];
+    for (int i = 0; i < trackPoints; ++i) {
+        double a = 2 * M_PI * i / trackPoints;
+        double r = radius + 250 * std::sin(a * 37) + 60 * std::sin(a * 611);
+        std::snprintf(buffer, sizeof buffer, " %.3f,%.3f", centre + r * std::cos(a), centre + r * std::sin(a));
+        svg += buffer;
+        if (i == 0) svg += " L";
+    }
+    svg += " Z\"/></g><g><entity type=\"obstacle\"/>";
+    const int side = static_cast<int>(std::ceil(std::sqrt(obstacles)));
+    const double spacing = 6000.0 / std::max(side, 1);
+    for (int k = 0; k < obstacles; ++k) {
+        double cx = centre - 3000 + spacing * (k % side + 0.5), cy = centre - 3000 + spacing * (k / side + 0.5);
+        svg += "<path d=\"M";
+        for (int i = 0; i < obstaclePoints; ++i) {
+            double a = 2 * M_PI * i / obstaclePoints;
+            std::snprintf(buffer, sizeof buffer, " %.3f,%.3f", cx + spacing * 0.3 * std::cos(a),
+                          cy + spacing * 0.3 * std::sin(a));
+            svg += buffer;
+            if (i == 0) svg += " L";
+        }
+        svg += " Z\"/>";
+    }
+    svg += "</g><g><game x=\"6000\" y=\"1500\" startRotation=\"0\" levelFinishZoom=\"0.4\" levelFinishX=\"6000\" "
+           "levelFinishY=\"10500\" timeForThreeStars=\"10\" timeForTwoStars=\"20\"/></g></svg>";
+    return svg;
+}
+
+size_t outlinePoints(const LevelParser& parser) {
+    size_t n = 0;
+    for (const auto& outline : parser.getTrackOutlines()) n += outline.size();
+    for (const auto& outline : parser.getObstacleOutlines()) n += outline.size();
+    return n;
+}
+
+struct ShippedLevel {
+    std::string path, svg;
+    size_t points = 0;
+};
+
+// The shipped level with the most outline points, or none when the assets hold no level.
+const ShippedLevel& largestShippedLevel() {
+    static ShippedLevel largest = [] {
+        ShippedLevel best;
+        std::error_code ec;
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(std::string(INKSTRIDE_ASSETS) + "/Levels", ec)) {
+            if (entry.path().extension() != ".svg") continue;
+            std::ifstream file(entry.path());
+            std::string svg((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            b2World world(b2Vec2(0, 0));
+            LevelParser parser(&world, LevelParser::Text{entry.path().string(), svg});
+            size_t points = outlinePoints(parser);
+            engine::AutoreleasePool::current().clear();
+            if (points > best.points) best = ShippedLevel{entry.path().string(), svg, points};
+        }
+        return best;
+    }();
+    return largest;
+}
+
+void buildLevel(benchmark::State& state, const std::string& path, const std::string& svg) {
+    size_t points = 0, triangles = 0;
+    for (auto _ : state) {
+        b2World world(b2Vec2(0, 0));
+        LevelParser parser(&world, LevelParser::Text{path, svg});
+        Level* level = Level::create(&world, parser);
+        glFinish();
+        state.PauseTiming();
+        points = outlinePoints(parser);
+        triangles = level->getTrack() ? level->getTrack()->getSurface()->getTriangleCount() : 0;
+        engine::AutoreleasePool::current().clear();
+        engine::clearShownMessageBoxes();
+        state.ResumeTiming();
+    }
+    state.counters["outline_points"] = static_cast<double>(points);
+    state.counters["triangles"] = static_cast<double>(triangles);
+    state.SetComplexityN(static_cast<int64_t>(points));
+}
+
+void BM_BuildGeneratedLevel(benchmark::State& state) {
+    buildLevel(state, "generated.svg", generatedLevel(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_BuildGeneratedLevel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_BuildLargestShippedLevel(benchmark::State& state) {
+    const ShippedLevel& level = largestShippedLevel();
+    if (level.svg.empty()) {
+        state.SkipWithError("no level under assets/Levels");
+        return;
+    }
+    state.SetLabel(std::filesystem::path(level.path).filename().string());
+    buildLevel(state, level.path, level.svg);
+}
+BENCHMARK(BM_BuildLargestShippedLevel)->Unit(benchmark::kMillisecond);
+
+// Reading alone: XML, path grammar, cleaning, chain-loop bodies.
+void BM_ParseGeneratedLevel(benchmark::State& state) {
+    const std::string svg = generatedLevel(static_cast<int>(state.range(0)));
+    size_t points = 0;
+    for (auto _ : state) {
+        b2World world(b2Vec2(0, 0));
+        LevelParser parser(&world, LevelParser::Text{"generated.svg", svg});
+        points = outlinePoints(parser);
+        state.PauseTiming();
+        engine::AutoreleasePool::current().clear();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(static_cast<int64_t>(points));
+}
+BENCHMARK(BM_ParseGeneratedLevel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Clipping and triangulation of the surface alone.
+void BM_TriangulateGeneratedLevel(benchmark::State& state) {
+    b2World world(b2Vec2(0, 0));
+    LevelParser parser(&world, LevelParser::Text{"generated.svg", generatedLevel(static_cast<int>(state.range(0)))});
+    std::vector<std::vector<engine::Vec2>> holes;
+    for (const Obstacle* obstacle : parser.getObstacles()) holes.push_back(obstacle->cleanPath());
+    const std::vector<engine::Vec2> outline = parser.getTracks().front()->cleanPath();
+    for (auto _ : state) benchmark::DoNotOptimize(triangulate(outline, holes));
+    state.SetComplexityN(static_cast<int64_t>(outlinePoints(parser)));
+    engine::AutoreleasePool::current().clear();
+}
+BENCHMARK(BM_TriangulateGeneratedLevel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::setLogSink([](const std::string&) {});
+    engine::setMessageBoxesHeadless(true);
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("inkstride-bench-" + std::to_string(::getpid()));
+    engine::UserDefault::setDataDirectory(data.string());
+    engine::FileUtils::getInstance()->addSearchPath(INKSTRIDE_ASSETS);
+    setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
+    engine::GLView::Options options;
+    options.headless = true;
+    std::string error;
+    g_view = engine::GLView::create(options, error);
+    if (!g_view) {
+        std::fprintf(stderr, "no GL context: %s\n", error.c_str());
+        return 1;
+    }
+    g_view->setDesignResolutionSize(1280, 720, engine::ResolutionPolicy::SHOW_ALL);
+    engine::Director::getInstance()->setOpenGLView(g_view.get());
+    if (GameConfiguration::get()->getCurveResolution() <= 0)
+        std::fprintf(stderr, "warning: no curve resolution in the configuration; curves read as nothing\n");
+    ProceduralBackground::getOrCreateGlobalBackground(false);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    engine::AutoreleasePool::current().clear();
+    engine::Director::destroyInstance();
+    g_view.reset();
+    engine::UserDefault::destroyInstance();
+    std::filesystem::remove_all(data);
+    return 0;
+}

@@ -1,0 +1,37 @@
+# The level checker end to end: its verdict on the level fixtures and on every shipped level, the
+# JSON dump of a fixture, and previews compared with reference pictures (see tests/e2e/README.md).
+
+set(LEVEL_E2E "${CMAKE_CURRENT_LIST_DIR}")
+set(LEVEL_FIXTURES "${CMAKE_SOURCE_DIR}/tests/level/fixtures")
+set(LEVEL_TOOL $<TARGET_FILE:inkstride-level> --assets "${INKSTRIDE_ASSETS}")
+
+function(inkstride_level_tool_test name status expected)
+  add_test(NAME ${name} COMMAND "${LEVEL_E2E}/run-level-tool.sh" ${status} "${LEVEL_E2E}/expected/${expected}" --
+           ${LEVEL_TOOL} ${ARGN})
+  # Run beside the fixtures, so that the output names them without a machine's path.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen" TIMEOUT 300
+                       WORKING_DIRECTORY "${LEVEL_FIXTURES}")
+endfunction()
+
+inkstride_level_tool_test(level_check_good 0 check_good.txt check loop.svg --curve-resolution 8)
+inkstride_level_tool_test(level_check_broken 1 check_broken.txt check broken.svg --curve-resolution 8)
+inkstride_level_tool_test(level_dump 0 dump_loop.json dump loop.svg --curve-resolution 2)
+
+# Every shipped level must pass the checker.
+file(GLOB_RECURSE SHIPPED_LEVELS CONFIGURE_DEPENDS "${INKSTRIDE_ASSETS}/Levels/*.svg")
+if(SHIPPED_LEVELS)
+  add_test(NAME level_check_shipped COMMAND ${LEVEL_TOOL} check ${SHIPPED_LEVELS})
+  set_tests_properties(level_check_shipped PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen" TIMEOUT 600)
+endif()
+
+# inkstride_level_preview_test(NAME LEVEL.svg GOLDEN.png ARGS...)
+function(inkstride_level_preview_test name level golden)
+  add_test(NAME e2e_${name}
+    COMMAND "${CMAKE_SOURCE_DIR}/tests/e2e/run-screenshot-test.sh" $<TARGET_FILE:inkstride-imgdiff>
+            "${CMAKE_SOURCE_DIR}/tests/e2e/golden/${golden}" "${INKSTRIDE_E2E_OUT}/${name}.png" 24 0.005 --
+            ${LEVEL_TOOL} preview "${level}" --seed 1 ${ARGN})
+  set_tests_properties(e2e_${name} PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen" TIMEOUT 300)
+endfunction()
+
+inkstride_level_preview_test(level_preview_loop "${LEVEL_FIXTURES}/loop.svg" level_preview_loop.png
+                             --size 640x480 --curve-resolution 8)

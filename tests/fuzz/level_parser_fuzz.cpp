@@ -1,0 +1,56 @@
+// The level reader on arbitrary bytes: parsing, cleaning, bodies, and the track surface (clipping and
+// triangulation) of whatever outlines come out.
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/platform/GLView.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/scene/Director.h"
+#include "level/LevelParser.h"
+#include "level/Obstacle.h"
+#include "level/Track.h"
+
+namespace {
+
+// The finish loads its picture, the surface makes a vertex buffer: both want a GL context. Without an
+// asset folder the pictures are the loader's stand-in, which is all the reader needs.
+bool startEngine() {
+    engine::setLogSink([](const std::string&) {});
+    engine::setMessageBoxesHeadless(true);
+    setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
+    engine::GLView::Options options;
+    options.headless = true;
+    std::string error;
+    static std::unique_ptr<engine::GLView> view = engine::GLView::create(options, error);
+    if (!view) return false;
+    view->setDesignResolutionSize(1280, 720, engine::ResolutionPolicy::SHOW_ALL);
+    engine::Director::getInstance()->setOpenGLView(view.get());
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool started = startEngine();
+    if (!started) std::abort();
+    std::string_view svg(reinterpret_cast<const char*>(data), size);
+    {
+        b2World world(b2Vec2(0.f, 0.f));
+        // The first byte picks the curve resolution, so that small and silly ones are tried too.
+        const int curveResolution = size > 0 ? static_cast<int>(data[0] % 24) - 2 : 8;
+        LevelParser parser(&world, LevelParser::Text{"fuzz.svg", svg}, curveResolution);
+        std::vector<Track*> tracks = parser.getTracks();
+        if (!tracks.empty()) (void)tracks.front()->buildWithHoles(&world, parser.getObstacles());
+        engine::AutoreleasePool::current().clear();
+    }
+    engine::clearShownMessageBoxes();
+    return 0;
+}

@@ -1,0 +1,181 @@
+#include "LevelInspection.h"
+
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "level/Finish.h"
+#include "level/Level.h"
+#include "level/LevelParser.h"
+#include "level/Obstacle.h"
+#include "level/Track.h"
+#include "level/Triangulation.h"
+
+namespace {
+
+using Ring = std::vector<engine::Vec2>;
+
+// Non-zero winding, like the surface's fill rule.
+bool contains(const Ring& ring, const engine::Vec2& p) {
+    int winding = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const engine::Vec2& a = ring[i];
+        const engine::Vec2& b = ring[(i + 1) % ring.size()];
+        double cross = (double(b.x) - a.x) * (double(p.y) - a.y) - (double(p.x) - a.x) * (double(b.y) - a.y);
+        if (a.y <= p.y) {
+            if (b.y > p.y && cross > 0) ++winding;
+        } else if (b.y <= p.y && cross < 0) {
+            --winding;
+        }
+    }
+    return winding != 0;
+}
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+std::string point(const engine::Vec2& p) { return "(" + number(p.x) + ", " + number(p.y) + ")"; }
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    out += escaped;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string jsonPoints(const Ring& points) {
+    std::string out = "[";
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i) out += ",";
+        out += "[" + number(points[i].x) + "," + number(points[i].y) + "]";
+    }
+    return out + "]";
+}
+
+template <typename Shape>
+std::string jsonShapes(const std::vector<Shape*>& shapes, const std::vector<Ring>& outlines) {
+    std::string out = "[";
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        if (i) out += ",";
+        out += "\n    {\"points\": " + jsonPoints(outlines[i]) + ", \"clean\": " + jsonPoints(shapes[i]->cleanPath()) + "}";
+    }
+    return out + (shapes.empty() ? "]" : "\n  ]");
+}
+
+double area(const std::vector<engine::Vec3>& triangles) {
+    double sum = 0;
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        const engine::Vec3 &a = triangles[i], &b = triangles[i + 1], &c = triangles[i + 2];
+        sum += 0.5 * ((double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y));
+    }
+    return sum;
+}
+
+void findProblems(LevelInspection& inspection) {
+    const LevelParser& parser = *inspection.parser;
+    auto& problems = inspection.problems;
+    const std::vector<Track*> tracks = parser.getTracks();
+    const std::vector<Obstacle*> obstacles = parser.getObstacles();
+
+    if (tracks.empty()) {
+        problems.push_back("No track: the file has no path of type track");
+    } else {
+        std::vector<Ring> holes;
+        for (const Obstacle* obstacle : obstacles) holes.push_back(obstacle->cleanPath());
+        inspection.surface = triangulate(tracks.front()->cleanPath(), holes);
+        if (inspection.surface.empty()) problems.push_back(Level::EMPTY_SURFACE_MESSAGE);
+    }
+    if (!parser.getFinish()) problems.push_back("No finish: the file has no game element");
+
+    const engine::Vec2 start = parser.getStartPosition();
+    bool onTrack = false;
+    for (const Track* track : tracks) onTrack = onTrack || contains(track->cleanPath(), start);
+    if (!tracks.empty() && !onTrack) problems.push_back("Start position " + point(start) + " lies outside every track");
+    for (size_t i = 0; i < obstacles.size(); ++i) {
+        if (contains(obstacles[i]->cleanPath(), start))
+            problems.push_back("Start position " + point(start) + " lies inside obstacle " + std::to_string(i + 1));
+    }
+}
+
+}  // namespace
+
+LevelInspection::LevelInspection() : world(std::make_unique<b2World>(b2Vec2(0.f, 0.f))) {}
+LevelInspection::~LevelInspection() = default;
+
+std::unique_ptr<LevelInspection> inspectLevel(const std::string& path, int curveResolution, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    std::string svg((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof()) {
+        error = "can't read " + path;
+        return nullptr;
+    }
+    if (!file.is_open()) {
+        error = "can't open " + path;
+        return nullptr;
+    }
+    auto inspection = std::make_unique<LevelInspection>();
+    inspection->parser =
+        std::make_unique<LevelParser>(inspection->world.get(), LevelParser::Text{path, svg}, curveResolution);
+    findProblems(*inspection);
+    return inspection;
+}
+
+std::vector<std::string> checkLines(const LevelInspection& inspection) {
+    std::vector<std::string> lines;
+    for (std::string message : inspection.parser->getMessages()) {
+        for (char& c : message) {
+            if (c == '\n') c = ' ';
+        }
+        lines.push_back(message);
+    }
+    lines.insert(lines.end(), inspection.problems.begin(), inspection.problems.end());
+    return lines;
+}
+
+std::string dumpJson(const LevelInspection& inspection) {
+    const LevelParser& parser = *inspection.parser;
+    std::string out = "{\n";
+    out += "  \"height\": " + number(parser.getDocumentHeight()) + ",\n";
+    out += "  \"tracks\": " + jsonShapes(parser.getTracks(), parser.getTrackOutlines()) + ",\n";
+    out += "  \"obstacles\": " + jsonShapes(parser.getObstacles(), parser.getObstacleOutlines()) + ",\n";
+    if (const Finish* finish = parser.getFinish()) {
+        engine::Vec2 centre = finish->getCenterOfCircle();
+        out += "  \"finish\": {\"x\": " + number(centre.x) + ", \"y\": " + number(centre.y) + "},\n";
+    } else {
+        out += "  \"finish\": null,\n";
+    }
+    engine::Vec2 start = parser.getStartPosition();
+    out += "  \"start\": {\"x\": " + number(start.x) + ", \"y\": " + number(start.y) +
+           ", \"rotation\": " + number(parser.getStartRotation()) + "},\n";
+    out += "  \"finishZoom\": " + number(parser.getLevelFinishZoom()) + ",\n";
+    out += "  \"timeForThreeStars\": " + number(parser.getTimeForThreeStars()) + ",\n";
+    out += "  \"timeForTwoStars\": " + number(parser.getTimeForTwoStars()) + ",\n";
+    out += "  \"messages\": [";
+    const auto& messages = parser.getMessages();
+    for (size_t i = 0; i < messages.size(); ++i) out += (i ? ", " : "") + jsonString(messages[i]);
+    out += "],\n";
+    out += "  \"surface\": {\"triangles\": " + std::to_string(inspection.surface.size() / 3) +
+           ", \"area\": " + number(area(inspection.surface)) + "}\n";
+    return out + "}\n";
+}
