@@ -10,6 +10,12 @@ Finish* Finish::create(b2World* world, const engine::Vec2& position) {
     return engine::createAutoreleased<Finish>(world, position);
 }
 
+Finish::~Finish() {
+    // The endless rotation keeps the picture alive in the action manager; a finish that never entered
+    // a scene (the one of an earlier game element) would leave it there for good.
+    if (_sprite) _sprite->stopAllActions();
+}
+
 bool Finish::init(b2World* world, const engine::Vec2& position) {
     if (!Node::init()) return false;
     _sprite = engine::Sprite::createWithTexture(loadTextureSafe(TEXTURE));

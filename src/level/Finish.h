@@ -21,6 +21,7 @@ public:
     static constexpr float SECONDS_PER_TURN = 2.f;
 
     static Finish* create(b2World* world, const engine::Vec2& position);
+    ~Finish() override;
 
     using engine::Node::init;
     virtual bool init(b2World* world, const engine::Vec2& position);

@@ -213,3 +213,16 @@ TEST_F(BodyTest, SetPositionMovesTheBody) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BodyTest, FinishThatNeverEnteredASceneLeavesNothingBehind) {
+    Finish::create(&world, {0, 0});  // loads the picture into the texture cache
+    engine::AutoreleasePool::current().clear();
+    const int64_t before = engine::Ref::liveObjects();
+    Finish::create(&world, {500, 0});
+    engine::AutoreleasePool::current().clear();
+    EXPECT_EQ(engine::Ref::liveObjects(), before) << "the rotating picture outlived its finish";
+}
+
+}  // namespace
