@@ -77,8 +77,11 @@ int getRttTextureResolution() {
     if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView()) {
         frameHeight = view->getFrameSize().height;
     }
-    int wanted = frameHeight >= 1080.f ? 2048 : 1024;
-    return std::min(engine::GLCapabilities::getMaxTextureSize(), wanted);
+    return rttTextureResolutionFor(frameHeight, engine::GLCapabilities::getMaxTextureSize());
+}
+
+int rttTextureResolutionFor(float frameHeight, int maxTextureSize) {
+    return std::min(maxTextureSize, frameHeight >= 1080.f ? 2048 : 1024);
 }
 
 std::vector<char> loadFile(const std::string& fullPath) {
