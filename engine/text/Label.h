@@ -42,9 +42,9 @@ public:
     // (0, 0) returns to the text's own size; a zero height with a width wraps without a fixed height.
     void setDimensions(float width, float height);
     const Size& getDimensions() const { return _dimensions; }
-    // Wrap without a fixed height.
+    // Wrap without a fixed box: the content width is that of the widest line. A fixed box width wins.
     void setMaxLineWidth(float width);
-    float getMaxLineWidth() const { return _dimensions.width; }
+    float getMaxLineWidth() const { return _maxLineWidth; }
     void setAlignment(TextHAlignment h);
     void setAlignment(TextHAlignment h, TextVAlignment v);
     TextHAlignment getHorizontalAlignment() const { return _hAlignment; }
@@ -60,7 +60,6 @@ public:
     void setColor(const Color3B& color) override;
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void updateDisplayedColor(const Color3B& parentColor) override;
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
     // The glyph quads of the current layout (label space, design units).
@@ -68,19 +67,22 @@ public:
 
 private:
     void updateLayout();
+    // One pass over the text; false when the atlas was cleared meanwhile and the pass must be redone.
+    bool layoutOnce();
     void updateQuadColors();
-    float rasterScale() const;
 
     std::string _text;
     std::string _fontFile;
     float _fontSize = 0.f;
     Size _dimensions;
+    float _maxLineWidth = 0.f;
     TextHAlignment _hAlignment = TextHAlignment::LEFT;
     TextVAlignment _vAlignment = TextVAlignment::TOP;
     Color4B _textColor = Color4B::WHITE;
 
     std::shared_ptr<FontAtlas> _atlas;  // shared by all labels of this font and raster size
-    float _atlasScale = 0.f;            // raster pixels per design unit the atlas was made for
+    float _viewScale = 0.f;             // the GL view's scale the layout was made for
+    float _pixelsPerUnit = 1.f;         // atlas pixels per design unit
     unsigned _atlasGeneration = 0;      // the atlas layout our texture coordinates were made for
     int _lineCount = 0;
     float _lineHeight = 0.f;
