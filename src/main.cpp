@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/input/Touch.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Director.h"
@@ -32,9 +33,21 @@ public:
             addChild(card, i);
             _cards.push_back(card);
         }
+        // A tap moves the marker to the finger: shows that touches arrive in design units.
+        _marker = engine::LayerColor::create(engine::Color4B(40, 40, 40, 255), 30, 30);
+        _marker->setIgnoreAnchorPointForPosition(false);
+        _marker->setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE);
+        _marker->setPosition(size.width * 0.5f, size.height * 0.2f);
+        addChild(_marker, 100);
+        setTouchEnabled(true);
         scheduleUpdate();
         return true;
     }
+    bool onTouchBegan(engine::Touch* touch) override {
+        _marker->setPosition(touch->getLocation());
+        return true;
+    }
+    void onTouchMoved(engine::Touch* touch) override { _marker->setPosition(touch->getLocation()); }
     void update(float dt) override {
         _time += dt;
         for (size_t i = 0; i < _cards.size(); ++i) {
@@ -46,6 +59,7 @@ public:
 
 private:
     std::vector<engine::Node*> _cards;
+    engine::Node* _marker = nullptr;
     float _time = 0.f;
 };
 

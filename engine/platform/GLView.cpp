@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
@@ -102,11 +103,23 @@ std::unique_ptr<GLView> GLView::create(const Options& options, std::string& erro
     return view;
 }
 
+namespace {
+// Mesa's GL driver and SDL's video back-ends leave allocations behind when a context is torn down (they
+// are unloaded with them). A view is only destroyed at the end of the process, so the context and
+// window are hidden and kept until the process exits, which frees them all at once.
+std::vector<std::unique_ptr<GLView::SdlStateHolder>> g_retiredViews;
+}  // namespace
+
+struct GLView::SdlStateHolder {
+    std::unique_ptr<SdlState> state;
+};
+
 GLView::~GLView() {
     if (!_sdl) return;
-    if (_sdl->context) SDL_GL_DeleteContext(_sdl->context);
-    if (_sdl->window) SDL_DestroyWindow(_sdl->window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (_sdl->window) SDL_HideWindow(_sdl->window);
+    auto holder = std::make_unique<SdlStateHolder>();
+    holder->state = std::move(_sdl);
+    g_retiredViews.push_back(std::move(holder));
 }
 
 Size GLView::getFrameSize() const {
@@ -122,12 +135,15 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
     updateViewport();
 }
 
+Rect GLView::showAllViewport(const Size& frame, const Size& design) {
+    float scale = std::min(frame.width / design.width, frame.height / design.height);
+    float w = design.width * scale, h = design.height * scale;
+    return Rect(std::round((frame.width - w) * 0.5f), std::round((frame.height - h) * 0.5f), w, h);
+}
+
 void GLView::updateViewport() {
-    Size frame = getFrameSize();
-    float scale = std::min(frame.width / _designSize.width, frame.height / _designSize.height);
-    _scaleX = _scaleY = scale;
-    float w = _designSize.width * scale, h = _designSize.height * scale;
-    _viewport = Rect(std::round((frame.width - w) * 0.5f), std::round((frame.height - h) * 0.5f), w, h);
+    _viewport = showAllViewport(getFrameSize(), _designSize);
+    _scaleX = _scaleY = _viewport.size.width / _designSize.width;
 }
 
 Vec2 GLView::windowToDesign(float x, float y) const {

@@ -41,6 +41,8 @@ public:
     float getScaleY() const { return _scaleY; }
     bool isHeadless() const { return _headless; }
 
+    // The show-all viewport of a design area in a frame (pixels, origin bottom left).
+    static Rect showAllViewport(const Size& frame, const Size& design);
     // Window pixel position (origin top left) to design units (origin bottom left).
     Vec2 windowToDesign(float x, float y) const;
     // Design units to window pixels (origin top left); used by scripts.
@@ -68,6 +70,11 @@ private:
 
     struct SdlState;
     std::unique_ptr<SdlState> _sdl;
+
+public:
+    struct SdlStateHolder;
+
+private:
     bool _headless = false;
     Size _designSize{1280, 720};
     Rect _viewport;
