@@ -194,7 +194,7 @@ bool Label::layoutOnce() {
     const float ascender = atlas.getAscender();
     const float topGap = std::max(0.f, (lineHeight - (ascender - atlas.getDescender())) * 0.5f);
     const float textHeight = static_cast<float>(lineCount) * lineHeight;
-    const float boxWidth = _dimensions.width > 0.f ? _dimensions.width * _pixelsPerUnit : widest;
+    const float boxWidth = _dimensions.width > 0.f ? _dimensions.width * _pixelsPerUnit : std::ceil(widest);
     const float boxHeight = _dimensions.height > 0.f ? _dimensions.height * _pixelsPerUnit : textHeight;
     float blockTop = boxHeight;
     if (_vAlignment == TextVAlignment::CENTER) blockTop -= (boxHeight - textHeight) * 0.5f;
