@@ -275,8 +275,15 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (_quads.empty()) return;
     uint32_t texture = _atlas->getTextureName();
     if (texture == 0) return;
+    // Unrotated and unscaled, the glyphs are whole screen pixels away from the origin: put the origin
+    // on a whole pixel too, so that they are drawn as sharp as they were rasterised.
+    Mat4 modelView = transform;
+    if (modelView.m[0] == 1.f && modelView.m[5] == 1.f && modelView.m[1] == 0.f && modelView.m[4] == 0.f) {
+        modelView.m[12] = std::round(modelView.m[12] * _viewScale) / _viewScale;
+        modelView.m[13] = std::round(modelView.m[13] * _viewScale) / _viewScale;
+    }
     _quadCommand.init(_globalZOrder, texture, getGLProgram(), BlendFunc::ALPHA_PREMULTIPLIED, _quads.data(),
-                      _quads.size(), transform);
+                      _quads.size(), modelView);
     renderer->addCommand(&_quadCommand);
 }
 
