@@ -89,20 +89,35 @@ GameConfiguration* GameConfiguration::get() {
 }
 
 GameConfiguration::GameConfiguration(const std::string& fullPath) {
+    if (fullPath.empty()) {
+        _loadError = std::string(FILE_NAME) + ": not found in the assets";
+        return;
+    }
+    load(loadFile(fullPath), fullPath);
+}
+
+std::unique_ptr<GameConfiguration> GameConfiguration::fromText(const std::string& text, const std::string& fileName) {
+    std::unique_ptr<GameConfiguration> configuration(new GameConfiguration());
+    std::vector<char> buffer;
+    buffer.reserve(text.size() + 1);
+    for (char c : text) {
+        if (c != '\n') buffer.push_back(c);
+    }
+    buffer.push_back('\0');
+    configuration->load(std::move(buffer), fileName);
+    return configuration;
+}
+
+void GameConfiguration::load(std::vector<char> text, const std::string& fileName) {
     std::string problem;
-    if (!read(fullPath, problem)) {
-        _loadError = (fullPath.empty() ? std::string(FILE_NAME) : fullPath) + ": " + problem;
+    if (!read(text, problem)) {
+        _loadError = fileName + ": " + problem;
         _worlds.clear();
         _allStages.clear();
     }
 }
 
-bool GameConfiguration::read(const std::string& fullPath, std::string& problem) {
-    if (fullPath.empty()) {
-        problem = "not found in the assets";
-        return false;
-    }
-    std::vector<char> text = loadFile(fullPath);
+bool GameConfiguration::read(std::vector<char>& text, std::string& problem) {
     if (text.size() <= 1) {
         problem = "missing, empty or unreadable";
         return false;
