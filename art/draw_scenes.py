@@ -19,11 +19,11 @@ def paper():
                 f'<feColorMatrix type="matrix" values="0 0 0 0 {colour[0]}  0 0 0 0 {colour[1]}  0 0 0 0 {colour[2]}  '
                 f'{strength} 0 0 0 {bias}"/></filter>\n')
 
-    defs = (layer("mottle", 4 / n, 4, 7, (0.45, 0.33, 0.2), 0.55, -0.22) +
-            layer("light", 6 / n, 3, 19, (1, 1, 1), 0.7, -0.28) +
-            layer("fibres", f"{32 / n} {256 / n}", 2, 3, (0.42, 0.32, 0.22), 0.5, -0.25) +
-            layer("grain", 256 / n, 1, 11, (0.3, 0.24, 0.18), 0.28, -0.1))
-    body = (rect(0, 0, n, n, fill="#f4ecdc") +
+    defs = (layer("mottle", 4 / n, 4, 7, (0.55, 0.42, 0.26), 0.30, -0.13) +
+            layer("light", 6 / n, 3, 19, (1, 1, 1), 0.55, -0.20) +
+            layer("fibres", f"{16 / n} {128 / n}", 2, 3, (0.5, 0.4, 0.28), 0.22, -0.10) +
+            layer("grain", 256 / n, 1, 11, (0.35, 0.28, 0.2), 0.16, -0.06))
+    body = (rect(0, 0, n, n, fill="#f6efe0") +
             rect(0, 0, n, n, fill="#000", filter="url(#mottle)") +
             rect(0, 0, n, n, fill="#000", filter="url(#light)") +
             rect(0, 0, n, n, fill="#000", filter="url(#fibres)") +
@@ -125,7 +125,6 @@ def _windmill(x, base):
 
 
 def forest():
-    moon = g(circle(360, 62, 24) + circle(372, 54, 22, "#000"), opacity="0.7")
     moon = (f'<mask id="moon"><rect width="{W}" height="{H}" fill="#fff"/>{circle(373, 53, 21, "#000")}</mask>'
             + g(circle(360, 62, 24), mask="url(#moon)", opacity="0.75"))
     back = _layer("".join(_pine(x, 300, h) for x, h in ((20, 120), (70, 150), (125, 110), (290, 130), (345, 160),

@@ -24,19 +24,20 @@ def disc_button(name, width, height, diameter, glyph, cx=None, cy=None, glyph_sc
 
 
 BUTTONS = {
-    # frame name: (width, height, disc diameter, glyph, extra keyword arguments)
+    # frame name: (width, height, disc diameter, glyph, extra keyword arguments).
+    # Tab buttons are 130 high: the tabs place them at h/2 - 15, which centres them on the strip.
     "playbutton-big": (280, 280, 248, glyphs.play, {"glyph_scale": 1.05}),
     "restartlevelbutton": (116, 116, 104, glyphs.restart, {}),
     "levelselectbutton": (132, 132, 104, glyphs.levels, {}),
-    "nextlevelbutton": (120, 120, 104, glyphs.arrow_right, {}),
-    "userbutton": (120, 120, 104, glyphs.user, {}),
-    "settingsbutton": (120, 120, 104, lambda c: glyphs.gear(c, "#fff"), {}),
+    "nextlevelbutton": (120, 130, 104, glyphs.arrow_right, {}),
+    "userbutton": (120, 130, 104, glyphs.user, {}),
+    "settingsbutton": (120, 130, 104, lambda c: glyphs.gear(c, "#fff"), {}),
     "creditsbutton": (120, 120, 104, lambda c: glyphs.heart(c, 0.9), {}),
     "optionsbutton": (120, 120, 104, glyphs.sliders, {}),
     "closeappbutton": (120, 120, 104, glyphs.power, {}),
-    "stopwatchbutton": (110, 120, 96, lambda c: glyphs.stopwatch(c, "#fff"), {}),
+    "stopwatchbutton": (110, 130, 96, lambda c: glyphs.stopwatch(c, "#fff"), {}),
     "helpbutton": (96, 120, 92, glyphs.question, {}),
-    "closewebviewbutton": (120, 120, 104, glyphs.cross, {}),
+    "closewebviewbutton": (120, 130, 104, glyphs.cross, {}),
     "refreshbutton": (120, 120, 104, glyphs.refresh, {}),
 }
 
@@ -99,7 +100,7 @@ def loading_icon():
     return document(w, h, g(dots, filter="url(#dropsmall)"))
 
 
-def _star_shape(cx, cy, r_out, r_in, fill, fold, outline=None):
+def _star_shape(cx, cy, r_out, r_in, fill, fold):
     points = star_points(cx, cy, r_out, r_in)
     d = rounded_polygon_path(points, r_out * 0.09)
     out = path(d, fill)

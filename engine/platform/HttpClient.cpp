@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -42,6 +43,7 @@ void initialiseCurlOnce() {
 
 struct HttpClient::Shared {
     Options options;
+    std::string noProxy;  // hosts reached without the environment's proxy
     std::mutex mutex;
     std::condition_variable workerFinishedSignal;
     std::deque<Job> incoming;
@@ -81,10 +83,22 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 long millisecondsOf(std::chrono::milliseconds duration) { return static_cast<long>(duration.count()); }
 
-bool configure(Transfer& transfer, const std::string& caFile) {
+// The environment's proxy exceptions plus the loopback addresses: a proxy never serves this machine.
+std::string noProxyList() {
+    const char* fromEnvironment = std::getenv("no_proxy");
+    if (!fromEnvironment || !fromEnvironment[0]) fromEnvironment = std::getenv("NO_PROXY");
+    std::string list = fromEnvironment ? fromEnvironment : "";
+    if (list == "*") return list;
+    if (!list.empty()) list += ',';
+    return list + "localhost,127.0.0.1,::1";
+}
+
+bool configure(Transfer& transfer, const HttpClient::Shared& shared) {
     CURL* easy = transfer.easy;
     const Job& job = transfer.job;
+    const std::string& caFile = shared.options.certificateAuthorityFile;
     bool ok = curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_NOPROXY, shared.noProxy.c_str()) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
@@ -164,7 +178,7 @@ void runWorker(std::shared_ptr<HttpClient::Shared> shared) {
             transfer->shared = shared.get();
             transfer->job = std::move(job);
             transfer->easy = curl_easy_init();
-            if (!transfer->easy || !configure(*transfer, shared->options.certificateAuthorityFile) ||
+            if (!transfer->easy || !configure(*transfer, *shared) ||
                 curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
                 HttpResponse failed;
                 failed.errorBuffer = "the request could not be set up";
@@ -219,9 +233,14 @@ void HttpClient::destroyInstance() {
     g_sharedClient = nullptr;
 }
 
+size_t HttpClient::dispatchSharedResponses() {
+    return g_sharedClient ? g_sharedClient->dispatchResponses() : 0;
+}
+
 HttpClient::HttpClient(const Options& options) : _shared(std::make_shared<Shared>()) {
     initialiseCurlOnce();
     _shared->options = options;
+    _shared->noProxy = noProxyList();
     _shared->multi = curl_multi_init();
     if (!_shared->multi) {
         log("HttpClient: libcurl could not start; requests will fail");

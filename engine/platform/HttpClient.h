@@ -67,6 +67,9 @@ public:
     static HttpClient* getInstance();
     // Shuts the shared client down and destroys it (at quit).
     static void destroyInstance();
+    // The frame loop's hook: dispatches the shared client's answers; does nothing (and starts no
+    // worker) while nobody has used the shared client.
+    static size_t dispatchSharedResponses();
 
     explicit HttpClient(const Options& options);
     HttpClient() : HttpClient(Options{}) {}

@@ -9,7 +9,7 @@
 //
 // All values are kept as text, so a value read with another type converts: "true" / "false" read as
 // 1 / 0 by the number getters, a number's leading digits are its integer ("12.5" reads as 12), and a
-// value that is no number reads as the default. Main thread only.
+// value that is no number reads as the default. Setting an empty key does nothing. Main thread only.
 
 #include <map>
 #include <string>

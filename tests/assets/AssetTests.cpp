@@ -21,10 +21,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -77,20 +77,26 @@ std::vector<Row> readmeRows(const std::string& heading) {
     std::istringstream in(readText(kSource / "art" / "README.md"));
     std::vector<Row> rows;
     bool inside = false;
-    const std::regex row(R"(^\| `([^`]+)` \| ([^|]+) \| ([^|]+) \|)");
-    const std::regex size(R"((\d+) × (\d+))");
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("## ", 0) == 0) inside = line == "## " + heading;
-        std::smatch m;
-        if (!inside || !std::regex_search(line, m, row)) continue;
+        // | `name` | where | W × H | purpose |
+        if (!inside || line.rfind("| `", 0) != 0) continue;
+        std::vector<std::string> cells;
+        std::size_t start = 1;
+        for (std::size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1) {
+            std::string cell = line.substr(start, bar - start);
+            cell.erase(0, cell.find_first_not_of(' '));
+            cell.erase(cell.find_last_not_of(' ') + 1);
+            cells.push_back(cell);
+        }
+        if (cells.size() < 3) continue;
         Row r;
-        r.name = m[1];
-        r.where = m[2];
-        const std::string sizeText = m[3];
-        std::smatch s;
-        if (std::regex_search(sizeText, s, size)) {
-            r.width = std::stoi(s[1]);
-            r.height = std::stoi(s[2]);
+        r.name = cells[0].substr(1, cells[0].size() - 2);
+        r.where = cells[1];
+        int w = 0, h = 0;
+        if (std::sscanf(cells[2].c_str(), "%d × %d", &w, &h) == 2) {
+            r.width = w;
+            r.height = h;
         }
         rows.push_back(r);
     }
@@ -116,9 +122,16 @@ struct Sheet {
 
 bool parseNumbers(const std::string& text, std::vector<float>& out) {
     out.clear();
-    const std::regex number(R"(-?\d+(\.\d+)?)");
-    for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it)
-        out.push_back(std::stof(it->str()));
+    const char* p = text.c_str();
+    while (*p) {
+        if (*p == '-' || (*p >= '0' && *p <= '9')) {
+            char* end = nullptr;
+            out.push_back(std::strtof(p, &end));
+            p = end;
+        } else {
+            ++p;
+        }
+    }
     return !out.empty();
 }
 

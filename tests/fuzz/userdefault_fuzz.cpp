@@ -1,9 +1,7 @@
-// Fuzz target of the key-value store's file reader.
-//   clang++ -std=c++20 -g -fsanitize=fuzzer,address,undefined -I. tests/fuzz/userdefault_fuzz.cpp \
-//     engine/platform/KeyValueFile.cpp engine/platform/UserDefault.cpp engine/platform/AtomicFile.cpp \
-//     engine/base/Log.cpp -lz -o userdefault_fuzz
-// Checks that any bytes either parse or are refused, that what parses writes back to the same
-// entries, and that a store loaded from such a file reads every key with every type without harm.
+// Fuzz target of the key-value store's file reader (built and run as tests/fuzz/README.md says).
+// It needs engine/platform/KeyValueFile.cpp, UserDefault.cpp, AtomicFile.cpp, engine/base/Log.cpp and
+// zlib. Checks that any bytes either parse or are refused with a reason, that what parses writes back
+// to the same entries, and that a store loaded from such a file reads every key with every type.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -50,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& path = scratchFile();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return 0;
-    std::fwrite(data, 1, size, file);
+    if (size > 0) std::fwrite(data, 1, size, file);
     std::fclose(file);
     {
         engine::UserDefault store(path);

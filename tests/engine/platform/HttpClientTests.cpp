@@ -8,6 +8,7 @@
 
 #include "LogCapture.h"
 #include "Pump.h"
+#include "ScopedEnv.h"
 #include "engine/platform/HttpClient.h"
 #include "support/TestHttpServer.h"
 
@@ -282,6 +283,19 @@ TEST(HttpClient, CallbackMaySendTheNextRequest) {
     client.send(std::move(request));
     testsupport::pumpUntil(client, [&] { return !second.empty(); }, 10s);
     EXPECT_EQ(second, "2");
+}
+
+TEST(HttpClient, ThisMachineIsReachedWithoutTheEnvironmentsProxy) {
+    TestHttpServer server;
+    server.route("/local", TestHttpServer::page("direct"));
+    const std::string deadProxy = "http://127.0.0.1:" + std::to_string(TestHttpServer::closedPort());
+    testsupport::ScopedEnv proxy("http_proxy", deadProxy.c_str());
+    testsupport::ScopedEnv exceptions("no_proxy", "records.example");
+    HttpClient client(quickOptions());  // reads the environment when created
+    auto answer = fetch(client, get(server.url("/local")));
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->succeeded) << answer->errorBuffer;
+    EXPECT_EQ(answer->body, "direct");
 }
 
 TEST(HttpClient, SharedClientComesAndGoes) {

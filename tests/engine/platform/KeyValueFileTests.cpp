@@ -83,7 +83,7 @@ TEST(KeyValueFile, RejectsDamagedFiles) {
 
 TEST(KeyValueFile, FuzzSeedsAreValidFiles) {
     for (const char* name : {"settings", "empty"}) {
-        std::ifstream in(std::string(INKSTRIDE_SOURCE_DIR) + "/tests/fuzz/corpus/userdefault/" + name,
+        std::ifstream in(std::string(INKSTRIDE_SOURCE_DIR) + "/tests/fuzz/corpus/userdefault_fuzz/" + name,
                          std::ios::binary);
         ASSERT_TRUE(in) << name;
         std::string bytes((std::istreambuf_iterator<char>(in)), {});
