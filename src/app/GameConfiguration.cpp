@@ -311,22 +311,16 @@ std::string GameConfiguration::getDefaultPlayerParticleTexture() const {
 }
 
 // --- settings and progress ---------------------------------------------------------------------
-// Plain entries of the engine's key-value store. The key names are a storage format. Every write is
-// saved at once, so nothing is lost when a phone ends the game in the background.
+// Plain entries of the engine's key-value store (which saves what changed once per frame). The key
+// names are a storage format.
 
 namespace {
 
 engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
 
-void saveBool(const std::string& key, bool value) {
-    store()->setBoolForKey(key, value);
-    store()->flush();
-}
+void saveBool(const std::string& key, bool value) { store()->setBoolForKey(key, value); }
 
-void saveString(const std::string& key, const std::string& value) {
-    store()->setStringForKey(key, value);
-    store()->flush();
-}
+void saveString(const std::string& key, const std::string& value) { store()->setStringForKey(key, value); }
 
 std::string itemValue(const GameConfiguration::Item& item, const char* key) {
     auto it = item.find(key);
@@ -366,7 +360,6 @@ float GameConfiguration::getLevelTime(int world, int stage, int level) const {
 }
 void GameConfiguration::setLevelTime(int world, int stage, int level, float seconds) {
     store()->setFloatForKey(levelKey(world, stage, level) + "_time", seconds);
-    store()->flush();
 }
 
 int GameConfiguration::getLevelStars(int world, int stage, int level) const {
@@ -374,7 +367,6 @@ int GameConfiguration::getLevelStars(int world, int stage, int level) const {
 }
 void GameConfiguration::setLevelStars(int world, int stage, int level, int stars) {
     store()->setIntegerForKey(levelKey(world, stage, level) + "_stars", stars);
-    store()->flush();
 }
 
 bool GameConfiguration::isLevelUnlocked(int world, int stage, int level) const {
@@ -400,7 +392,6 @@ void GameConfiguration::setPlayerItem(const Item& item) {
     store()->setStringForKey("player_description", itemValue(item, "description"));
     store()->setStringForKey("player_player_texture", itemValue(item, "player"));
     store()->setStringForKey("player_color_texture", itemValue(item, "color"));
-    store()->flush();
 }
 
 void GameConfiguration::setPlayerTrailItem(const Item& item) {
@@ -408,7 +399,6 @@ void GameConfiguration::setPlayerTrailItem(const Item& item) {
     store()->setStringForKey("trail_name", itemValue(item, "name"));
     store()->setStringForKey("trail_description", itemValue(item, "description"));
     store()->setStringForKey("trail_trail_texture", itemValue(item, "trail"));
-    store()->flush();
 }
 
 void GameConfiguration::setPlayerParticleItem(const Item& item) {
@@ -416,7 +406,6 @@ void GameConfiguration::setPlayerParticleItem(const Item& item) {
     store()->setStringForKey("particle_name", itemValue(item, "name"));
     store()->setStringForKey("particle_description", itemValue(item, "description"));
     store()->setStringForKey("particle_particle_texture", itemValue(item, "particle"));
-    store()->flush();
 }
 
 GameConfiguration::Item GameConfiguration::getPlayerItem() const {

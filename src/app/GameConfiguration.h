@@ -81,7 +81,7 @@ public:
     std::string getDefaultPlayerTrailTexture() const;
     std::string getDefaultPlayerParticleTexture() const;
 
-    // --- settings (engine key-value store; every write is saved at once) -----------------------
+    // --- settings (engine key-value store) ----------------------------------------------------
     void setApplicationStartedOnce(bool started);
     bool isApplicationStartedOnce() const;
     // Also switches the shared background to live dots when pre-rendering is off.

@@ -12,8 +12,11 @@ namespace {
 class Settings : public apptest::FreshStoreTest {
 protected:
     GameConfiguration& config() { return _config; }
-    // A later launch: the file as written so far.
-    engine::UserDefault reopen() const { return engine::UserDefault(storeFile()); }
+    // A later launch: the file as the engine saves it at the end of the frame.
+    engine::UserDefault reopen() const {
+        engine::UserDefault::flushSharedInstance();
+        return engine::UserDefault(storeFile());
+    }
 
 private:
     GameConfiguration _config{apptest::fixturesDir() + "/Configuration.xml"};
@@ -59,7 +62,7 @@ TEST_F(Settings, LevelKeysDoNotCollide) {
     EXPECT_EQ(config().getLevelStars(0, 1, 10), 0);
     EXPECT_EQ(config().getGhost(0, 11, 0), "");
 
-    // Every write is on disk at once, under the documented keys.
+    // On disk under the documented keys.
     engine::UserDefault later = reopen();
     EXPECT_EQ(later.getFloatForKey("0_0_10_time"), 12.5f);
     EXPECT_EQ(later.getIntegerForKey("0_11_0_stars"), 3);
