@@ -24,20 +24,35 @@ std::function<void(bool)>& renderWholeBackgroundHandler() {
 // rapidxml recurses once per nesting level; the configuration is four levels deep.
 constexpr int kMaxNesting = 32;
 
+// Counts open elements the way the parser sees them: quoted attribute values may hold ">" or "/>".
+// Comments and other markup only ever make the count higher, never lower.
 bool nestingWithinLimit(const std::vector<char>& text) {
     int depth = 0;
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
+    const size_t size = text.size();
+    for (size_t i = 0; i + 1 < size; ++i) {
         if (text[i] != '<') continue;
         char next = text[i + 1];
         if (next == '/') {
             --depth;
-        } else if (next != '?' && next != '!') {
-            size_t close = i + 1;
-            while (close < text.size() && text[close] != '>') ++close;
-            if (close == text.size()) return true;  // unterminated: the parser reports it
-            if (text[close - 1] != '/') ++depth;
-            if (depth > kMaxNesting) return false;
+            continue;
         }
+        if (next == '?' || next == '!') continue;
+        size_t close = i + 1;
+        char quote = 0;
+        for (; close < size; ++close) {
+            char c = text[close];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (close == size) return true;  // unterminated: the parser reports it
+        if (text[close - 1] != '/') ++depth;
+        if (depth > kMaxNesting) return false;
+        i = close;
     }
     return true;
 }

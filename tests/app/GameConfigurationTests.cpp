@@ -141,11 +141,14 @@ TEST(GameConfiguration, MissingEmptyAndDeeplyNestedFilesAreRefused) {
     GameConfiguration notFound("");
     EXPECT_EQ(notFound.getLoadError(), "Configuration.xml: not found in the assets");
 
-    std::string deep = "<Config>";
-    for (int i = 0; i < 100000; ++i) deep += "<a>";
-    apptest::writeText(dir + "/deep.xml", deep);
-    GameConfiguration nested(dir + "/deep.xml");
-    EXPECT_NE(nested.getLoadError().find("nested too deeply"), std::string::npos) << nested.getLoadError();
+    // Quoted "/>" must not hide an open element from the depth check.
+    for (const char* tag : {"<a>", "<a b=\"/>\">", "<a b='/>'>"}) {
+        std::string deep = "<Config>";
+        for (int i = 0; i < 100000; ++i) deep += tag;
+        apptest::writeText(dir + "/deep.xml", deep);
+        GameConfiguration nested(dir + "/deep.xml");
+        EXPECT_NE(nested.getLoadError().find("nested too deeply"), std::string::npos) << tag << nested.getLoadError();
+    }
 }
 
 TEST(GameConfiguration, NumbersIgnoreTheProcessLocale) {
