@@ -111,7 +111,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     engine::Size design = designResolutionFor(view->getFrameSize());
     view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::SHOW_ALL);
 
-    // 4.
+    // 4. The start-up marker in the log.
     engine::log("starteedd");
 
     // 5. The in-game sheet stays in the cache for the life of the process.
