@@ -11,6 +11,7 @@
 #include "app/AssetLoading.h"
 #include "app/EncryptedUserDefault.h"
 #include "engine/base/Log.h"
+#include "engine/base/XmlNesting.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 
@@ -23,39 +24,6 @@ std::function<void(bool)>& renderWholeBackgroundHandler() {
 
 // rapidxml recurses once per nesting level; the configuration is four levels deep.
 constexpr int kMaxNesting = 32;
-
-// Counts open elements the way the parser sees them: quoted attribute values may hold ">" or "/>".
-// Comments and other markup only ever make the count higher, never lower.
-bool nestingWithinLimit(const std::vector<char>& text) {
-    int depth = 0;
-    const size_t size = text.size();
-    for (size_t i = 0; i + 1 < size; ++i) {
-        if (text[i] != '<') continue;
-        char next = text[i + 1];
-        if (next == '/') {
-            --depth;
-            continue;
-        }
-        if (next == '?' || next == '!') continue;
-        size_t close = i + 1;
-        char quote = 0;
-        for (; close < size; ++close) {
-            char c = text[close];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                break;
-            }
-        }
-        if (close == size) return true;  // unterminated: the parser reports it
-        if (text[close - 1] != '/') ++depth;
-        if (depth > kMaxNesting) return false;
-        i = close;
-    }
-    return true;
-}
 
 // strtod and strtol in the "C" locale, whatever the process locale says ("0.5" is never "0,5").
 locale_t cLocale() {
@@ -137,7 +105,7 @@ bool GameConfiguration::read(std::vector<char>& text, std::string& problem) {
         problem = "missing, empty or unreadable";
         return false;
     }
-    if (!nestingWithinLimit(text)) {
+    if (!engine::xmlNestingWithinLimit(std::string_view(text.data(), text.size()), kMaxNesting)) {
         problem = "elements nested too deeply";
         return false;
     }
