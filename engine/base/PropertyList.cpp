@@ -1,5 +1,7 @@
 #include "engine/base/PropertyList.h"
 
+#include "engine/base/XmlNesting.h"
+
 #include <rapidxml/rapidxml.hpp>
 
 #include <clocale>
@@ -12,24 +14,6 @@ namespace engine {
 namespace {
 
 constexpr int kMaxDepth = 64;
-
-// rapidxml recurses per nesting level: refuse documents nested deeper than we ever write.
-bool nestingWithinLimit(const std::string& text) {
-    int depth = 0;
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '<') continue;
-        char next = text[i + 1];
-        if (next == '/') {
-            --depth;
-        } else if (next != '?' && next != '!') {
-            size_t close = text.find('>', i);
-            if (close == std::string::npos) return true;  // the parser reports it
-            if (close > 0 && text[close - 1] != '/') ++depth;
-            if (depth > kMaxDepth) return false;
-        }
-    }
-    return true;
-}
 
 // Locale-independent number parsing ("0.5" stays 0.5 under a German locale).
 bool parseDouble(const std::string& s, double& out) {
@@ -134,7 +118,7 @@ std::string PlistValue::asString() const {
 
 bool parsePropertyList(const std::string& text, PlistValue& root, std::string& error) {
     root = PlistValue();
-    if (!nestingWithinLimit(text)) {
+    if (!xmlNestingWithinLimit(text, kMaxDepth)) {
         error = "property list nested too deeply";
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "AppTestSupport.h"
 #include "app/AssetLoading.h"
 #include "app/GameApplication.h"
@@ -82,6 +84,10 @@ TEST(LoadFile, DropsLineFeedsKeepsCarriageReturnsAndEndsWithZero) {
         EXPECT_EQ(loadFile(path), c.expected) << path;
     }
     EXPECT_EQ(loadFile(dir + "/missing.txt"), std::vector<char>{'\0'});
+    // A full path under a relative asset folder is relative to the working folder.
+    std::string relative = std::filesystem::relative(dir + "/file0.txt").string();
+    ASSERT_NE(relative[0], '/');
+    EXPECT_EQ(loadFile(relative), (std::vector<char>{'a', 'b', '\0'})) << relative;
 }
 
 class TextureLoading : public ::testing::Test {
