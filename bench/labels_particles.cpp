@@ -2,6 +2,13 @@
 // alone, and of the whole frame with GL (llvmpipe here: GL time is software rendering), the draw calls
 // per frame, and the glyphs rasterised and atlas uploads while the frames ran (both must stay 0).
 //   build/release/bench/bench_labels_particles
+//
+// Figures (release build, 15-core machine shared with other builds, llvmpipe, median of 3):
+//   visit + batching, 40 labels + 1 text box     2.7 us CPU   41 commands, 0 glyphs rasterised, 0 uploads
+//   whole frame with GL, same screen          2 760 us CPU   41 draw calls (one per label), 1 960 vertices
+//   time label with a new text every frame       0.7 us CPU   0 glyphs rasterised after the first digits
+//   update + visit, 350 particles               19.6 us CPU   1 command
+//   whole frame with GL, 350 particles            945 us CPU   1 draw call, 1 400 vertices
 
 #include <benchmark/benchmark.h>
 

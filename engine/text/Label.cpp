@@ -105,10 +105,6 @@ void Label::setFontSize(float size) {
     updateLayout();
 }
 
-int Label::getLineCount() const { return _lineCount; }
-
-float Label::getLineHeight() const { return _lineHeight; }
-
 void Label::updateLayout() {
     _viewScale = currentViewScale();
     float fontSize = std::isfinite(_fontSize) && _fontSize > 0.f ? _fontSize : 1.f;
@@ -270,6 +266,7 @@ void Label::updateDisplayedColor(const Color3B& parentColor) {
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     (void)flags;
+    if (!_atlas) return;  // never initialised
     // The view was resized, or the shared atlas was resized or cleared by another label.
     if (currentViewScale() != _viewScale || _atlas->getGeneration() != _atlasGeneration) updateLayout();
     if (_quads.empty()) return;
