@@ -272,6 +272,10 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (_quads.empty()) return;
     uint32_t texture = _atlas->getTextureName();
     if (texture == 0) return;
+    if (!getGLProgram()) {  // made before the GL context existed
+        setGLProgram(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_COLOR));
+        if (!getGLProgram()) return;
+    }
     // Unrotated and unscaled, the glyphs are whole screen pixels away from the origin: put the origin
     // on a whole pixel too, so that they are drawn as sharp as they were rasterised.
     Mat4 modelView = transform;
