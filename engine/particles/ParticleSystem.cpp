@@ -283,8 +283,12 @@ void ParticleSystem::draw(Renderer* renderer, const Mat4& transform, uint32_t fl
     (void)flags;
     _quads.clear();
     if (_particles.empty()) return;
-    Texture2D* texture = _texture ? _texture : defaultParticleTexture();
+    Texture2D* texture = _texture ? _texture : renderer->hasGL() ? defaultParticleTexture() : nullptr;
     if (!texture) return;
+    if (!getGLProgram()) {  // made before the GL context existed
+        setGLProgram(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
+        if (!getGLProgram()) return;
+    }
 
     BlendFunc blend = _config.blendFunc;
     if (!_config.hasBlendFunc) {

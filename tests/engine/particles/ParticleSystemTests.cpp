@@ -317,6 +317,25 @@ TEST_F(ParticleSystemTest, ReadsAParticleFileWithItsTexture) {
     EXPECT_EQ(ParticleSystem::create(dir + "/broken.plist"), nullptr);
 }
 
+TEST_F(ParticleSystemTest, ShippedBoostParticlesStartAndStopWithTheBoost) {
+    ASSERT_TRUE(test::ensureHeadlessGL());
+    ParticleSystem* boost = ParticleSystem::create("Textures/Player/Boosts/boostparticle.plist");
+    ASSERT_NE(boost, nullptr);
+    ASSERT_NE(boost->getTexture(), nullptr);
+    EXPECT_EQ(boost->getTexture()->getPath(), "Textures/Player/Boosts/boostparticle.png");
+    EXPECT_EQ(boost->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
+    boost->stopSystem();  // the player emits only while boosting
+    boost->update(1.f / 60);
+    EXPECT_EQ(boost->getParticleCount(), 0);
+    boost->resetSystem();
+    for (int i = 0; i < 60; ++i) boost->update(1.f / 60);
+    EXPECT_GT(boost->getParticleCount(), 20);
+    EXPECT_LE(boost->getParticleCount(), boost->getTotalParticles());
+    boost->stopSystem();
+    for (int i = 0; i < 30; ++i) boost->update(1.f / 60);  // longer than any particle lives
+    EXPECT_EQ(boost->getParticleCount(), 0);
+}
+
 TEST(ParticleConfig, SenselessValuesAreReplaced) {
     auto parse = [](const std::string& body, ParticleConfig& config) {
         std::string error;
