@@ -7,8 +7,8 @@
 #include "app/GameConfiguration.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
-#include "engine/render/Texture2D.h"
 #include "engine/base/Ref.h"
+#include "engine/render/Texture2D.h"
 #include "game/TrailSprite.h"
 
 namespace {

@@ -21,7 +21,8 @@ void appendNumber(std::string& out, float value) {
 //
 // Parsing is event-driven, in place and at normal number precision because then the parser never
 // touches its internal stack: rapidjson 1.1's stack does arithmetic on a null pointer on first use,
-// which the sanitizers of the fuzz build report. Nesting is bounded here instead of by the stack.
+// which the sanitizers of the fuzz build report. The parser recurses once per level of nesting, so the
+// handler stops it at MAX_DEPTH: outside input cannot exhaust the call stack.
 class SampleHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, SampleHandler> {
 public:
     static constexpr int MAX_DEPTH = 64;

@@ -3,9 +3,9 @@
 //
 //   {"ghost":[{"t":0,"x":120,"y":340,"r":-90,"b":false},...]}
 //
-// Other programs (the record server, older game versions) read and write it, so the writer keeps the
-// format byte for byte: no white space, members in the order t, x, y, r, b, numbers printed as printf's
-// "%g" prints the single-precision values widened to double, always with a '.' whatever the locale.
+// The record server stores it and hands it on to other players, so the writer keeps the format byte for
+// byte: no white space, members in the order t, x, y, r, b, and each number as printf's "%g" prints the
+// single-precision value widened to double, always with a '.' whatever the locale.
 
 #include <optional>
 #include <string>

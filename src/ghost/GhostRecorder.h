@@ -16,7 +16,7 @@ public:
     // A placeholder that records nothing until replaced by a real recorder.
     GhostRecorder();
     // Starts with one sample at time 0 where `player` is now (the level's start); the node is not
-    // owned and must outlive the recorder.
+    // owned, must not be null and must outlive the recorder.
     explicit GhostRecorder(const engine::Node* player);
 
     // One frame of the run: `dt` seconds, `boosting` the player's boost state in that frame.
