@@ -4,6 +4,7 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -65,7 +66,9 @@ bool readValue(rapidxml::xml_node<>* node, PlistValue& out, std::string& error, 
             error = "bad integer \"" + value + "\"";
             return false;
         }
-        out.integer = static_cast<long long>(d);
+        // Out of range (or not a number) would be undefined behaviour: saturate instead.
+        if (!(d == d)) d = 0.0;
+        out.integer = d >= 9.2e18 ? LLONG_MAX : d <= -9.2e18 ? LLONG_MIN : static_cast<long long>(d);
         out.real = d;
     } else if (name == "real") {
         out.type = PlistValue::Type::REAL;
