@@ -42,6 +42,9 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     for (auto& e : _entries) {
         if (e.target == target) e.removed = true;
     }
+    // Forget the pause as well (as the scheduler does on clean-up): every node that left a scene was
+    // paused, and the list would otherwise keep one dangling pointer per destroyed node.
+    _pausedTargets.erase(std::remove(_pausedTargets.begin(), _pausedTargets.end(), target), _pausedTargets.end());
     if (!_updating) compact();
 }
 

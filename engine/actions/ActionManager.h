@@ -1,6 +1,7 @@
 #pragma once
 // Runs the actions of every node, once per frame, in the order they were added.
 
+#include <cstddef>
 #include <vector>
 
 namespace engine {

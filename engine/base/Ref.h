@@ -3,6 +3,7 @@
 // autorelease() hands that reference to the current pool, which the director drains at the
 // end of every frame.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,0 +1,44 @@
+#pragma once
+// Input scripts for deterministic runs, one command per line:
+//   at FRAME touch-down ID X Y | touch-move ID X Y | touch-up ID | touch-cancel ID
+//   at FRAME key-down NAME | key-up NAME | screenshot FILE | quit
+// Coordinates are design units (y up). Frames count from 1 (the first frame drawn). Input of frame N is
+// delivered before frame N is updated; a screenshot of frame N is taken after it is drawn.
+// Blank lines and lines starting with '#' are ignored.
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Math.h"
+
+namespace engine {
+
+struct ScriptCommand {
+    enum class Kind { TOUCH_DOWN, TOUCH_MOVE, TOUCH_UP, TOUCH_CANCEL, KEY_DOWN, KEY_UP, SCREENSHOT, QUIT };
+    long frame = 0;
+    Kind kind = Kind::QUIT;
+    int touchId = 0;
+    Vec2 position;
+    std::string argument;  // key name or file
+    int line = 0;
+};
+
+class Script {
+public:
+    // Returns false with `error` naming the line on any malformed command.
+    [[nodiscard]] bool parse(const std::string& text, std::string& error);
+    [[nodiscard]] bool load(const std::string& path, std::string& error);
+    // Commands of one frame, in file order.
+    std::vector<ScriptCommand> commandsAt(long frame) const;
+    long lastFrame() const;
+    bool empty() const { return _commands.empty(); }
+
+private:
+    std::vector<ScriptCommand> _commands;  // sorted by frame, stable
+};
+
+// Executes a frame's commands against the director (touches, keys, screenshot requests).
+// Returns true when the script asks to quit.
+bool runScriptCommands(const std::vector<ScriptCommand>& commands);
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+// A linked GLSL ES program with the engine's fixed attribute slots and built-in uniforms.
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class GLProgram : public Ref {
+public:
+    // Fixed attribute locations of every engine program.
+    static constexpr unsigned VERTEX_ATTRIB_POSITION = 0;
+    static constexpr unsigned VERTEX_ATTRIB_COLOR = 1;
+    static constexpr unsigned VERTEX_ATTRIB_TEX_COORD = 2;
+
+    // Built-in programs, by name.
+    static const char* const SHADER_NAME_POSITION_TEXTURE_COLOR;  // texture × vertex colour
+    static const char* const SHADER_NAME_POSITION_COLOR;          // vertex colour only
+    static const char* const SHADER_NAME_POSITION_TEXTURE_ALPHA_COLOR;  // alpha texture (glyphs) × colour
+
+    // Built-in uniforms: u_MVPMatrix (projection × model view) and u_texture (sampler on unit 0).
+    static GLProgram* createWithSources(const std::string& vertex, const std::string& fragment);
+    bool initWithSources(const std::string& vertex, const std::string& fragment);
+    ~GLProgram() override;
+
+    void use() const;
+    // Sets u_MVPMatrix from the renderer's current projection and the given model view.
+    void setUniformsForBuiltins(const Mat4& modelView) const;
+    void setUniformsForBuiltins() const { setUniformsForBuiltins(Mat4::IDENTITY); }
+    int getUniformLocation(const std::string& name) const;
+    void setUniform1i(int location, int value) const;
+    void setUniform4f(int location, float a, float b, float c, float d) const;
+    void setUniformMatrix4(int location, const Mat4& m) const;
+    unsigned getProgram() const { return _program; }
+    const std::string& getLog() const { return _log; }
+
+private:
+    GLProgram() = default;
+    unsigned _program = 0;
+    int _mvpLocation = -1;
+    int _textureLocation = -1;
+    std::string _log;
+    mutable std::unordered_map<std::string, int> _uniformCache;
+};
+
+class GLProgramCache {
+public:
+    static GLProgramCache* getInstance();
+    static void destroyInstance();
+    // Null for an unknown name.
+    GLProgram* getGLProgram(const std::string& name) const;
+    void addGLProgram(GLProgram* program, const std::string& name);
+    // Compiles the built-in programs; needs a current GL context.
+    void loadDefaultGLPrograms();
+    ~GLProgramCache();
+
+private:
+    std::unordered_map<std::string, GLProgram*> _programs;  // retained
+};
+
+}  // namespace engine

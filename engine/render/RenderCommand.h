@@ -1,0 +1,85 @@
+#pragma once
+// Commands queued during the visit and executed by the renderer in global-z order.
+// A command is owned by the node that queues it and must live until the renderer has run.
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/base/Math.h"
+
+namespace engine {
+
+class GLProgram;
+
+// Interleaved vertex: position (3 floats), colour (4 bytes), texture coordinates (2 floats): 24 bytes.
+struct V3F_C4B_T2F {
+    Vec3 vertices;
+    Color4B colors;
+    float u = 0.f, v = 0.f;
+};
+
+// Corners of a quad in the engine's order: top left, bottom left, top right, bottom right.
+struct V3F_C4B_T2F_Quad {
+    V3F_C4B_T2F tl, bl, tr, br;
+};
+
+class RenderCommand {
+public:
+    enum class Type { QUAD, CUSTOM, GROUP };
+    virtual ~RenderCommand() = default;
+    Type getType() const { return _type; }
+    float getGlobalZOrder() const { return _globalZOrder; }
+
+protected:
+    explicit RenderCommand(Type type) : _type(type) {}
+    Type _type;
+    float _globalZOrder = 0.f;
+};
+
+// Textured quads, batched with neighbouring quad commands of the same texture, program and blend.
+class QuadCommand : public RenderCommand {
+public:
+    QuadCommand() : RenderCommand(Type::QUAD) {}
+    // `quads` stays owned by the caller; the model view is copied.
+    void init(float globalZOrder, uint32_t textureId, GLProgram* program, const BlendFunc& blend,
+              const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4& modelView);
+    uint32_t getTextureId() const { return _textureId; }
+    GLProgram* getProgram() const { return _program; }
+    const BlendFunc& getBlendFunc() const { return _blend; }
+    const V3F_C4B_T2F_Quad* getQuads() const { return _quads; }
+    size_t getQuadCount() const { return _quadCount; }
+    const Mat4& getModelView() const { return _modelView; }
+    bool sameMaterial(const QuadCommand& o) const {
+        return _textureId == o._textureId && _program == o._program && _blend == o._blend;
+    }
+
+private:
+    uint32_t _textureId = 0;
+    GLProgram* _program = nullptr;
+    BlendFunc _blend;
+    const V3F_C4B_T2F_Quad* _quads = nullptr;
+    size_t _quadCount = 0;
+    Mat4 _modelView;
+};
+
+// Runs a function at its turn (own GL drawing, state changes such as render targets or scissors).
+class CustomCommand : public RenderCommand {
+public:
+    CustomCommand() : RenderCommand(Type::CUSTOM) {}
+    void init(float globalZOrder) { _globalZOrder = globalZOrder; }
+    std::function<void()> func;
+};
+
+// Executes a whole render queue at its turn (render targets, clipping).
+class GroupCommand : public RenderCommand {
+public:
+    GroupCommand() : RenderCommand(Type::GROUP) {}
+    // Takes a fresh render queue from the renderer.
+    void init(float globalZOrder);
+    int getRenderQueueId() const { return _queueId; }
+
+private:
+    int _queueId = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,291 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+
+#include "engine/base/Log.h"
+#include "engine/render/GL.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLState.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Director.h"
+
+namespace engine {
+
+namespace {
+constexpr size_t kMaxBatchQuads = 16384;  // 65536 vertices: 16-bit indices
+}
+
+void QuadCommand::init(float globalZOrder, uint32_t textureId, GLProgram* program, const BlendFunc& blend,
+                       const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4& modelView) {
+    _globalZOrder = globalZOrder;
+    _textureId = textureId;
+    _program = program;
+    _blend = blend;
+    _quads = quads;
+    _quadCount = quadCount;
+    _modelView = modelView;
+}
+
+void GroupCommand::init(float globalZOrder) {
+    _globalZOrder = globalZOrder;
+    _queueId = Director::getInstance()->getRenderer()->createRenderQueue();
+}
+
+Renderer::Renderer() {
+    _queues.emplace_back();
+    _groupStack.push_back(0);
+    _projectionStack.push_back(Mat4::IDENTITY);
+}
+
+Renderer::~Renderer() {
+    if (_whiteTexture) _whiteTexture->release();
+    if (_glReady) {
+        glDeleteBuffers(1, &_vbo);
+        glDeleteBuffers(1, &_ibo);
+    }
+}
+
+void Renderer::initGLView() {
+    if (_glReady) return;
+    glGenBuffers(1, &_vbo);
+    glGenBuffers(1, &_ibo);
+    std::vector<uint16_t> indices(kMaxBatchQuads * 6);
+    for (size_t i = 0; i < kMaxBatchQuads; ++i) {
+        auto base = static_cast<uint16_t>(i * 4);
+        // Corners tl, bl, tr, br: two triangles (tl, bl, tr) and (tr, bl, br).
+        uint16_t* q = &indices[i * 6];
+        q[0] = base;
+        q[1] = static_cast<uint16_t>(base + 1);
+        q[2] = static_cast<uint16_t>(base + 2);
+        q[3] = static_cast<uint16_t>(base + 2);
+        q[4] = static_cast<uint16_t>(base + 1);
+        q[5] = static_cast<uint16_t>(base + 3);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    _glReady = true;
+}
+
+void Renderer::addCommand(RenderCommand* command) { addCommand(command, _groupStack.back()); }
+
+void Renderer::addCommand(RenderCommand* command, int queueId) {
+    assert(command);
+    if (queueId < 0 || static_cast<size_t>(queueId) >= _queues.size()) return;
+    _queues[static_cast<size_t>(queueId)].push_back(command);
+}
+
+void Renderer::pushGroup(int queueId) { _groupStack.push_back(queueId); }
+
+void Renderer::popGroup() {
+    if (_groupStack.size() > 1) _groupStack.pop_back();
+}
+
+int Renderer::createRenderQueue() {
+    if (!_freeQueues.empty()) {
+        int id = _freeQueues.back();
+        _freeQueues.pop_back();
+        return id;
+    }
+    _queues.emplace_back();
+    return static_cast<int>(_queues.size() - 1);
+}
+
+size_t Renderer::queuedCommandCount() const {
+    size_t n = 0;
+    for (const auto& q : _queues) n += q.size();
+    return n;
+}
+
+void Renderer::pushVisitArea(const Rect& area) { _visitAreas.push_back(area); }
+
+void Renderer::popVisitArea() {
+    if (!_visitAreas.empty()) _visitAreas.pop_back();
+}
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const {
+    if (_visitAreas.empty()) return true;
+    const Rect& area = _visitAreas.back();
+    Vec2 c[4] = {transform.transformPoint(Vec2(0, 0)), transform.transformPoint(Vec2(size.width, 0)),
+                 transform.transformPoint(Vec2(0, size.height)),
+                 transform.transformPoint(Vec2(size.width, size.height))};
+    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
+    for (const Vec2& p : c) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return !(maxX < area.getMinX() || minX > area.getMaxX() || maxY < area.getMinY() || minY > area.getMaxY());
+}
+
+void Renderer::popProjection() {
+    if (_projectionStack.size() > 1) _projectionStack.pop_back();
+}
+
+void Renderer::setViewport(int x, int y, int width, int height) {
+    _viewport[0] = x;
+    _viewport[1] = y;
+    _viewport[2] = width;
+    _viewport[3] = height;
+    if (_glReady) glViewport(x, y, width, height);
+}
+
+void Renderer::getViewport(int out[4]) const {
+    for (int i = 0; i < 4; ++i) out[i] = _viewport[i];
+}
+
+void Renderer::pushScissor(int x, int y, int width, int height) {
+    flush();
+    Scissor s{x, y, std::max(0, width), std::max(0, height)};
+    if (!_scissorStack.empty()) {
+        const Scissor& p = _scissorStack.back();
+        int x0 = std::max(s.x, p.x), y0 = std::max(s.y, p.y);
+        int x1 = std::min(s.x + s.w, p.x + p.w), y1 = std::min(s.y + s.h, p.y + p.h);
+        s = Scissor{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    _scissorStack.push_back(s);
+    if (_glReady) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(s.x, s.y, s.w, s.h);
+    }
+}
+
+void Renderer::popScissor() {
+    flush();
+    if (_scissorStack.empty()) return;
+    _scissorStack.pop_back();
+    if (!_glReady) return;
+    if (_scissorStack.empty()) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        const Scissor& s = _scissorStack.back();
+        glScissor(s.x, s.y, s.w, s.h);
+    }
+}
+
+Texture2D* Renderer::getWhiteTexture() {
+    if (!_whiteTexture) {
+        const uint8_t white[4] = {255, 255, 255, 255};
+        _whiteTexture = Texture2D::createWithData(white, 4, Texture2D::PixelFormat::RGBA8888, 1, 1);
+        if (_whiteTexture) _whiteTexture->retain();
+    }
+    return _whiteTexture;
+}
+
+void Renderer::render() {
+    if (_rendering) return;  // a render target asked for "now" while the frame is executing
+    _rendering = true;
+    if (_glReady) {
+        processQueue(0, 0);
+        flush();
+    }
+    // Every queue but the main one goes back to the pool.
+    for (size_t i = 0; i < _queues.size(); ++i) {
+        _queues[i].clear();
+        if (i > 0 && std::find(_freeQueues.begin(), _freeQueues.end(), static_cast<int>(i)) == _freeQueues.end())
+            _freeQueues.push_back(static_cast<int>(i));
+    }
+    _groupStack.assign(1, 0);
+    _rendering = false;
+}
+
+void Renderer::clean() {
+    for (size_t i = 0; i < _queues.size(); ++i) {
+        _queues[i].clear();
+        if (i > 0 && std::find(_freeQueues.begin(), _freeQueues.end(), static_cast<int>(i)) == _freeQueues.end())
+            _freeQueues.push_back(static_cast<int>(i));
+    }
+    _groupStack.assign(1, 0);
+    _batchVertices.clear();
+    _batchMaterial = nullptr;
+}
+
+void Renderer::processQueue(int queueId, int depth) {
+    if (depth > 64) return;  // a group that contains itself
+    // Copy: executing a command may queue into a fresh queue, which can reallocate _queues.
+    std::vector<RenderCommand*> commands = _queues[static_cast<size_t>(queueId)];
+    std::stable_sort(commands.begin(), commands.end(), [](const RenderCommand* a, const RenderCommand* b) {
+        return a->getGlobalZOrder() < b->getGlobalZOrder();
+    });
+    for (RenderCommand* command : commands) {
+        switch (command->getType()) {
+            case RenderCommand::Type::QUAD: {
+                auto* quad = static_cast<QuadCommand*>(command);
+                if (_batchMaterial && !_batchMaterial->sameMaterial(*quad)) flush();
+                appendQuads(*quad);
+                break;
+            }
+            case RenderCommand::Type::CUSTOM: {
+                flush();
+                auto* custom = static_cast<CustomCommand*>(command);
+                if (custom->func) custom->func();
+                // Custom drawing may change any state behind the cache's back.
+                glstate::invalidate();
+                break;
+            }
+            case RenderCommand::Type::GROUP: {
+                flush();
+                auto* group = static_cast<GroupCommand*>(command);
+                int id = group->getRenderQueueId();
+                if (id > 0 && static_cast<size_t>(id) < _queues.size() && id != queueId) processQueue(id, depth + 1);
+                break;
+            }
+        }
+    }
+}
+
+void Renderer::appendQuads(const QuadCommand& command) {
+    const Mat4& mv = command.getModelView();
+    for (size_t q = 0; q < command.getQuadCount(); ++q) {
+        if (_batchVertices.size() >= kMaxBatchQuads * 4) flush();
+        _batchMaterial = &command;
+        const V3F_C4B_T2F* corners = &command.getQuads()[q].tl;
+        for (int i = 0; i < 4; ++i) {
+            V3F_C4B_T2F v = corners[i];
+            v.vertices = mv.transformPoint(v.vertices);
+            _batchVertices.push_back(v);
+        }
+    }
+    if (command.getQuadCount() > 0) _batchMaterial = &command;
+}
+
+void Renderer::flush() {
+    if (_batchVertices.empty() || !_batchMaterial) {
+        _batchVertices.clear();
+        _batchMaterial = nullptr;
+        return;
+    }
+    const QuadCommand& material = *_batchMaterial;
+    if (GLProgram* program = material.getProgram()) {
+        program->use();
+        program->setUniformsForBuiltins(Mat4::IDENTITY);
+    }
+    glstate::bindTexture2D(material.getTextureId());
+    glstate::blendFunc(material.getBlendFunc());
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_batchVertices.size() * sizeof(V3F_C4B_T2F)),
+                 _batchVertices.data(), GL_STREAM_DRAW);
+    glstate::enableVertexAttribs(glstate::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    constexpr GLsizei stride = sizeof(V3F_C4B_T2F);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, vertices)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, colors)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, u)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    auto quadCount = static_cast<GLsizei>(_batchVertices.size() / 4);
+    glDrawElements(GL_TRIANGLES, quadCount * 6, GL_UNSIGNED_SHORT, nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    addDrawnBatches(1);
+    addDrawnVertices(static_cast<unsigned>(_batchVertices.size()));
+    _batchVertices.clear();
+    _batchMaterial = nullptr;
+}
+
+}  // namespace engine

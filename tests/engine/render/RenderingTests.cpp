@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "engine/base/Ref.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "support/TestSupport.h"
+
+using namespace engine;
+
+namespace {
+
+Texture2D* solidTexture(uint8_t r, uint8_t g, uint8_t b, int size = 8) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(size * size * 4));
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = r;
+        pixels[i + 1] = g;
+        pixels[i + 2] = b;
+        pixels[i + 3] = 255;
+    }
+    Texture2D* t = Texture2D::createWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, size,
+                                             size);
+    t->setPremultipliedAlpha(true);
+    return t;
+}
+
+// Renders `node` into a 64 × 64 target and returns its pixels (rows from the bottom).
+std::vector<uint8_t> renderToPixels(Node* node, unsigned* drawCalls = nullptr, int size = 64) {
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    RenderTexture* rt = RenderTexture::create(size, size);
+    renderer->resetStats();
+    rt->beginWithClear(0, 0, 0, 0);
+    node->visit();
+    rt->end();
+    renderer->render();
+    if (drawCalls) *drawCalls = renderer->getDrawnBatches();
+    return rt->readPixels();
+}
+
+const uint8_t* pixelAt(const std::vector<uint8_t>& pixels, int x, int y, int size = 64) {
+    return &pixels[static_cast<size_t>((y * size + x) * 4)];
+}
+
+class Rendering : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(test::ensureHeadlessGL()); }
+};
+
+}  // namespace
+
+TEST_F(Rendering, SpritesOfOneTextureBatchIntoOneDrawCall) {
+    Texture2D* tex = solidTexture(200, 10, 10);
+    Node* root = Node::create();
+    for (int i = 0; i < 200; ++i) {
+        Sprite* s = Sprite::createWithTexture(tex);
+        s->setPosition(static_cast<float>(i % 8) * 8 + 4, static_cast<float>(i / 8 % 8) * 8 + 4);
+        s->setRotation(static_cast<float>(i));
+        root->addChild(s);
+    }
+    unsigned calls = 0;
+    renderToPixels(root, &calls);
+    EXPECT_EQ(calls, 1u);
+}
+
+TEST_F(Rendering, ATextureSwitchStartsANewBatch) {
+    Texture2D* a = solidTexture(255, 0, 0);
+    Texture2D* b = solidTexture(0, 255, 0);
+    struct Case {
+        std::string pattern;
+        unsigned expected;
+    };
+    for (const Case& c : {Case{"aaaabbbb", 2}, Case{"aabbaa", 3}, Case{"abab", 4}}) {
+        Node* root = Node::create();
+        float x = 4;
+        for (char ch : c.pattern) {
+            Sprite* s = Sprite::createWithTexture(ch == 'a' ? a : b);
+            s->setPosition(x, 32);
+            x += 6;
+            root->addChild(s);
+        }
+        unsigned calls = 0;
+        renderToPixels(root, &calls);
+        EXPECT_EQ(calls, c.expected) << c.pattern;
+    }
+}
+
+TEST_F(Rendering, BlendChangeAlsoBreaksTheBatch) {
+    Texture2D* a = solidTexture(255, 0, 0);
+    Node* root = Node::create();
+    for (int i = 0; i < 3; ++i) {
+        Sprite* s = Sprite::createWithTexture(a);
+        s->setPosition(10.f + static_cast<float>(i) * 10, 10);
+        if (i == 1) s->setBlendFunc(BlendFunc::ADDITIVE);
+        root->addChild(s);
+    }
+    unsigned calls = 0;
+    renderToPixels(root, &calls);
+    EXPECT_EQ(calls, 3u);
+}
+
+TEST_F(Rendering, RenderTextureHoldsWhatWasDrawnPixelByPixel) {
+    // Left half red, a green square in the top-right quarter, transparent elsewhere.
+    Node* root = Node::create();
+    LayerColor* red = LayerColor::create(Color4B(255, 0, 0, 255), 32, 64);
+    root->addChild(red);
+    LayerColor* green = LayerColor::create(Color4B(0, 255, 0, 255), 32, 32);
+    green->setPosition(32, 32);
+    root->addChild(green);
+    auto px = renderToPixels(root);
+    const uint8_t* bottomLeft = pixelAt(px, 5, 5);
+    EXPECT_EQ(bottomLeft[0], 255);
+    EXPECT_EQ(bottomLeft[1], 0);
+    EXPECT_EQ(bottomLeft[3], 255);
+    const uint8_t* topRight = pixelAt(px, 50, 50);  // rows from the bottom: y 50 is in the top half
+    EXPECT_EQ(topRight[0], 0);
+    EXPECT_EQ(topRight[1], 255);
+    const uint8_t* bottomRight = pixelAt(px, 50, 10);
+    EXPECT_EQ(bottomRight[3], 0);
+}
+
+TEST_F(Rendering, OpacityAndColourTintASprite) {
+    Texture2D* white = solidTexture(255, 255, 255);
+    Sprite* s = Sprite::createWithTexture(white);
+    s->setPosition(32, 32);
+    s->setScale(8);
+    s->setColor(Color3B(255, 128, 0));
+    s->setOpacity(128);
+    auto px = renderToPixels(s);
+    const uint8_t* p = pixelAt(px, 32, 32);
+    // Premultiplied: colour × opacity over a transparent target.
+    EXPECT_NEAR(p[0], 128, 2);
+    EXPECT_NEAR(p[1], 64, 2);
+    EXPECT_NEAR(p[2], 0, 2);
+    EXPECT_NEAR(p[3], 128, 2);
+}
+
+TEST_F(Rendering, TextureRectLargerThanTheTextureRepeatsIt) {
+    // 2 × 2 checker: red, green / green, red; drawn over 8 × 8 pixels with repeat wrap.
+    const uint8_t checker[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 255, 0, 0, 255};
+    Texture2D* t = Texture2D::createWithData(checker, sizeof checker, Texture2D::PixelFormat::RGBA8888, 2, 2);
+    t->setPremultipliedAlpha(true);
+    t->setTexParameters({Texture2D::NEAREST, Texture2D::NEAREST, Texture2D::REPEAT, Texture2D::REPEAT});
+    Sprite* s = Sprite::createWithTexture(t, Rect(0, 0, 8, 8));
+    s->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    EXPECT_EQ(s->getContentSize(), Size(8, 8));
+    auto px = renderToPixels(s);
+    // The pattern repeats every 2 pixels in both directions.
+    for (int x = 0; x < 8; ++x) {
+        for (int y = 0; y < 8; ++y) {
+            const uint8_t* p = pixelAt(px, x, y);
+            const uint8_t* q = pixelAt(px, x + 2 < 8 ? x + 2 : x - 2, y);
+            EXPECT_EQ(p[0], q[0]) << x << "," << y;
+            EXPECT_EQ(p[0] + p[1], 255) << x << "," << y;
+        }
+    }
+    EXPECT_NE(pixelAt(px, 0, 0)[0], pixelAt(px, 1, 0)[0]);
+}
+
+TEST_F(Rendering, TrimmedSpriteFrameSitsAtItsOffset) {
+    Texture2D* t = solidTexture(255, 255, 255, 16);
+    // A 4 × 4 trimmed piece of a 16 × 16 image, 4 units right of centre.
+    SpriteFrame* frame = SpriteFrame::createWithTexture(t, Rect(0, 0, 4, 4), false, Vec2(4, 0), Size(16, 16));
+    Sprite* s = Sprite::createWithSpriteFrame(frame);
+    EXPECT_EQ(s->getContentSize(), Size(16, 16));
+    s->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    auto px = renderToPixels(s);
+    EXPECT_EQ(pixelAt(px, 13, 7)[3], 255);  // 6 + 4 ... 10 + 4: x 10 .. 14
+    EXPECT_EQ(pixelAt(px, 8, 7)[3], 0);
+    EXPECT_EQ(pixelAt(px, 7, 1)[3], 0);
+}
+
+TEST_F(Rendering, OffScreenSpritesAreCulled) {
+    Texture2D* t = solidTexture(255, 255, 255);
+    Node* root = Node::create();
+    Sprite* inside = Sprite::createWithTexture(t);
+    inside->setPosition(30, 30);
+    Sprite* outside = Sprite::createWithTexture(t);
+    outside->setPosition(500, 500);
+    root->addChild(inside);
+    root->addChild(outside);
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    RenderTexture* rt = RenderTexture::create(64, 64);
+    renderer->resetStats();
+    rt->beginWithClear(0, 0, 0, 0);
+    root->visit();
+    rt->end();
+    renderer->render();
+    EXPECT_EQ(renderer->getDrawnVertices(), 4u);  // one quad drawn
+}
+
+TEST_F(Rendering, RGB565TargetWorks) {
+    RenderTexture* rt = RenderTexture::create(32, 32, Texture2D::PixelFormat::RGB565);
+    ASSERT_NE(rt, nullptr);
+    LayerColor* blue = LayerColor::create(Color4B(0, 0, 255, 255), 32, 32);
+    rt->beginWithClear(0, 0, 0, 0);
+    blue->visit();
+    rt->end();
+    Director::getInstance()->getRenderer()->render();
+    auto px = rt->readPixels();
+    EXPECT_EQ(px[2], 255);
+    EXPECT_EQ(px[0], 0);
+}
