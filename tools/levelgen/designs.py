@@ -185,12 +185,15 @@ def slalom_posts(c, s0, s1, spacing, lateral, radius, first=1):
 
 
 class Spec:
+    """One catalogue entry: the file name (without .svg), a working title for this file
+    and the function that designs it, or None for a level drawn by hand."""
+
     def __init__(self, file, title, build):
         self.file, self.title, self.build = file, title, build
         self.level_name = None
 
 
-# --- stage 1: First Strokes — wide corridors, gentle curves, a few pebbles -----------------
+# --- stage 1: Windmill Meadow — wide corridors, gentle curves, a few pebbles -----------------
 def l1_1():
     c = Course(0, 0, 0, 1000)
     c.straight(1200).left(60, 1600).straight(600).right(60, 1600).straight(1300)
@@ -237,7 +240,7 @@ def l1_6():
     return Level(c, obstacles=obstacles)
 
 
-# --- stage 2: Winding Ways — tighter turns, hairpins, a spiral --------------------------------
+# --- stage 2: Forest Paths — tighter turns, hairpins, a spiral --------------------------------
 def l2_1():
     pts = [(0, 0), (1300, 1900), (2600, 0), (3900, 1900), (5200, 0), (6500, 1900), (7800, 1900)]
     return Level(waypoint_course(pts, 800, 600))
@@ -273,7 +276,7 @@ def l2_6():
     return Level(waypoint_course(pts, 820, 650))
 
 
-# --- stage 3: Slalom Park — posts, pebble fields and gates --------------------------------------
+# --- stage 3: Lighthouse Bay — slaloms, pebble fields and gates --------------------------------------
 def l3_1():
     c = Course(0, 0, 0, 1100)
     c.straight(7600)
@@ -316,8 +319,11 @@ def l3_5():
                            (4000, -1300), (3900, 900), (2300, 1900), (200, 1300), (-1600, 2200),
                            (-3400, 1500)])
     start, finish = (-3100, 0), (3200, -200)
-    obstacles = scatter_in(arena, 40, rng, 120, 210, wall_room=230, spacing=260,
-                           keep_clear=[start + (550,), finish + (550,)])
+    # Two big stones on the straight line from start to finish, so that no line is free.
+    rocks = [(-1000, -60, 330), (1100, -140, 330)]
+    obstacles = [blob(x, y, r, rng, lumps=9, wobble=0.12) for x, y, r in rocks]
+    obstacles += scatter_in(arena, 40, rng, 120, 210, wall_room=230, spacing=260,
+                            keep_clear=[start + (550,), finish + (550,)] + [(x, y, r + 330) for x, y, r in rocks])
     return Level(track=arena, start=start, heading=0, finish=finish, obstacles=obstacles)
 
 
@@ -330,7 +336,7 @@ def l3_6():
     return Level(c, attached=flags)
 
 
-# --- stage 4: Narrow Passages — pinches, tight bends, narrow gaps ------------------------------
+# --- stage 4: Mountain Passes — pinches, tight bends, narrow gaps ------------------------------
 def l4_1():
     pts = [(0, 0), (3400, 0), (4400, 2000), (1000, 2900), (2800, 4700), (7000, 4700)]
     c = waypoint_course(pts, 850, 700, pinches={0: [(0.5, 380)], 2: [(0.5, 350)], 4: [(0.3, 340), (0.75, 330)]})
@@ -387,7 +393,7 @@ def l4_6():
     return Level(c)
 
 
-# --- stage 5: Ink Storm — long boost straights and everything at once --------------------------
+# --- stage 5: City Lights — long boost straights and everything at once --------------------------
 def l5_1():
     rng = random.Random(51)
     c = Course(0, 0, 45, 900)
@@ -433,8 +439,10 @@ def l5_5():
                            (4500, -1000), (4000, 1500), (2200, 2900), (-300, 2300), (-2500, 3000),
                            (-4100, 1800)])
     start, finish = (-3600, -300), (3500, 0)
-    obstacles = scatter_in(arena, 40, rng, 140, 330, wall_room=250, spacing=260,
-                           keep_clear=[start + (600,), finish + (600,)])
+    rocks = [(-1300, -220, 420), (1150, -90, 420)]
+    obstacles = [blob(x, y, r, rng, lumps=9, wobble=0.15) for x, y, r in rocks]
+    obstacles += scatter_in(arena, 40, rng, 140, 330, wall_room=250, spacing=260,
+                            keep_clear=[start + (600,), finish + (600,)] + [(x, y, r + 330) for x, y, r in rocks])
     return Level(track=arena, start=start, heading=0, finish=finish, obstacles=obstacles)
 
 
@@ -477,20 +485,20 @@ def l5_8():
 
 
 STAGES = [
-    dict(name='Stage1', color=(46, 118, 180), levels=[
+    dict(name='Stage1', color=(66, 148, 74), levels=[
         Spec('Level1', 'Warm-up', l1_1), Spec('Level2', 'Wave', l1_2), Spec('Level3', 'Turnaround', l1_3),
         Spec('Level4', 'Pebbles', l1_4), Spec('Level5', 'Chicanes', l1_5), Spec('Level6', 'Long Way Round', l1_6)]),
-    dict(name='Stage2', color=(60, 146, 84), levels=[
+    dict(name='Stage2', color=(56, 96, 178), levels=[
         Spec('Level1', 'Zigzag', l2_1), Spec('Level2', 'Hairpins', l2_2), Spec('Level3', 'Meander', l2_3),
         Spec('Level4', 'Switchback', l2_4), Spec('Level5', 'Snail', l2_5), Spec('Level6', 'Grand Tour', l2_6)]),
-    dict(name='Stage3', color=(206, 104, 34), levels=[
+    dict(name='Stage3', color=(200, 96, 30), levels=[
         Spec('Level1', 'First Slalom', l3_1), Spec('Level2', 'Pebble Garden', l3_2),
         Spec('Level3', 'Bending Posts', l3_3), Spec('Level4', 'Gates', l3_4),
         Spec('Level5', 'Stepping Stones', l3_5), Spec('Level6', 'Grand Slalom', l3_6)]),
-    dict(name='Stage4', color=(180, 56, 104), levels=[
+    dict(name='Stage4', color=(118, 84, 178), levels=[
         Spec('Level1', 'Needles', l4_1), Spec('Level2', 'Tight Bends', l4_2), Spec('Level3', 'Offset Gates', l4_3),
         Spec('Level4', 'Needle Slalom', l4_4), Spec('Level5', 'Labyrinth', l4_5), Spec('Level6', 'Corkscrew', l4_6)]),
-    dict(name='Stage5', color=(102, 74, 168), levels=[
+    dict(name='Stage5', color=(192, 52, 112), levels=[
         Spec('Level1', 'Long Straight', l5_1), Spec('Level2', 'Speed Slalom', l5_2),
         Spec('Level3', 'Boost Serpentine', l5_3), Spec('Level4', 'Gatecrasher', l5_4),
         Spec('Level5', 'Ink Blots', l5_5), Spec('Level6', 'Maelstrom', l5_6),

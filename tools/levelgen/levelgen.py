@@ -284,6 +284,13 @@ def main():
                 spec.level_name = '%d-%d' % (si + 1, li + 1)
                 if args.only and args.only != spec.level_name:
                     continue
+                if spec.build is None:
+                    # Drawn by hand: only the catalogue entry is ours; tests/content checks the file.
+                    path = os.path.join(ASSETS, 'Levels', world['name'], stage['name'], spec.file + '.svg')
+                    print('       %-4s %-16s drawn by hand%s' % (spec.level_name, spec.title,
+                                                              '' if os.path.exists(path) else ': FILE MISSING'))
+                    failures += 0 if os.path.exists(path) else 1
+                    continue
                 try:
                     level, info = build_level(si, li, spec)
                 except (LevelError, ValueError) as e:
