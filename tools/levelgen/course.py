@@ -80,9 +80,6 @@ class Course:
         x, y, h, _ = self.at(s)
         return (x - lateral * math.sin(h), y + lateral * math.cos(h))
 
-    def heading_deg(self, s):
-        return math.degrees(self.at(s)[2])
-
     def width_at(self, s):
         return self.at(s)[3]
 

@@ -7,8 +7,6 @@ writer leaves the closing segment to "Z".
 
 import math
 
-KAPPA_PER_QUARTER = 4.0 / 3.0 * math.tan(math.pi / 8.0)
-
 
 class Outline:
     def __init__(self, start):
@@ -139,14 +137,6 @@ def closed_spline(pts, tension=1.0):
     return o
 
 
-def polygon(pts):
-    o = Outline(pts[0])
-    for p in pts[1:]:
-        o.line_to(p)
-    o.pieces.append(('L', pts[0]))
-    return o
-
-
 def point_in_ring(p, ring):
     x, y = p
     inside = False
@@ -158,11 +148,6 @@ def point_in_ring(p, ring):
             inside = not inside
         j = i
     return inside
-
-
-def ring_length(pts, closed=True):
-    total = sum(dist(pts[i], pts[i + 1]) for i in range(len(pts) - 1))
-    return total + (dist(pts[-1], pts[0]) if closed else 0.0)
 
 
 def segments_cross(a, b, c, d):

@@ -23,6 +23,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # keep the source folder clean
 
 import designs  # noqa: E402
 from geometry import (EdgeIndex, point_in_ring, ring_distance, ring_gap, self_intersections)  # noqa: E402
@@ -34,7 +35,7 @@ ASSETS = os.path.join(ROOT, 'assets')
 BACKGROUND_HALF = 5625.0    # the procedural background covers -5625 ... 5625 on both axes
 LEVEL_HALF_LIMIT = 5000.0   # keep the walls well inside it: the camera looks ~1100 units ahead
 FINISH_RADIUS = 200.0       # fixed by the game's finish body
-PLAYER_RADIUS = 50.0        # 45 % of the character art's height (art up to ~110 units high)
+PLAYER_RADIUS = 50.0        # the collision circle is 45 % of the 96-unit character art: 43
 CLEARANCE = PLAYER_RADIUS + 20.0
 MIN_GAP = 200.0             # narrowest opening between two walls that we draw on purpose
 DESIGN_WIDTH, DESIGN_HEIGHT = 1280.0, 720.0
@@ -45,9 +46,9 @@ class LevelError(Exception):
 
 
 def fmt(v):
-    s = '%.2f' % v
-    s = s.rstrip('0').rstrip('.') if '.' in s else s
-    return '0' if s in ('-0', '') else s
+    """A plain decimal with at most two places (the level reader takes no exponents)."""
+    s = ('%.2f' % v).rstrip('0').rstrip('.')
+    return '0' if s == '-0' else s
 
 
 def pt(p):
@@ -103,9 +104,9 @@ def path_length(path):
 
 def star_times(t_base, boost_route, base_route):
     """Two stars: the base-speed optimum plus a fifth for a careful, imperfect line and a
-    second for the start. Three stars: the route found at boosted speed, driven with the
-    boost held whenever the bar allows, plus a tenth; where no boosted route exists the
-    base route is used with a fifth of slack."""
+    second for the start. Three stars: the route found at the average boosted speed,
+    driven with the boost held until the bar runs out and pressed again at half a bar,
+    plus a tenth; where no boosted route exists the base route with a fifth of slack."""
     two = round_up(t_base * 1.2 + 1.0)
     if boost_route:
         three = round_up(boosted_time(path_length(boost_route)) * 1.1)
@@ -115,7 +116,7 @@ def star_times(t_base, boost_route, base_route):
     return three, two
 
 
-def build_level(stage_index, level_index, spec, quiet=False):
+def build_level(stage_index, level_index, spec):
     name = '%d-%d' % (stage_index + 1, level_index + 1)
     try:
         level = spec.build()
@@ -195,11 +196,10 @@ def build_level(stage_index, level_index, spec, quiet=False):
                 route=route, boost_route=boost_route, length=level.length, obstacles=len(holes) + len(walls),
                 width=(max(xs) - min(xs), max(ys) - min(ys)), min_width=level.min_width,
                 search_seconds=time.time() - t0)
-    if not quiet:
-        print('%5.1fs ' % info['search_seconds'], end='')
-        print('%-4s %-16s route %5.1f s (boost %5.1f s)  stars %5.1f / %5.1f  size %5.0f x %5.0f  %2d obstacles'
-              '  zoom %.3f' % (name, spec.title, t_base, t_boost, three, two, info['width'][0], info['width'][1],
-                               info['obstacles'], zoom), flush=True)
+    print('%5.1fs ' % info['search_seconds'], end='')
+    print('%-4s %-16s route %5.1f s (boost %5.1f s)  stars %5.1f / %5.1f  size %5.0f x %5.0f  %2d obstacles'
+          '  zoom %.3f' % (name, spec.title, t_base, t_boost, three, two, info['width'][0], info['width'][1],
+                           info['obstacles'], zoom), flush=True)
     return level, info
 
 

@@ -11,8 +11,6 @@ finishable by a careful player; its time at base speed is the basis of the star 
 import heapq
 import math
 
-from geometry import point_in_ring
-
 INF = float("inf")
 GEO_WEIGHT = 0.97  # just under the grid path length: near-optimal and quick
 
