@@ -54,6 +54,17 @@ Texture2D* Texture2D::createWithImage(const Image& image, bool premultiplied) {
     return t;
 }
 
+Texture2D* Texture2D::createWithCompressedLevels(const uint8_t* const* levels, const size_t* sizes, int levelCount,
+                                                 PixelFormat format, int width, int height, bool premultiplied) {
+    auto* t = new Texture2D();
+    if (t->initWithCompressedLevels(levels, sizes, levelCount, format, width, height, premultiplied)) {
+        t->autorelease();
+        return t;
+    }
+    delete t;
+    return nullptr;
+}
+
 Texture2D* Texture2D::createEmpty(PixelFormat format, int width, int height) {
     return createWithData(nullptr, 0, format, width, height);
 }

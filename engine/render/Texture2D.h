@@ -30,6 +30,8 @@ public:
     // `data` is tightly packed rows from the top; the texture keeps no copy.
     static Texture2D* createWithData(const void* data, size_t size, PixelFormat format, int width, int height);
     static Texture2D* createWithImage(const Image& image, bool premultiplied);
+    static Texture2D* createWithCompressedLevels(const uint8_t* const* levels, const size_t* sizes, int levelCount,
+                                                 PixelFormat format, int width, int height, bool premultiplied);
     // An empty texture for render targets.
     static Texture2D* createEmpty(PixelFormat format, int width, int height);
     bool initWithData(const void* data, size_t size, PixelFormat format, int width, int height);
