@@ -84,7 +84,7 @@ void Scale9Sprite::setSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
     Texture2D* texture = getTexture();
     _blendFunc = (texture && !texture->hasPremultipliedAlpha()) ? BlendFunc::ALPHA_NON_PREMULTIPLIED
                                                                 : BlendFunc::ALPHA_PREMULTIPLIED;
-    if (!_sizeSet) Node::setContentSize(getOriginalSize());
+    Node::setContentSize(getOriginalSize());
     rebuildQuads();
 }
 
@@ -94,7 +94,6 @@ void Scale9Sprite::setCapInsets(const Rect& capInsets) {
 }
 
 void Scale9Sprite::setContentSize(const Size& size) {
-    _sizeSet = true;
     Node::setContentSize(Size(std::max(0.f, size.width), std::max(0.f, size.height)));
     rebuildQuads();
 }

@@ -4,7 +4,7 @@
 // sheet frames included). Cap insets are pixels of the image, x from the left and y from the top,
 // as (left, top, centre width, centre height); Rect::ZERO means the middle third. All nine parts go
 // out in one quad command. With nine-slice off it is the whole image stretched to the content size.
-// The content size follows the image until a size is set (setContentSize / setPreferredSize).
+// A new image brings its own size as the content size; set another size after it.
 // Frames trimmed by the packer are sliced as their trimmed rectangle.
 
 #include <string>
@@ -32,7 +32,7 @@ public:
     bool initWithFile(const std::string& file, const Rect& capInsets = Rect::ZERO);
     bool initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect::ZERO);
 
-    // Shows another image (null: nothing). Retained.
+    // Shows another image (null: nothing), at its own size. Retained.
     void setSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect::ZERO);
     SpriteFrame* getSpriteFrame() const { return _frame; }
     Texture2D* getTexture() const;
@@ -68,7 +68,6 @@ private:
     SpriteFrame* _frame = nullptr;  // retained
     Rect _capInsets;
     bool _scale9Enabled = true;
-    bool _sizeSet = false;
     float _fillFrom = 0.f;
     float _fillTo = 1.f;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
