@@ -8,7 +8,11 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/platform/DeviceLanguage.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/platform/PlatformLifecycle.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Script.h"
@@ -130,6 +134,11 @@ int Application::run(const RunOptions& options) {
     _options = options;
     setMessageBoxesHeadless(options.headless);
     FileUtils::getInstance()->addSearchPath(options.assetsDir, true);
+    if (!options.dataDir.empty()) UserDefault::setDataDirectory(options.dataDir);
+    if (!options.language.empty() && !setDeviceLanguageOverride(options.language)) {
+        log("--language expects a two-letter code such as en or de, not \"%s\"", options.language.c_str());
+        return 2;
+    }
     srand48(options.seedGiven ? options.seed : static_cast<long>(std::time(nullptr)));
 
     Script script;
@@ -160,11 +169,17 @@ int Application::run(const RunOptions& options) {
         return 1;
     }
     director->setOpenGLView(_view.get());
+    // HTTP answers reach their callbacks on the main thread, once per frame.
+    director->addFrameHook([] { HttpClient::dispatchSharedResponses(); });
+    // Progress written during a frame is on disk before the next one: a crash loses at most one frame.
+    // Costs nothing when nothing changed.
+    director->addFrameHook([] { UserDefault::flushSharedInstance(); });
     _view->setHandlers(GLView::Handlers{
         [this] { _quitRequested = true; },
         [this, director] {
             if (!director->isAnimating()) return;
             director->getEventDispatcher()->cancelAllTouches();
+            lifecycle::didEnterBackground();
             applicationDidEnterBackground();
         },
         [this, director] {
@@ -175,6 +190,7 @@ int Application::run(const RunOptions& options) {
 
     if (!applicationDidFinishLaunching()) {
         if (_exitStatus == 0) _exitStatus = 1;
+        lifecycle::willQuit();
         Director::destroyInstance();
         _view.reset();
         return _exitStatus;
@@ -193,6 +209,8 @@ int Application::run(const RunOptions& options) {
         director->mainLoop();
         if (last) break;
     }
+    // Saves the store and stops the HTTP worker while the nodes its callbacks hold still exist.
+    lifecycle::willQuit();
     Director::destroyInstance();
     _view.reset();
     return _exitStatus;
