@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "demo/WidgetGallery.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/Application.h"
@@ -63,6 +64,14 @@ private:
     float _time = 0.f;
 };
 
+// `--demo NAME` runs one of the samples under src/demo instead of the game; "" without it.
+std::string demoName(const std::vector<std::string>& extra) {
+    for (size_t i = 0; i + 1 < extra.size(); ++i) {
+        if (extra[i] == "--demo") return extra[i + 1];
+    }
+    return "";
+}
+
 class InkstrideApplication : public engine::Application {
 public:
     bool applicationDidFinishLaunching() override {
@@ -70,6 +79,10 @@ public:
         auto* view = director->getOpenGLView();
         auto frame = view->getFrameSize();
         view->setDesignResolutionSize(1280.f, 1280.f / (frame.width / frame.height), engine::ResolutionPolicy::SHOW_ALL);
+        if (demoName(getOptions().extra) == "widgets") {
+            director->runWithScene(demo::WidgetGallery::createScene());
+            return true;
+        }
         auto* scene = engine::Scene::create();
         scene->addChild(DemoLayer::create());
         director->runWithScene(scene);

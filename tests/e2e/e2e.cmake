@@ -27,3 +27,7 @@ endfunction()
 inkstride_screenshot_test(engine_demo GOLDEN engine_demo.png
   ARGS --frames 90 --fixed-dt 0.0166667 --seed 1
        --script "${CMAKE_CURRENT_LIST_DIR}/scripts/engine_demo.txt")
+
+inkstride_screenshot_test(widget_gallery GOLDEN widget_gallery.png
+  ARGS --demo widgets --frames 90 --fixed-dt 0.0166667 --seed 1
+       --script "${CMAKE_CURRENT_LIST_DIR}/scripts/widget_gallery.txt")
