@@ -2,6 +2,14 @@
 // batching alone, and of the whole frame with GL (llvmpipe here: GL time is software rendering), plus
 // the draw calls per frame; the same without titles; and a list of 30 rows scrolled every frame.
 //   build/release/bench/bench_widgets
+//
+// Measured (release build, 15-core AMD EPYC, Mesa llvmpipe, median of 3):
+//   visit + batching of 30 titled buttons        6 µs CPU, 60 commands
+//   frame of 30 titled buttons with GL           3.8 ms CPU, 60 draw calls, 1044 vertices
+//   frame of 30 buttons without titles with GL   0.7 ms CPU, 1 draw call, 120 vertices
+//   frame of a scrolling 30-row list with GL     1.1 ms CPU, 13 draw calls (rows outside are culled)
+// Image and title of a button come from different textures, so each titled button costs two draw
+// calls; the GL time is almost all llvmpipe's own work per call.
 
 #include <benchmark/benchmark.h>
 
