@@ -37,7 +37,8 @@ namespace {
 std::unique_ptr<GLView> g_view;
 
 std::string fontFile() {
-    for (const char* path : {"Fonts/Comfortaa-Bold.ttf", "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"}) {
+    for (const char* path :
+         {"Fonts/Comfortaa-Bold.ttf", "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"}) {
         if (FileUtils::getInstance()->isFileExist(path)) return path;
     }
     return "Fonts/Comfortaa-Bold.ttf";
@@ -115,13 +116,19 @@ void frameWithGL(benchmark::State& state, Scene* scene) {
     state.counters["vertices"] = renderer->getDrawnVertices();
 }
 
-void BM_VisitAndBatch30Buttons(benchmark::State& state) { visitAndBatch(state, makeButtonScene(true)); }
+void BM_VisitAndBatch30Buttons(benchmark::State& state) {
+    visitAndBatch(state, makeButtonScene(true));
+}
 BENCHMARK(BM_VisitAndBatch30Buttons)->Unit(benchmark::kMicrosecond);
 
-void BM_Frame30ButtonsWithGL(benchmark::State& state) { frameWithGL(state, makeButtonScene(true)); }
+void BM_Frame30ButtonsWithGL(benchmark::State& state) {
+    frameWithGL(state, makeButtonScene(true));
+}
 BENCHMARK(BM_Frame30ButtonsWithGL)->Unit(benchmark::kMicrosecond);
 
-void BM_Frame30ButtonsWithoutTitlesWithGL(benchmark::State& state) { frameWithGL(state, makeButtonScene(false)); }
+void BM_Frame30ButtonsWithoutTitlesWithGL(benchmark::State& state) {
+    frameWithGL(state, makeButtonScene(false));
+}
 BENCHMARK(BM_Frame30ButtonsWithoutTitlesWithGL)->Unit(benchmark::kMicrosecond);
 
 // A list of 30 nine-slice rows with titles, scrolled every frame: every row moves.

@@ -9,7 +9,9 @@
 
 namespace engine {
 
-Button* Button::create() { return createAutoreleased<Button>(); }
+Button* Button::create() {
+    return createAutoreleased<Button>();
+}
 
 Button* Button::create(const std::string& normalImage, const std::string& pressedImage,
                        const std::string& disabledImage, TextureResType type) {
@@ -134,8 +136,10 @@ void Button::ignoreContentAdaptWithSize(bool ignore) {
         return;
     }
     // A nine-sliced button always has a fixed size.
-    if (!_scale9Enabled || !ignore) Widget::ignoreContentAdaptWithSize(ignore);
-    else _prevIgnoreSize = ignore;
+    if (!_scale9Enabled || !ignore)
+        Widget::ignoreContentAdaptWithSize(ignore);
+    else
+        _prevIgnoreSize = ignore;
 }
 
 void Button::setUnifySizeEnabled(bool enabled) {
@@ -198,7 +202,9 @@ void Button::setTitleText(const std::string& text) {
     refreshPressState();
 }
 
-std::string Button::getTitleText() const { return _titleRenderer ? _titleRenderer->getString() : std::string(); }
+std::string Button::getTitleText() const {
+    return _titleRenderer ? _titleRenderer->getString() : std::string();
+}
 
 void Button::setTitleColor(const Color3B& color) {
     _titleColor = color;

@@ -2,7 +2,9 @@
 
 namespace engine {
 
-ClippingRectangleNode* ClippingRectangleNode::create() { return createAutoreleased<ClippingRectangleNode>(); }
+ClippingRectangleNode* ClippingRectangleNode::create() {
+    return createAutoreleased<ClippingRectangleNode>();
+}
 
 ClippingRectangleNode* ClippingRectangleNode::create(const Rect& clippingRegion) {
     ClippingRectangleNode* node = create();
@@ -10,7 +12,9 @@ ClippingRectangleNode* ClippingRectangleNode::create(const Rect& clippingRegion)
     return node;
 }
 
-bool ClippingRectangleNode::init() { return Node::init(); }
+bool ClippingRectangleNode::init() {
+    return Node::init();
+}
 
 bool ClippingRectangleNode::clipsInWorldPoint(const Vec2& worldPoint) const {
     if (!_clippingEnabled) return true;

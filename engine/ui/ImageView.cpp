@@ -5,7 +5,9 @@
 
 namespace engine {
 
-ImageView* ImageView::create() { return createAutoreleased<ImageView>(); }
+ImageView* ImageView::create() {
+    return createAutoreleased<ImageView>();
+}
 
 ImageView* ImageView::create(const std::string& imageFileName, TextureResType type) {
     ImageView* view = create();

@@ -147,7 +147,7 @@ private:
     bool _autoAttenuated = false;
     bool _sessionActive = false;
 
-    RefPtr<Touch> _scrollTouch;  // the finger that may scroll the list
+    RefPtr<Touch> _scrollTouch;   // the finger that may scroll the list
     RefPtr<Widget> _pressSender;  // the item widget it went down on, if any
     bool _dragging = false;
     float _pressY = 0.f;

@@ -10,7 +10,9 @@
 
 namespace engine {
 
-Slider* Slider::create() { return createAutoreleased<Slider>(); }
+Slider* Slider::create() {
+    return createAutoreleased<Slider>();
+}
 
 Slider* Slider::create(const std::string& barTextureName, const std::string& normalBallTextureName,
                        TextureResType type) {
@@ -47,7 +49,8 @@ bool Slider::init() {
     return true;
 }
 
-void Slider::loadInto(Scale9Sprite* renderer, const std::string& fileName, TextureResType type, bool* loaded) {
+void Slider::loadInto(Scale9Sprite* renderer, const std::string& fileName, TextureResType type,
+                      bool* loaded) {
     if (fileName.empty()) return;
     SpriteFrame* frame = ui::loadImageFrame(fileName, type, "Slider");
     if (!frame) return;
@@ -202,10 +205,16 @@ void Slider::showBall(Scale9Sprite* visible) {
     for (Scale9Sprite* ball : {_ballNormal, _ballPressed, _ballDisabled}) ball->setVisible(ball == visible);
 }
 
-void Slider::onPressStateChangedToNormal() { showBall(_ballNormal); }
+void Slider::onPressStateChangedToNormal() {
+    showBall(_ballNormal);
+}
 
-void Slider::onPressStateChangedToPressed() { showBall(_ballPressedLoaded ? _ballPressed : _ballNormal); }
+void Slider::onPressStateChangedToPressed() {
+    showBall(_ballPressedLoaded ? _ballPressed : _ballNormal);
+}
 
-void Slider::onPressStateChangedToDisabled() { showBall(_ballDisabledLoaded ? _ballDisabled : _ballNormal); }
+void Slider::onPressStateChangedToDisabled() {
+    showBall(_ballDisabledLoaded ? _ballDisabled : _ballNormal);
+}
 
 }  // namespace engine

@@ -31,7 +31,8 @@ public:
                               const std::string& disabled = "", TextureResType type = TextureResType::LOCAL);
     void loadSlidBallTextureNormal(const std::string& fileName, TextureResType type = TextureResType::LOCAL);
     void loadSlidBallTexturePressed(const std::string& fileName, TextureResType type = TextureResType::LOCAL);
-    void loadSlidBallTextureDisabled(const std::string& fileName, TextureResType type = TextureResType::LOCAL);
+    void loadSlidBallTextureDisabled(const std::string& fileName,
+                                     TextureResType type = TextureResType::LOCAL);
 
     // Clamped to 0 … max. Setting it reports nothing; only the player's changes are events.
     void setPercent(int percent);
@@ -69,9 +70,9 @@ private:
     void sendEvent(EventType type);
     void showBall(Scale9Sprite* visible);
 
-    Scale9Sprite* _barRenderer = nullptr;          // internal children
+    Scale9Sprite* _barRenderer = nullptr;  // internal children
     Scale9Sprite* _progressBarRenderer = nullptr;
-    Node* _slidBall = nullptr;                     // holds the three thumb images
+    Node* _slidBall = nullptr;  // holds the three thumb images
     Scale9Sprite* _ballNormal = nullptr;
     Scale9Sprite* _ballPressed = nullptr;
     Scale9Sprite* _ballDisabled = nullptr;

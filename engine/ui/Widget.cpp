@@ -10,7 +10,9 @@
 
 namespace engine {
 
-Widget* Widget::create() { return createAutoreleased<Widget>(); }
+Widget* Widget::create() {
+    return createAutoreleased<Widget>();
+}
 
 Widget::Widget() = default;
 
@@ -294,7 +296,8 @@ void Widget::visitContents(Renderer* renderer, uint32_t flags) {
     const auto& children = _children;
     const auto& inner = _protectedChildren;
     size_t c = 0, p = 0;
-    for (; p < inner.size() && inner[p]->getLocalZOrder() < 0; ++p) inner[p]->visit(renderer, _modelViewTransform, flags);
+    for (; p < inner.size() && inner[p]->getLocalZOrder() < 0; ++p)
+        inner[p]->visit(renderer, _modelViewTransform, flags);
     for (; c < children.size() && children[c]->getLocalZOrder() < 0; ++c)
         children[c]->visit(renderer, _modelViewTransform, flags);
     draw(renderer, _modelViewTransform, flags);

@@ -37,7 +37,8 @@ const char* const kListBackground = "Textures/Tileable/listviewbg.png";
 
 // The game's font (copied into the assets by scripts/setup), else the system's copy of the same file.
 std::string galleryFont() {
-    for (const char* path : {"Fonts/Comfortaa-Bold.ttf", "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"}) {
+    for (const char* path :
+         {"Fonts/Comfortaa-Bold.ttf", "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"}) {
         if (FileUtils::getInstance()->isFileExist(path)) return path;
     }
     return "Fonts/Comfortaa-Bold.ttf";
@@ -64,7 +65,8 @@ void registerCapsule(const std::string& name, int w, int h, Color3B fill) {
             p[3] = static_cast<uint8_t>(255 * alpha);
         }
     }
-    Texture2D* texture = Texture2D::createWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, w, h);
+    Texture2D* texture =
+        Texture2D::createWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, w, h);
     if (!texture) return;
     texture->setPremultipliedAlpha(true);
     Director::getInstance()->getTextureCache()->addTexture(texture, name);
@@ -72,18 +74,23 @@ void registerCapsule(const std::string& name, int w, int h, Color3B fill) {
 
 // Tints a button's images but not its title (a tinted button tints its title as well).
 void tintImages(Button* button, const Color3B& color) {
-    for (Node* image : {static_cast<Node*>(button->getRendererNormal()), static_cast<Node*>(button->getRendererClicked()),
-                        static_cast<Node*>(button->getRendererDisabled())}) {
+    for (Node* image :
+         {static_cast<Node*>(button->getRendererNormal()), static_cast<Node*>(button->getRendererClicked()),
+          static_cast<Node*>(button->getRendererDisabled())}) {
         image->setColor(color);
     }
 }
 
 const char* touchName(Widget::TouchEventType type) {
     switch (type) {
-        case Widget::TouchEventType::BEGAN: return "began";
-        case Widget::TouchEventType::MOVED: return "moved";
-        case Widget::TouchEventType::ENDED: return "ended";
-        case Widget::TouchEventType::CANCELED: return "canceled";
+        case Widget::TouchEventType::BEGAN:
+            return "began";
+        case Widget::TouchEventType::MOVED:
+            return "moved";
+        case Widget::TouchEventType::ENDED:
+            return "ended";
+        case Widget::TouchEventType::CANCELED:
+            return "canceled";
     }
     return "";
 }
@@ -96,7 +103,9 @@ Scene* WidgetGallery::createScene() {
     return scene;
 }
 
-WidgetGallery* WidgetGallery::create() { return createAutoreleased<WidgetGallery>(); }
+WidgetGallery* WidgetGallery::create() {
+    return createAutoreleased<WidgetGallery>();
+}
 
 bool WidgetGallery::init() {
     if (!Layer::init()) return false;
@@ -137,7 +146,9 @@ Label* WidgetGallery::addCaption(const std::string& text, float x, float y, Node
     return caption;
 }
 
-void WidgetGallery::showEvent(const std::string& text) { _status->setString(text); }
+void WidgetGallery::showEvent(const std::string& text) {
+    _status->setString(text);
+}
 
 void WidgetGallery::addButtons(float x) {
     addHeading("Buttons", x, 630);
@@ -301,7 +312,8 @@ void WidgetGallery::addList(float x) {
         auto* l = static_cast<ListView*>(sender);
         if (type == ListView::ScrollEventType::SCROLLING_BEGAN) _listCaption->setString("scrolling");
         if (type == ListView::ScrollEventType::SCROLLING_ENDED) {
-            _listCaption->setString("stopped " + std::to_string(static_cast<int>(std::lround(l->getScrollOffset()))) +
+            _listCaption->setString("stopped " +
+                                    std::to_string(static_cast<int>(std::lround(l->getScrollOffset()))) +
                                     " units down");
         }
     });
@@ -333,7 +345,8 @@ void WidgetGallery::addBarsAndClipping(float x) {
     _sliderCaption = addCaption("slider: 30 %", x, 400);
     slider->addEventListener([this](Ref* sender, Slider::EventType type) {
         if (type == Slider::EventType::ON_PERCENTAGE_CHANGED) {
-            _sliderCaption->setString("slider: " + std::to_string(static_cast<Slider*>(sender)->getPercent()) + " %");
+            _sliderCaption->setString(
+                "slider: " + std::to_string(static_cast<Slider*>(sender)->getPercent()) + " %");
         }
     });
 

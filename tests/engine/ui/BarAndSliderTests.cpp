@@ -54,8 +54,8 @@ TEST_F(BarTest, LoadingBarPercentIsClampedToZeroToHundred) {
     EXPECT_EQ(bar->getContentSize(), Size(200, 20));
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<std::pair<float, float>> cases = {
-        {37.5f, 37.5f}, {0.f, 0.f}, {100.f, 100.f}, {-5.f, 0.f}, {150.f, 100.f}, {inf, 100.f}, {-inf, 0.f},
-        {std::nanf(""), 0.f},
+        {37.5f, 37.5f}, {0.f, 0.f},   {100.f, 100.f}, {-5.f, 0.f},
+        {150.f, 100.f}, {inf, 100.f}, {-inf, 0.f},    {std::nanf(""), 0.f},
     };
     for (const auto& [in, out] : cases) {
         bar->setPercent(60.f);
@@ -122,18 +122,24 @@ TEST_F(BarTest, DraggingTheSliderReportsItsChanges) {
             case Slider::EventType::ON_PERCENTAGE_CHANGED:
                 events.push_back("changed:" + std::to_string(slider->getPercent()));
                 break;
-            case Slider::EventType::ON_SLIDEBALL_DOWN: events.push_back("down"); break;
-            case Slider::EventType::ON_SLIDEBALL_UP: events.push_back("up"); break;
-            case Slider::EventType::ON_SLIDEBALL_CANCEL: events.push_back("cancel"); break;
+            case Slider::EventType::ON_SLIDEBALL_DOWN:
+                events.push_back("down");
+                break;
+            case Slider::EventType::ON_SLIDEBALL_UP:
+                events.push_back("up");
+                break;
+            case Slider::EventType::ON_SLIDEBALL_CANCEL:
+                events.push_back("cancel");
+                break;
         }
     });
     slider->setPercent(10);  // set by the game: no event
     EXPECT_TRUE(events.empty());
 
-    down(1, 360, 300);  // 30 % of the bar
+    down(1, 360, 300);     // 30 % of the bar
     move(1, 360.8f, 300);  // 30.4 %: still 30
     move(1, 401.2f, 300);  // 50.6 % rounds to 51
-    move(1, 700, 500);  // far past the end and off the bar: 100, still pressed
+    move(1, 700, 500);     // far past the end and off the bar: 100, still pressed
     EXPECT_TRUE(slider->isHighlighted());
     up(1, 700, 500);
     EXPECT_EQ(events, (std::vector<std::string>{"down", "changed:30", "changed:51", "changed:100", "up"}));

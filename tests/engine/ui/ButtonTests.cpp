@@ -117,7 +117,8 @@ TEST_F(ButtonTest, SizeRulesOfTheUnifySizeAndNineSliceSwitches) {
 
     b->setUnifySizeEnabled(true);
     EXPECT_EQ(b->getContentSize(), b->getNormalSize());
-    EXPECT_EQ(b->getRendererNormal()->getContentSize(), b->getNormalSize()) << "images drawn at the unified size";
+    EXPECT_EQ(b->getRendererNormal()->getContentSize(), b->getNormalSize())
+        << "images drawn at the unified size";
 
     b->setScale9Enabled(true);
     b->setContentSize(Size(300, 100));

@@ -51,7 +51,9 @@ Pixels render(Node* node) {
 }
 
 // A solid square child that overflows everything: covers the whole target.
-LayerColor* overflowingChild() { return LayerColor::create(Color4B(250, 30, 30, 255), 64, 64); }
+LayerColor* overflowingChild() {
+    return LayerColor::create(Color4B(250, 30, 30, 255), 64, 64);
+}
 
 class Clipping : public ::testing::Test {
 protected:
@@ -136,7 +138,8 @@ TEST_F(Clipping, AClippingLayoutClipsItsChildrenToItsSize) {
     layout->setBackGroundColorType(Layout::BackGroundColorType::NONE);
     layout->addChild(overflowingChild());
     layout->getChildren()[0]->setPosition(-10, -10);
-    EXPECT_EQ(render(layout).drawnCount(), 58 * 58) << "unclipped, the child covers the target from (0, 0) to (58, 58)";
+    EXPECT_EQ(render(layout).drawnCount(), 58 * 58)
+        << "unclipped, the child covers the target from (0, 0) to (58, 58)";
     layout->setClippingEnabled(true);
     Pixels clipped = render(layout);
     EXPECT_EQ(clipped.drawnCount(), 24 * 40);
@@ -147,7 +150,8 @@ TEST_F(Clipping, AClippingLayoutClipsItsChildrenToItsSize) {
 TEST_F(Clipping, NineSliceKeepsCornersAndDrawsInOneCall) {
     // 30 × 30, a red border 10 wide around a blue centre; the middle third is the stretchable part.
     Texture2D* texture = uitest::makeTexture(30, 30, Color4B(0, 0, 255, 255), Color4B(255, 0, 0, 255), 10);
-    Scale9Sprite* box = Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, 30, 30)));
+    Scale9Sprite* box =
+        Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, 30, 30)));
     ASSERT_NE(box, nullptr);
     box->setAnchorPoint(Vec2::ZERO);
     box->setPreferredSize(Size(60, 40));
@@ -190,7 +194,8 @@ TEST_F(Clipping, ARotatedSheetFrameLooksAsAPlainSpriteShowsIt) {
             px[3] = 255;
         }
     }
-    Texture2D* sheet = Texture2D::createWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, 32, 32);
+    Texture2D* sheet =
+        Texture2D::createWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, 32, 32);
     sheet->setPremultipliedAlpha(true);
     SpriteFrame* frame =
         SpriteFrame::createWithTexture(sheet, Rect(4, 2, 16, 8), true, Vec2::ZERO, Size(16, 8));

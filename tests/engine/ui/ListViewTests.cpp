@@ -19,13 +19,20 @@ constexpr float kFrame = 1.f / 60.f;
 
 const char* scrollName(ListView::ScrollEventType type) {
     switch (type) {
-        case ListView::ScrollEventType::SCROLL_TO_TOP: return "top";
-        case ListView::ScrollEventType::SCROLL_TO_BOTTOM: return "bottom";
-        case ListView::ScrollEventType::SCROLLING: return "scrolling";
-        case ListView::ScrollEventType::SCROLLING_BEGAN: return "began";
-        case ListView::ScrollEventType::SCROLLING_ENDED: return "ended";
-        case ListView::ScrollEventType::BOUNCE_TOP: return "bounce-top";
-        case ListView::ScrollEventType::BOUNCE_BOTTOM: return "bounce-bottom";
+        case ListView::ScrollEventType::SCROLL_TO_TOP:
+            return "top";
+        case ListView::ScrollEventType::SCROLL_TO_BOTTOM:
+            return "bottom";
+        case ListView::ScrollEventType::SCROLLING:
+            return "scrolling";
+        case ListView::ScrollEventType::SCROLLING_BEGAN:
+            return "began";
+        case ListView::ScrollEventType::SCROLLING_ENDED:
+            return "ended";
+        case ListView::ScrollEventType::BOUNCE_TOP:
+            return "bounce-top";
+        case ListView::ScrollEventType::BOUNCE_BOTTOM:
+            return "bounce-bottom";
     }
     return "?";
 }

@@ -46,8 +46,8 @@ inline engine::Texture2D* registerImage(const std::string& name, int width, int 
     engine::Texture2D* texture = makeTexture(width, height, fill);
     engine::Director::getInstance()->getTextureCache()->addTexture(texture, name);
     engine::SpriteFrameCache::getInstance()->addSpriteFrame(
-        engine::SpriteFrame::createWithTexture(texture, engine::Rect(0, 0, static_cast<float>(width),
-                                                                     static_cast<float>(height))),
+        engine::SpriteFrame::createWithTexture(
+            texture, engine::Rect(0, 0, static_cast<float>(width), static_cast<float>(height))),
         name);
     return texture;
 }
@@ -56,10 +56,14 @@ using TouchEventType = engine::Widget::TouchEventType;
 
 inline const char* eventName(TouchEventType type) {
     switch (type) {
-        case TouchEventType::BEGAN: return "began";
-        case TouchEventType::MOVED: return "moved";
-        case TouchEventType::ENDED: return "ended";
-        case TouchEventType::CANCELED: return "canceled";
+        case TouchEventType::BEGAN:
+            return "began";
+        case TouchEventType::MOVED:
+            return "moved";
+        case TouchEventType::ENDED:
+            return "ended";
+        case TouchEventType::CANCELED:
+            return "canceled";
     }
     return "?";
 }
@@ -89,9 +93,8 @@ protected:
 
     // Writes "name:event" for every touch event and "name:click" for every click of the widget.
     void record(engine::Widget* widget, const std::string& name) {
-        widget->addTouchEventListener([this, name](engine::Ref*, TouchEventType type) {
-            log.push_back(name + ":" + eventName(type));
-        });
+        widget->addTouchEventListener(
+            [this, name](engine::Ref*, TouchEventType type) { log.push_back(name + ":" + eventName(type)); });
         widget->addClickEventListener([this, name](engine::Ref*) { log.push_back(name + ":click"); });
     }
 
