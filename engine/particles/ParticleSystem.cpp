@@ -223,21 +223,9 @@ void ParticleSystem::emitParticle() {
 
 void ParticleSystem::update(float dt) {
     if (!(dt > 0.f) || !std::isfinite(dt)) dt = 0.f;
-    if (_active) {
-        const float rate = _config.effectiveEmissionRate();
-        if (rate > 0.f && std::isfinite(rate)) {
-            _emitCounter += static_cast<double>(dt) * rate;
-            double owed = std::floor(_emitCounter);
-            _emitCounter -= owed;
-            // What does not fit now is dropped, as a full system would have dropped it.
-            double room = static_cast<double>(_config.totalParticles - getParticleCount());
-            int count = static_cast<int>(std::clamp(owed, 0.0, room));
-            for (int i = 0; i < count; ++i) emitParticle();
-        }
-        _elapsed += dt;
-        if (_config.duration >= 0.f && _elapsed >= _config.duration) stopSystem();
-    }
 
+    // Age and move the particles alive, then emit: a new particle is drawn where it was born, and a
+    // system emitting totalParticles / life per second stays full.
     const bool gravityMode = _config.emitterMode == ParticleEmitterMode::GRAVITY;
     for (size_t i = 0; i < _particles.size();) {
         Particle& p = _particles[i];
@@ -267,6 +255,21 @@ void ParticleSystem::update(float dt) {
         ++i;
     }
 
+    if (_active) {
+        const float rate = _config.effectiveEmissionRate();
+        if (rate > 0.f && std::isfinite(rate)) {
+            _emitCounter += static_cast<double>(dt) * rate;
+            double owed = std::floor(_emitCounter);
+            _emitCounter -= owed;
+            // What does not fit now is dropped, as a full system would have dropped it.
+            double room = static_cast<double>(_config.totalParticles - getParticleCount());
+            int count = static_cast<int>(std::clamp(owed, 0.0, room));
+            for (int i = 0; i < count; ++i) emitParticle();
+        }
+        _elapsed += dt;
+        if (_config.duration >= 0.f && _elapsed >= _config.duration) stopSystem();
+    }
+
     if (!_active && _particles.empty() && _autoRemoveOnFinish && _parent) {
         unscheduleUpdate();
         // Keep this object alive until the end of the frame: the scheduler is still running us.
@@ -280,8 +283,12 @@ void ParticleSystem::draw(Renderer* renderer, const Mat4& transform, uint32_t fl
     (void)flags;
     _quads.clear();
     if (_particles.empty()) return;
-    Texture2D* texture = _texture ? _texture : defaultParticleTexture();
+    Texture2D* texture = _texture ? _texture : renderer->hasGL() ? defaultParticleTexture() : nullptr;
     if (!texture) return;
+    if (!getGLProgram()) {  // made before the GL context existed
+        setGLProgram(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
+        if (!getGLProgram()) return;
+    }
 
     BlendFunc blend = _config.blendFunc;
     if (!_config.hasBlendFunc) {

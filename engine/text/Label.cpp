@@ -105,10 +105,6 @@ void Label::setFontSize(float size) {
     updateLayout();
 }
 
-int Label::getLineCount() const { return _lineCount; }
-
-float Label::getLineHeight() const { return _lineHeight; }
-
 void Label::updateLayout() {
     _viewScale = currentViewScale();
     float fontSize = std::isfinite(_fontSize) && _fontSize > 0.f ? _fontSize : 1.f;
@@ -270,13 +266,25 @@ void Label::updateDisplayedColor(const Color3B& parentColor) {
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     (void)flags;
+    if (!_atlas) return;  // never initialised
     // The view was resized, or the shared atlas was resized or cleared by another label.
     if (currentViewScale() != _viewScale || _atlas->getGeneration() != _atlasGeneration) updateLayout();
     if (_quads.empty()) return;
     uint32_t texture = _atlas->getTextureName();
     if (texture == 0) return;
+    if (!getGLProgram()) {  // made before the GL context existed
+        setGLProgram(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_COLOR));
+        if (!getGLProgram()) return;
+    }
+    // Unrotated and unscaled, the glyphs are whole screen pixels away from the origin: put the origin
+    // on a whole pixel too, so that they are drawn as sharp as they were rasterised.
+    Mat4 modelView = transform;
+    if (modelView.m[0] == 1.f && modelView.m[5] == 1.f && modelView.m[1] == 0.f && modelView.m[4] == 0.f) {
+        modelView.m[12] = std::round(modelView.m[12] * _viewScale) / _viewScale;
+        modelView.m[13] = std::round(modelView.m[13] * _viewScale) / _viewScale;
+    }
     _quadCommand.init(_globalZOrder, texture, getGLProgram(), BlendFunc::ALPHA_PREMULTIPLIED, _quads.data(),
-                      _quads.size(), transform);
+                      _quads.size(), modelView);
     renderer->addCommand(&_quadCommand);
 }
 

@@ -52,9 +52,9 @@ public:
     float getFontSize() const { return _fontSize; }
     void setFontSize(float size);
     const std::string& getFontFile() const { return _fontFile; }
-    int getLineCount() const;
+    int getLineCount() const { return _lineCount; }
     // Design units from one baseline to the next.
-    float getLineHeight() const;
+    float getLineHeight() const { return _lineHeight; }
 
     void setOpacity(uint8_t opacity) override;
     void setColor(const Color3B& color) override;

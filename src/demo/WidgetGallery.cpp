@@ -1,4 +1,4 @@
-#include "WidgetGallery.h"
+#include "demo/WidgetGallery.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,8 +110,11 @@ WidgetGallery* WidgetGallery::create() {
 bool WidgetGallery::init() {
     if (!Layer::init()) return false;
     _font = galleryFont();
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("UserInterface/ingame.plist");
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("UserInterface/menu.plist");
+    // The start-up has loaded the in-game sheet (in the texture variant the GPU reads best).
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    if (!frames->getSpriteFrameByName("restartlevelbutton.png"))
+        frames->addSpriteFramesWithFile("UserInterface/ingame.plist");
+    frames->addSpriteFramesWithFile("UserInterface/menu.plist");
     registerCapsule("gallery/capsule-normal.png", 220, 56, kBlue);
     registerCapsule("gallery/capsule-pressed.png", 220, 56, Color3B(40, 90, 150));
     registerCapsule("gallery/capsule-disabled.png", 220, 56, Color3B(170, 170, 170));

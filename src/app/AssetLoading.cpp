@@ -1,0 +1,103 @@
+#include "app/AssetLoading.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/GLView.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/render/GLCapabilities.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+
+namespace {
+
+// Stands in for the error texture when the assets lack it: a magenta and black checkerboard that
+// nobody can mistake for content. Kept in the cache under the error texture's path.
+engine::Texture2D* makeFallbackErrorTexture(engine::TextureCache* cache) {
+    constexpr int kSize = 64;
+    constexpr int kCell = 16;
+    std::vector<uint8_t> pixels(kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            bool magenta = ((x / kCell) + (y / kCell)) % 2 == 0;
+            uint8_t* p = &pixels[(y * kSize + x) * 4];
+            p[0] = magenta ? 255 : 0;
+            p[1] = 0;
+            p[2] = magenta ? 255 : 0;
+            p[3] = 255;
+        }
+    }
+    engine::Texture2D* texture = engine::Texture2D::createWithData(
+        pixels.data(), pixels.size(), engine::Texture2D::PixelFormat::RGBA8888, kSize, kSize);
+    if (texture) cache->addTexture(texture, ERROR_TEXTURE_PATH);
+    return texture;
+}
+
+engine::Texture2D* errorTexture(engine::TextureCache* cache) {
+    if (engine::Texture2D* texture = cache->addImage(ERROR_TEXTURE_PATH)) return texture;
+    if (engine::Texture2D* texture = cache->getTextureForKey(ERROR_TEXTURE_PATH)) return texture;
+    engine::log("The error texture %s is missing; using a generated one", ERROR_TEXTURE_PATH);
+    return makeFallbackErrorTexture(cache);
+}
+
+}  // namespace
+
+engine::Texture2D* loadTextureSafe(const std::string& path) {
+    engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
+    const std::string& file = path.empty() ? std::string(ERROR_TEXTURE_PATH) : path;
+    if (engine::Texture2D* texture = cache->addImage(file)) return texture;
+    if (file != ERROR_TEXTURE_PATH) {
+        engine::showMessageBox("Texture loading failed",
+                               "Can't find texture with file name " + file + "\nLoading error texture instead.");
+    }
+    return errorTexture(cache);
+}
+
+std::string getCompressedTexturePath(const std::string& baseName) {
+    const char* extension = "png";
+    if (engine::GLCapabilities::supportsPVRTC()) {
+        extension = "pvr.ccz";
+    } else if (engine::GLCapabilities::supportsS3TC()) {
+        extension = "dds.gz";
+    }
+    std::string path = baseName + "." + extension;
+    engine::log("Compressed texture path: %s", path.c_str());
+    return path;
+}
+
+engine::Texture2D* loadCompressedTexture(const std::string& baseName) {
+    return loadTextureSafe(getCompressedTexturePath(baseName));
+}
+
+int getRttTextureResolution() {
+    float frameHeight = 0.f;
+    if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView()) {
+        frameHeight = view->getFrameSize().height;
+    }
+    return rttTextureResolutionFor(frameHeight, engine::GLCapabilities::getMaxTextureSize());
+}
+
+int rttTextureResolutionFor(float frameHeight, int maxTextureSize) {
+    return std::min(maxTextureSize, frameHeight >= 1080.f ? 2048 : 1024);
+}
+
+std::vector<char> loadFile(const std::string& fullPath) {
+    // A full path under a relative asset folder ("assets/Configuration.xml") is relative to the
+    // working folder; the file utilities would look for it inside the asset folders once more.
+    std::string path = fullPath;
+    std::error_code error;
+    if (!path.empty() && path[0] != '/' && std::filesystem::is_regular_file(path, error)) {
+        path = std::filesystem::absolute(path, error).string();
+    }
+    std::string text = engine::FileUtils::getInstance()->getStringFromFile(path);
+    std::vector<char> buffer;
+    buffer.reserve(text.size() + 1);
+    std::copy_if(text.begin(), text.end(), std::back_inserter(buffer), [](char c) { return c != '\n'; });
+    buffer.push_back('\0');
+    return buffer;
+}

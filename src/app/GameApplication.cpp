@@ -1,0 +1,139 @@
+#include "app/GameApplication.h"
+
+#include <cmath>
+#include <map>
+
+#include "app/AssetLoading.h"
+#include "app/GameConfiguration.h"
+#include "app/PlaceholderMenu.h"
+#include "app/SplashScreen.h"
+#include "engine/base/Log.h"
+#include "engine/platform/GLView.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+std::function<engine::Scene*()>& mainMenuFactory() {
+    static std::function<engine::Scene*()> factory;
+    return factory;
+}
+
+std::map<std::string, std::function<engine::Scene*()>>& demos() {
+    static std::map<std::string, std::function<engine::Scene*()>> registry;
+    return registry;
+}
+
+// The value after "--demo" among the game's own options; empty when there is none.
+std::string requestedDemo(const std::vector<std::string>& extra) {
+    for (size_t i = 0; i + 1 < extra.size(); ++i) {
+        if (extra[i] == "--demo") return extra[i + 1];
+    }
+    return {};
+}
+
+}  // namespace
+
+GameApplication::GameApplication() = default;
+GameApplication::~GameApplication() = default;
+
+engine::Size GameApplication::designResolutionFor(const engine::Size& frameSize) {
+    float aspect = frameSize.width / frameSize.height;
+    float height = 1280.f / aspect;
+    // A degenerate frame (no surface yet) keeps the 16:9 design.
+    if (!std::isfinite(height) || height <= 0.f) height = 720.f;
+    return {1280.f, height};
+}
+
+engine::Scene* GameApplication::createMainMenuScene() {
+    if (mainMenuFactory()) return mainMenuFactory()();
+    return PlaceholderMenu::scene();
+}
+
+void GameApplication::setMainMenuFactory(std::function<engine::Scene*()> factory) {
+    mainMenuFactory() = std::move(factory);
+}
+
+void GameApplication::registerDemo(const std::string& name, std::function<engine::Scene*()> factory) {
+    demos()[name] = std::move(factory);
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    const engine::RunOptions& options = getOptions();
+
+    // 1. The GL view.
+    engine::Director* director = engine::Director::getInstance();
+    engine::GLView* view = director->getOpenGLView();
+    if (!view) {
+        engine::GLView::Options viewOptions;
+        viewOptions.title = "Inkstride";
+        viewOptions.width = options.width;
+        viewOptions.height = options.height;
+        viewOptions.headless = options.headless;
+        std::string error;
+        _ownView = engine::GLView::create(viewOptions, error);
+        if (!_ownView) {
+            engine::log("Cannot open the game's window: %s", error.c_str());
+            return false;
+        }
+        view = _ownView.get();
+        director->setOpenGLView(view);
+    }
+
+    // A development gallery ("--demo NAME") needs no configuration.
+    std::function<engine::Scene*()> demo;
+    if (std::string name = requestedDemo(options.extra); !name.empty()) {
+        auto it = demos().find(name);
+        if (it != demos().end()) {
+            demo = it->second;
+        } else {
+            engine::log("No demo named \"%s\"; starting the game", name.c_str());
+        }
+    }
+
+    // 2. The configuration; the game cannot run without it.
+    GameConfiguration* configuration = nullptr;
+    if (!demo) {
+        configuration = GameConfiguration::get();
+        if (!configuration->isLoaded()) {
+            engine::log("Cannot start: %s", configuration->getLoadError().c_str());
+            engine::showMessageBox("Configuration error",
+                                   "The game cannot start.\n" + configuration->getLoadError());
+            setExitStatus(1);
+            return false;
+        }
+        if (configuration->isDevelopmentUIEnabled()) director->setDisplayStats(true);
+    }
+
+    // 3. Design resolution: always 1280 wide.
+    engine::Size design = designResolutionFor(view->getFrameSize());
+    view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::SHOW_ALL);
+
+    // 4. The start-up marker in the log.
+    engine::log("starteedd");
+
+    // 5. The in-game sheet stays in the cache for the life of the process.
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+        "UserInterface/ingame.plist", getCompressedTexturePath("UserInterface/ingame"));
+
+    // 6. The first scene.
+    engine::Scene* first = nullptr;
+    if (demo) {
+        first = demo();
+    } else {
+        first = configuration->isDevelopmentUIEnabled() ? createMainMenuScene() : SplashScreen::scene();
+    }
+    if (!first) {
+        engine::log("Cannot build the first scene");
+        setExitStatus(1);
+        return false;
+    }
+    director->runWithScene(first);
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() { engine::Director::getInstance()->stopAnimation(); }
+
+void GameApplication::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }

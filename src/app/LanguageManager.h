@@ -1,0 +1,33 @@
+#pragma once
+// The on-screen texts by key, from "Language/de.json" on a German device and "Language/en.json"
+// otherwise. The language is fixed by the first lookup for the rest of the process.
+
+#include <memory>
+#include <set>
+#include <string>
+
+class LanguageManager {
+public:
+    static LanguageManager* getInstance();
+
+    // The text stored under `key` (exact, case-sensitive). A key the file lacks (or a file that did
+    // not parse) gives the key itself, logged once per key.
+    std::string getStringForKey(const std::string& key);
+
+    // The file a device language selects.
+    static std::string languageFileFor(const std::string& deviceLanguage);
+
+    // A manager over JSON text (the shared one reads the file the device language selects).
+    explicit LanguageManager(const std::string& jsonText);
+    ~LanguageManager();
+    LanguageManager(const LanguageManager&) = delete;
+    LanguageManager& operator=(const LanguageManager&) = delete;
+
+    bool hasParsed() const { return _parsed; }
+
+private:
+    struct Document;
+    std::unique_ptr<Document> _document;
+    bool _parsed = false;
+    std::set<std::string> _reportedMissing;
+};

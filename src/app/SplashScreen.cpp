@@ -1,0 +1,61 @@
+#include "app/SplashScreen.h"
+
+#include "app/AssetLoading.h"
+#include "app/GameApplication.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/actions/IntervalActions.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+
+namespace {
+std::function<void()>& prepareBackgroundHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+}  // namespace
+
+void SplashScreen::setPrepareBackgroundHandler(std::function<void()> handler) {
+    prepareBackgroundHandler() = std::move(handler);
+}
+
+engine::Scene* SplashScreen::scene() {
+    engine::Scene* scene = engine::Scene::create();
+    if (SplashScreen* layer = create()) scene->addChild(layer);
+    return scene;
+}
+
+SplashScreen* SplashScreen::create() { return engine::createAutoreleased<SplashScreen>(); }
+
+bool SplashScreen::init() {
+    if (!Layer::init()) return false;
+    engine::Director* director = engine::Director::getInstance();
+    engine::Size visible = director->getVisibleSize();
+
+    addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255)), 0);
+
+    // The sprite keeps the logo alive; the cache lets go of it once the splash is gone.
+    engine::Sprite* logo = engine::Sprite::createWithTexture(loadTextureSafe(LOGO_PATH));
+    director->getTextureCache()->removeTextureForKey(LOGO_PATH);
+    if (!logo) return false;
+    logo->setOpacity(0);
+    logo->setPosition(visible.width * 0.5f, visible.height * 0.5f + 50.f);
+    addChild(logo, 1);
+    logo->runAction(engine::Sequence::create(engine::FadeIn::create(1.f), engine::DelayTime::create(1.5f),
+                                             engine::FadeOut::create(1.f),
+                                             engine::CallFunc::create([this] { redirect(); })));
+
+    scheduleOnce([this](float dt) { initBackground(dt); }, 0.f, "initBackground");
+    return true;
+}
+
+void SplashScreen::redirect() {
+    if (engine::Scene* menu = GameApplication::createMainMenuScene()) {
+        engine::Director::getInstance()->replaceSceneWithFade(menu, 0.5f, engine::Color3B(255, 255, 255));
+    }
+}
+
+void SplashScreen::initBackground(float /*dt*/) {
+    if (prepareBackgroundHandler()) prepareBackgroundHandler()();
+}

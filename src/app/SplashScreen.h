@@ -1,0 +1,29 @@
+#pragma once
+// The maker's logo fading in and out on white while the shared background is prepared; hands over to
+// the main menu after 3.5 s.
+
+#include <functional>
+
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Scene;
+}
+
+class SplashScreen : public engine::Layer {
+public:
+    static constexpr const char* LOGO_PATH = "UserInterface/lumvale.png";
+
+    // A new scene holding one splash layer.
+    static engine::Scene* scene();
+    static SplashScreen* create();
+    bool init() override;
+
+    // End of the logo animation: fades through white into the main menu.
+    void redirect();
+    // One-shot on the first frame: prepares the shared procedural background.
+    void initBackground(float dt);
+
+    // Creates the shared background (detached); installed by the background's owner.
+    static void setPrepareBackgroundHandler(std::function<void()> handler);
+};
