@@ -60,6 +60,10 @@ add_test(NAME e2e_broken_configuration
              --data "${INKSTRIDE_E2E_OUT}/broken_configuration-data")
 set_tests_properties(e2e_broken_configuration PROPERTIES TIMEOUT 120)
 
+inkstride_screenshot_test(widget_gallery GOLDEN widget_gallery.png
+  ARGS --demo widgets --frames 90 --fixed-dt 0.0166667 --seed 1
+       --script "${CMAKE_CURRENT_LIST_DIR}/scripts/widget_gallery.txt")
+
 # Folders below tests/e2e bring their own tests in a CMake list of their own.
 file(GLOB INKSTRIDE_E2E_LISTS "${CMAKE_CURRENT_LIST_DIR}/*/*.cmake")
 foreach(list ${INKSTRIDE_E2E_LISTS})
