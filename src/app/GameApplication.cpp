@@ -1,6 +1,8 @@
 #include "app/GameApplication.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "app/AssetLoading.h"
@@ -21,6 +23,11 @@ std::function<engine::Scene*()>& mainMenuFactory() {
     return factory;
 }
 
+std::function<engine::Scene*(int, int, int)>& levelSceneFactory() {
+    static std::function<engine::Scene*(int, int, int)> factory;
+    return factory;
+}
+
 std::map<std::string, std::function<engine::Scene*()>>& demos() {
     static std::map<std::string, std::function<engine::Scene*()>> registry;
     return registry;
@@ -32,6 +39,26 @@ std::string requestedDemo(const std::vector<std::string>& extra) {
         if (extra[i] == "--demo") return extra[i + 1];
     }
     return {};
+}
+
+// "--level STAGE LEVEL" among the game's own options: false when absent; `error` set when malformed.
+bool requestedLevel(const std::vector<std::string>& extra, int& stage, int& level, std::string& error) {
+    for (size_t i = 0; i < extra.size(); ++i) {
+        if (extra[i] != "--level") continue;
+        auto number = [](const std::string& text, int& out) {
+            char* end = nullptr;
+            errno = 0;
+            const long value = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || errno != 0 || value < 0 || value > 1000000) return false;
+            out = static_cast<int>(value);
+            return true;
+        };
+        if (i + 2 >= extra.size() || !number(extra[i + 1], stage) || !number(extra[i + 2], level)) {
+            error = "--level needs two whole numbers: STAGE LEVEL (counted from 0)";
+        }
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -54,6 +81,10 @@ engine::Scene* GameApplication::createMainMenuScene() {
 
 void GameApplication::setMainMenuFactory(std::function<engine::Scene*()> factory) {
     mainMenuFactory() = std::move(factory);
+}
+
+void GameApplication::setLevelSceneFactory(std::function<engine::Scene*(int, int, int)> factory) {
+    levelSceneFactory() = std::move(factory);
 }
 
 void GameApplication::registerDemo(const std::string& name, std::function<engine::Scene*()> factory) {
@@ -120,8 +151,18 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     // 6. The first scene.
     engine::Scene* first = nullptr;
+    int stage = 0, level = 0;
+    std::string levelError;
     if (demo) {
         first = demo();
+    } else if (levelSceneFactory() && requestedLevel(options.extra, stage, level, levelError)) {
+        if (!levelError.empty()) {
+            engine::log("Cannot start: %s", levelError.c_str());
+            setExitStatus(2);
+            return false;
+        }
+        first = levelSceneFactory()(0, stage, level);
+        if (!first) engine::log("Cannot start: no level %d %d in world 0 of the catalogue", stage, level);
     } else {
         first = configuration->isDevelopmentUIEnabled() ? createMainMenuScene() : SplashScreen::scene();
     }
@@ -134,6 +175,10 @@ bool GameApplication::applicationDidFinishLaunching() {
     return true;
 }
 
-void GameApplication::applicationDidEnterBackground() { engine::Director::getInstance()->stopAnimation(); }
+void GameApplication::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+}
 
-void GameApplication::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
+void GameApplication::applicationWillEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+}

@@ -35,6 +35,10 @@ public:
     // Scenes started instead of the first scene by "--demo NAME" (development galleries).
     static void registerDemo(const std::string& name, std::function<engine::Scene*()> factory);
 
+    // The scene that "--level STAGE LEVEL" starts instead of the first scene: a run of that level of
+    // world 0 at once. The factory returns null when the catalogue has no such level.
+    static void setLevelSceneFactory(std::function<engine::Scene*(int world, int stage, int level)> factory);
+
 private:
     std::unique_ptr<engine::GLView> _ownView;  // only when the engine had no view at launch
 };

@@ -1,0 +1,113 @@
+#include "game/LevelHost.h"
+
+#include <cstdio>
+
+#include "app/GameConfiguration.h"
+#include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/text/Label.h"
+#include "game/GameLayer.h"
+
+namespace {
+constexpr const char* RESTART_HINT = "R or Enter: play again";
+}
+
+engine::Scene* LevelHost::scene(int world, int stage, int level, const std::string& levelFile) {
+    LevelHost* host = create(world, stage, level, levelFile);
+    if (!host) return nullptr;
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(host);
+    return scene;
+}
+
+LevelHost* LevelHost::create(int world, int stage, int level, const std::string& levelFile) {
+    return engine::createAutoreleased<LevelHost>(world, stage, level, levelFile);
+}
+
+bool LevelHost::init(int world, int stage, int level, const std::string& levelFile) {
+    if (!engine::Layer::init()) return false;
+    const GameConfiguration* configuration = GameConfiguration::get();
+    const auto worlds = configuration->getWorlds();
+    const bool known =
+        world >= 0 && world < static_cast<int>(worlds.size()) && stage >= 0 &&
+        stage < static_cast<int>(worlds[static_cast<size_t>(world)].size()) && level >= 0 &&
+        level < static_cast<int>(worlds[static_cast<size_t>(world)][static_cast<size_t>(stage)].size());
+    if (!known) {
+        engine::log("LevelHost: the catalogue has no level %d %d %d", world, stage, level);
+        return false;
+    }
+    _gameLayer = GameLayer::create(world, stage, level, this, levelFile);
+    if (!_gameLayer) return false;
+    addChild(_gameLayer, 0);
+    _gameLayer->setPaused(false);
+
+    engine::EventListenerKeyboard* keyboard = engine::EventListenerKeyboard::create();
+    keyboard->onKeyPressed = [this](engine::KeyCode key) { keyPressed(key); };
+    _eventDispatcher->addEventListenerWithSceneGraphPriority(keyboard, this);
+    return true;
+}
+
+void LevelHost::setGhost(const Record& record) {
+    _gameLayer->setGhost(record);
+    _hasGhost = _gameLayer->isGhostActive();
+    if (_hasGhost) _ghostRecord = record;
+}
+
+void LevelHost::restart() {
+    _gameLayer->reloadGame();
+    _gameLayer->setPaused(false);
+}
+
+void LevelHost::keyPressed(engine::KeyCode key) {
+    if ((key == engine::KeyCode::R || key == engine::KeyCode::ENTER) && _gameLayer->isLevelFinished())
+        restart();
+}
+
+std::string LevelHost::resultText(const RunResult& result, const std::string& levelName) {
+    const char* verdict = result.type == RecordType::NEW_RECORD      ? "New record!"
+                          : result.type == RecordType::RECORD_BROKEN ? "Record broken!"
+                                                                     : "Finished";
+    char text[256];
+    std::snprintf(text, sizeof text, "%s\n%s in %.2f s, %d star%s", verdict, levelName.c_str(),
+                  static_cast<double>(result.time), result.stars, result.stars == 1 ? "" : "s");
+    return text;
+}
+
+engine::Node* LevelHost::createResultPopUp(const RunResult& result) {
+    const GameConfiguration* configuration = GameConfiguration::get();
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    std::string levelName;
+    try {
+        levelName = configuration->getLevelName(result.world, result.stage, result.level);
+    } catch (const std::exception&) {
+        levelName = "The level";
+    }
+    engine::LayerColor* card =
+        engine::LayerColor::create(engine::Color4B(255, 255, 255, 210), visible.width, 260.f);
+    card->setPosition(0.f, visible.height * 0.5f - 130.f);
+    engine::Label* text =
+        engine::Label::createWithTTF(resultText(result, levelName), configuration->getFont(), 56.f,
+                                     engine::Size::ZERO, engine::TextHAlignment::CENTER);
+    if (text) {
+        text->setColor(result.color);
+        text->setPosition(visible.width * 0.5f, 150.f);
+        card->addChild(text);
+    }
+    engine::Label* hint = engine::Label::createWithTTF(RESTART_HINT, configuration->getFont(), 28.f);
+    if (hint) {
+        hint->setColor(result.color);
+        hint->setPosition(visible.width * 0.5f, 40.f);
+        card->addChild(hint);
+    }
+    engine::log("Result: %s", resultText(result, levelName).c_str());
+    return card;
+}
+
+void LevelHost::updateRecord(const std::string& world, const std::string& stage, const std::string& level,
+                             float levelTime, const std::string& /*ghost*/) {
+    engine::log("No record server in a direct level run: %s_%s_%s in %.2f s not sent", world.c_str(),
+                stage.c_str(), level.c_str(), static_cast<double>(levelTime));
+}

@@ -1,0 +1,160 @@
+#pragma once
+// A running scene for level runs: the engine clock is virtual and advances with every frame (the
+// camera's turn history reads it), and the caches a level fills (textures, font atlases, the shared
+// background) are warmed up once before objects are counted, so that every test still has to free
+// everything it made.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/AssetLoading.h"
+#include "app/GameConfiguration.h"
+#include "engine/EngineTime.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Ref.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "game/GameHost.h"
+#include "game/GameLayer.h"
+#include "support/TestSupport.h"
+
+namespace gametest {
+
+inline constexpr float FRAME = 1.f / 60.f;
+
+// A level file of tests/game/fixtures.
+inline std::string fixtureLevel(const std::string& name) {
+    return std::string(INKSTRIDE_SOURCE_DIR) + "/tests/game/fixtures/" + name;
+}
+
+// A host that remembers what the layer told it.
+class RecordingHost : public GameHost {
+public:
+    bool ghostChosen = false;
+    int finishAnimationsStarted = 0;
+    int buttonRecolours = 0;
+    int uploads = 0;
+    std::vector<RunResult> results;
+
+    bool hasGhost() const override { return ghostChosen; }
+    void levelFinishAnimationStarted() override { ++finishAnimationsStarted; }
+    void changeButtonColor() override { ++buttonRecolours; }
+    engine::Node* createResultPopUp(const RunResult& result) override {
+        results.push_back(result);
+        return engine::Node::create();
+    }
+    void updateRecord(const std::string&, const std::string&, const std::string&, float,
+                      const std::string&) override {
+        ++uploads;
+    }
+};
+
+// Level runs in the director's running scene (touches and keys reach only that scene): every test
+// gets a fresh node in it, removed at the end, when every engine object the test made must be gone.
+class GameFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(engine::test::ensureHeadlessGL());
+        engine::Clock::useVirtualClock(true);
+        engine::setMessageBoxesHeadless(true);
+        engine::clearShownMessageBoxes();
+        warmUp();
+        engine::UserDefault::destroyInstance();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        engine::UserDefault::setDataDirectory(
+            engine::test::makeTempDir(std::string("game-") + info->test_suite_name() + "-" + info->name()));
+        srand48(8);
+        engine::AutoreleasePool::current().clear();
+        _liveBefore = engine::Ref::liveObjects();
+        _root = engine::Node::create();
+        _root->retain();
+        engine::Director::getInstance()->getRunningScene()->addChild(_root);
+    }
+
+    void TearDown() override {
+        input()->cancelAllTouches();
+        _root->removeFromParent();
+        _root->release();
+        engine::AutoreleasePool::current().clear();
+        EXPECT_EQ(engine::Ref::liveObjects(), _liveBefore) << "engine objects outlived the test";
+        engine::UserDefault::destroyInstance();
+        engine::Clock::useVirtualClock(false);
+    }
+
+    // Where a test puts what it makes: a node of the running scene.
+    engine::Node* scene() const { return _root; }
+
+    // A run of the fixture level `file`, stored as catalogue level (world, stage, level), in the
+    // scene and unpaused (as the host does when the player starts).
+    GameLayer* startRun(const std::string& file, int stage = 0, int level = 0) {
+        GameLayer* layer = GameLayer::create(0, stage, level, &host, fixtureLevel(file));
+        if (!layer) return nullptr;
+        scene()->addChild(layer);
+        layer->setPaused(false);
+        return layer;
+    }
+
+    // One frame as the director runs it: the clock, then the scheduler and the actions.
+    void frame(float dt = FRAME) {
+        engine::Clock::advance(dt);
+        enginetest::stepFrame(dt);
+    }
+    void frames(int count, float dt = FRAME) {
+        for (int i = 0; i < count; ++i) frame(dt);
+    }
+    // Frames until `done` holds (at most `limit`); the number run, or -1.
+    template <typename Predicate>
+    int framesUntil(Predicate done, int limit = 2000, float dt = FRAME) {
+        for (int i = 1; i <= limit; ++i) {
+            frame(dt);
+            if (done()) return i;
+        }
+        return -1;
+    }
+
+    static engine::EventDispatcher* input() { return engine::Director::getInstance()->getEventDispatcher(); }
+
+    RecordingHost host;
+
+private:
+    // Once per program: the running scene, and every cache a level run fills.
+    static void warmUp() {
+        static bool warm = false;
+        if (warm) return;
+        warm = true;
+        engine::Director* director = engine::Director::getInstance();
+        engine::Scene* stage = engine::Scene::create();
+        director->runWithScene(stage);
+        director->replaceScene(stage);
+        director->mainLoop();
+        ASSERT_EQ(director->getRunningScene(), stage);
+
+        engine::UserDefault::destroyInstance();
+        engine::UserDefault::setDataDirectory(engine::test::makeTempDir("game-warm-up"));
+        GameConfiguration::get();
+        loadTextureSafe(ERROR_TEXTURE_PATH);
+        RecordingHost host;
+        GameLayer* layer = GameLayer::create(0, 0, 0, &host, fixtureLevel("corridor_finish.svg"));
+        ASSERT_NE(layer, nullptr);
+        stage->addChild(layer);
+        layer->setGhost(
+            Record("0", "warm-up", "", "", "", "1", R"({"ghost":[{"t":0,"x":0,"y":0,"r":0,"b":false}]})"));
+        layer->playerCrashed();
+        layer->levelFinished();
+        layer->finishedGame(0.f);
+        layer->removeFromParent();
+        engine::AutoreleasePool::current().clear();
+        engine::UserDefault::destroyInstance();
+    }
+
+    engine::Node* _root = nullptr;
+    int64_t _liveBefore = 0;
+};
+
+}  // namespace gametest

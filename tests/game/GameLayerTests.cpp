@@ -1,0 +1,286 @@
+#include "game/GameLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/GameConfiguration.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
+#include "engine/text/Label.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/Slider.h"
+#include "game/GameFixture.h"
+#include "game/Player.h"
+#include "ghost/Ghost.h"
+#include "ghost/GhostTrail.h"
+
+namespace {
+
+using engine::Vec2;
+using gametest::FRAME;
+
+constexpr const char* kGhost =
+    R"({"ghost":[{"t":0,"x":0,"y":0,"r":0,"b":false},{"t":0.2,"x":110,"y":0,"r":0,"b":true},)"
+    R"({"t":0.4,"x":220,"y":0,"r":0,"b":false}]})";
+
+class GameLayerTest : public gametest::GameFixture {
+protected:
+    // Where the player is drawn: its position through the camera, in design units.
+    static Vec2 onScreen(GameLayer* layer, const Vec2& worldPoint) {
+        return layer->getWorldLayer()->convertToWorldSpace(worldPoint);
+    }
+    static Vec2 barCentre(GameLayer* layer) { return layer->getBoostBar()->getPosition(); }
+};
+
+TEST_F(GameLayerTest, StartsPausedWithItsControlsHidden) {
+    GameLayer* layer = GameLayer::create(0, 0, 0, &host, gametest::fixtureLevel("arena.svg"));
+    ASSERT_NE(layer, nullptr);
+    scene()->addChild(layer);
+    EXPECT_TRUE(layer->isPaused());
+    EXPECT_FALSE(layer->getBoostBar()->isVisible());
+    EXPECT_FALSE(layer->getTimeLabel()->isVisible());
+    EXPECT_TRUE(layer->getHalfScreenOverlay()->isVisible());
+    EXPECT_EQ(layer->getTimeLabel()->getString(), "0.0");
+    // The camera is placed already: the player shows at its screen position.
+    const Vec2 drawn = onScreen(layer, layer->getPlayer()->getPosition());
+    EXPECT_NEAR(drawn.x, 198.f, 1e-3f);
+    EXPECT_NEAR(drawn.y, 360.f, 1e-3f);
+
+    const Vec2 position = layer->getPlayer()->getPosition();
+    frames(60);
+    EXPECT_EQ(layer->getPlayer()->getPosition(), position);
+    EXPECT_EQ(layer->getCurrentLevelTime(), 0.f);
+
+    layer->setPaused(false);
+    EXPECT_TRUE(layer->getBoostBar()->isVisible());
+    EXPECT_TRUE(layer->getTimeLabel()->isVisible());
+    frames(60);
+    EXPECT_NEAR(layer->getCurrentLevelTime(), 1.f, 1e-4f);
+    EXPECT_EQ(layer->getTimeLabel()->getString(), "1.0");
+    EXPECT_NEAR(layer->getPlayer()->getPositionX(), 550.f, 0.05f);
+}
+
+TEST_F(GameLayerTest, TheBoostBarDrainsInThreePointEightSecondsAndRefillsInTwoPointFour) {
+    GameLayer* layer = startRun("arena.svg");
+    ASSERT_NE(layer, nullptr);
+    input()->touchBegan(1, Vec2(1000.f, 600.f));  // circle (counter-clockwise) to stay in the arena
+    input()->touchBegan(2, barCentre(layer));
+    ASSERT_TRUE(layer->isBoosting());
+    const int drained = framesUntil([&] { return layer->getBoostBar()->getPercent() <= 5.f; });
+    // 95 % at 25 % per second.
+    EXPECT_NEAR(drained * FRAME, 3.8f, 1.5f * FRAME);
+    EXPECT_TRUE(layer->isBoosting());
+    // The next frame stops the boost although the finger is still down; the bar refills at once.
+    frame();
+    EXPECT_FALSE(layer->isBoosting());
+    frames(30);
+    EXPECT_FALSE(layer->isBoosting());
+    input()->touchEnded(2, barCentre(layer));
+
+    // Refilled from the moment boost stopped: 95 % at 40 % per second.
+    layer->reloadGame();
+    layer->setPaused(false);
+    layer->getBoostBar()->setPercent(5.f);
+    const int refilled = framesUntil([&] { return layer->getBoostBar()->getPercent() >= 100.f; });
+    EXPECT_NEAR(refilled * FRAME, 2.375f, 1.5f * FRAME);
+    input()->touchEnded(1, Vec2(1000.f, 600.f));
+}
+
+TEST_F(GameLayerTest, TheBoostBarTakesItsTouchesAndASecondFingerSteers) {
+    GameLayer* layer = startRun("arena.svg");
+    input()->touchBegan(1, barCentre(layer));
+    EXPECT_TRUE(layer->isBoosting());
+    EXPECT_FALSE(layer->isTouchActive());  // tapping the bar does not steer
+    input()->touchBegan(2, Vec2(900.f, 700.f));
+    EXPECT_TRUE(layer->isTouchActive());
+    const Vec2 before = layer->getPlayer()->getMovementDirection();
+    frame();
+    EXPECT_GT(before.getAngle(layer->getPlayer()->getMovementDirection()), 0.f);  // above: counter-clockwise
+    EXPECT_GT(layer->getPlayer()->getCurrentBoostSpeed(), 0.f);
+    input()->touchEnded(2, Vec2(900.f, 700.f));
+    EXPECT_FALSE(layer->isTouchActive());
+    // Lifted outside the bar: the bar reports a cancel, which ends the boost too.
+    input()->touchMoved(1, Vec2(900.f, 100.f));
+    input()->touchEnded(1, Vec2(900.f, 100.f));
+    EXPECT_FALSE(layer->isBoosting());
+}
+
+TEST_F(GameLayerTest, ACancelledTouchEndsTheSteeringLikeALiftedOne) {
+    GameLayer* layer = startRun("arena.svg");
+    input()->touchBegan(3, Vec2(700.f, 100.f));
+    EXPECT_TRUE(layer->isTouchActive());
+    const Vec2 before = layer->getPlayer()->getMovementDirection();
+    frame();
+    EXPECT_LT(before.getAngle(layer->getPlayer()->getMovementDirection()), 0.f);  // below: clockwise
+    input()->cancelAllTouches();
+    EXPECT_FALSE(layer->isTouchActive());
+    const Vec2 straight = layer->getPlayer()->getMovementDirection();
+    frames(10);
+    EXPECT_EQ(layer->getPlayer()->getMovementDirection(), straight);
+}
+
+TEST_F(GameLayerTest, TheKeysSteerAndBoost) {
+    GameLayer* layer = startRun("arena.svg");
+    input()->keyPressed(engine::KeyCode::UP_ARROW);
+    input()->keyPressed(engine::KeyCode::SPACE);
+    const Vec2 before = layer->getPlayer()->getMovementDirection();
+    frame();
+    EXPECT_GT(before.getAngle(layer->getPlayer()->getMovementDirection()), 0.f);
+    EXPECT_TRUE(layer->isBoosting());
+    input()->keyReleased(engine::KeyCode::UP_ARROW);
+    input()->keyPressed(engine::KeyCode::DOWN_ARROW);
+    const Vec2 middle = layer->getPlayer()->getMovementDirection();
+    frame();
+    EXPECT_LT(middle.getAngle(layer->getPlayer()->getMovementDirection()), 0.f);
+    input()->keyReleased(engine::KeyCode::DOWN_ARROW);
+    input()->keyReleased(engine::KeyCode::SPACE);
+    EXPECT_FALSE(layer->isTouchActive());
+    EXPECT_FALSE(layer->isBoosting());
+
+    const bool preRender = GameConfiguration::get()->isPreRenderBackground();
+    input()->keyPressed(engine::KeyCode::B);
+    EXPECT_EQ(GameConfiguration::get()->isPreRenderBackground(), !preRender);
+    input()->keyPressed(engine::KeyCode::B);
+    EXPECT_EQ(GameConfiguration::get()->isPreRenderBackground(), preRender);
+}
+
+TEST_F(GameLayerTest, TheCameraDrawsThePlayerAtItsScreenPositionWithTheHeadingPointingRight) {
+    GameLayer* layer = startRun("arena.svg");
+    input()->touchBegan(1, Vec2(900.f, 650.f));
+    for (int i = 0; i < 120; ++i) {
+        frame();
+        if (i == 60) {
+            input()->touchEnded(1, Vec2(900.f, 650.f));
+            input()->touchBegan(1, Vec2(900.f, 50.f));
+        }
+        const Vec2 player = layer->getPlayer()->getPosition();
+        const Vec2 drawn = onScreen(layer, player);
+        ASSERT_NEAR(drawn.x, 198.f, 0.01f) << "frame " << i;
+        ASSERT_NEAR(drawn.y, 360.f, 0.01f) << "frame " << i;
+        const Vec2 heading = onScreen(layer, player + layer->getCameraHeading() * 100.f) - drawn;
+        ASSERT_NEAR(heading.x, 100.f, 0.01f) << "frame " << i;
+        ASSERT_NEAR(heading.y, 0.f, 0.01f) << "frame " << i;
+    }
+    input()->touchEnded(1, Vec2(900.f, 50.f));
+    // The smoothed heading lags behind a turn and closes the gap once the player goes straight.
+    auto lag = [&] {
+        return std::fabs(layer->getCameraHeading().getAngle(layer->getPlayer()->getMovementDirection()));
+    };
+    float previous = lag();
+    EXPECT_GT(previous, 0.5f);
+    for (int i = 0; i < 120; ++i) {
+        frame();
+        ASSERT_LT(lag(), previous) << "frame " << i;
+        previous = lag();
+    }
+    EXPECT_LT(previous, 0.01f);
+}
+
+TEST_F(GameLayerTest, WithoutATurnTheCameraHeadingKeepsItsValue) {
+    GameLayer* layer = startRun("arena.svg");
+    const Vec2 heading = layer->getCameraHeading();
+    frames(90);
+    EXPECT_EQ(layer->getCameraHeading(), heading);
+}
+
+TEST_F(GameLayerTest, TheZoomSliderMappingIsItsOwnInverse) {
+    GameLayer* layer = startRun("arena.svg");
+    for (float zoom : {0.05f, 0.1f, 0.5f, 0.73f, 1.f, 1.5f}) {
+        EXPECT_NEAR(layer->sliderPercentToZoom(layer->sliderZoomToPercent(zoom)), zoom, 1e-6f) << zoom;
+    }
+    // 100 % is the minimum plus the maximum: the maximum is the span.
+    const GameConfiguration* configuration = GameConfiguration::get();
+    EXPECT_FLOAT_EQ(layer->sliderPercentToZoom(100.f),
+                    configuration->getDevelopmentModeMinZoom() + configuration->getDevelopmentModeMaxZoom());
+}
+
+TEST_F(GameLayerTest, TheDevelopmentViewFreezesTheRunAndDragsTheCamera) {
+    GameLayer* layer = startRun("arena.svg");
+    frames(10);
+    const float time = layer->getCurrentLevelTime();
+    const Vec2 position = layer->getPlayer()->getPosition();
+    layer->toggleDevelopementMode(nullptr, engine::Widget::TouchEventType::BEGAN);
+    frame();
+    const float zoom = layer->sliderPercentToZoom(static_cast<float>(layer->getZoomSlider()->getPercent()));
+    EXPECT_TRUE(layer->getZoomSlider()->isVisible());
+    EXPECT_FLOAT_EQ(layer->getWorldLayer()->getScale(), zoom);
+    EXPECT_EQ(layer->getCameraDirection(), Vec2(0.f, 1.f));
+    const Vec2 camera = layer->getCameraPosition();
+
+    input()->touchBegan(1, Vec2(600.f, 300.f));
+    input()->touchMoved(1, Vec2(700.f, 300.f));  // drag right: the view moves left
+    frame();
+    EXPECT_NEAR(layer->getCameraPosition().x, camera.x - 100.f / zoom, 1e-2f);
+    input()->touchEnded(1, Vec2(700.f, 300.f));
+    // Paused or not, nothing of the run moves meanwhile.
+    layer->setPaused(true);
+    frames(30);
+    EXPECT_EQ(layer->getCurrentLevelTime(), time);
+    EXPECT_EQ(layer->getPlayer()->getPosition(), position);
+
+    layer->toggleDevelopementMode(nullptr, engine::Widget::TouchEventType::ENDED);  // only a press toggles
+    EXPECT_TRUE(layer->isDevelopmentMode());
+    layer->toggleDevelopementMode(nullptr, engine::Widget::TouchEventType::BEGAN);
+    layer->setPaused(false);
+    frame();
+    EXPECT_FALSE(layer->getZoomSlider()->isVisible());
+    EXPECT_FLOAT_EQ(layer->getWorldLayer()->getScale(), 1.f);
+    EXPECT_GT(layer->getCurrentLevelTime(), time);
+}
+
+TEST_F(GameLayerTest, AGhostIsAttachedOnlyFromAValidDocument) {
+    GameLayer* layer = startRun("arena.svg");
+    for (const char* document : {"", "not json", R"({"ghost":[]})", R"({"ghost":[{"t":"x"}]})"}) {
+        layer->setGhost(Record("0", "Alice", "", "", "", "3.5", document));
+        EXPECT_FALSE(layer->isGhostActive()) << document;
+        EXPECT_EQ(layer->getWorldLayer()->getChildByName("ghost"), nullptr);
+    }
+    frames(6);
+    layer->setGhost(Record("0", "Alice", "", "", "", "3.5", kGhost));
+    ASSERT_TRUE(layer->isGhostActive());
+    Ghost* ghost = layer->getGhost();
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->getLocalZOrder(), 3);
+    engine::Node* trail = layer->getWorldLayer()->getChildByName("ghostTrail");
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(trail->getLocalZOrder(), 2);
+    EXPECT_EQ(ghost->getColorSprite()->getColor(), ghost->getColor());
+    // Caught up to the level time when chosen.
+    EXPECT_NEAR(ghost->getElapsed(), layer->getCurrentLevelTime(), 1e-4f);
+    EXPECT_EQ(layer->getGhostRecord().getName(), "Alice");
+
+    // A second choice replaces the first.
+    layer->setGhost(Record("0", "Bob", "", "", "", "4", kGhost));
+    int ghosts = 0;
+    for (engine::Node* child : layer->getWorldLayer()->getChildren()) ghosts += child->getName() == "ghost";
+    EXPECT_EQ(ghosts, 1);
+
+    layer->removeGhost();
+    EXPECT_FALSE(layer->isGhostActive());
+    EXPECT_EQ(layer->getWorldLayer()->getChildByName("ghost"), nullptr);
+    EXPECT_NE(layer->getWorldLayer()->getChildByName("ghostTrail"), nullptr);  // stays until the restart
+    frames(5);
+}
+
+TEST_F(GameLayerTest, TheGhostDrivesBesideThePlayerAndStartsAgainWithEveryRestart) {
+    GameLayer* layer = startRun("corridor_wall.svg");
+    layer->setGhost(Record("0", "Alice", "", "", "", "0.4", kGhost));
+    frames(12);
+    Ghost* ghost = layer->getGhost();
+    EXPECT_GT(ghost->getPositionX(), 50.f);
+    engine::Node* trail = layer->getWorldLayer()->getChildByName("ghostTrail");
+    EXPECT_GT(trail->getChildrenCount(), 0u);
+    ASSERT_GT(framesUntil([&] { return layer->isPlayerCrashed(); }), 0);
+    ASSERT_GT(framesUntil([&] { return !layer->isPlayerCrashed(); }), 0);
+    EXPECT_EQ(ghost->getPosition(), Vec2(0.f, 0.f));
+    EXPECT_TRUE(ghost->isActivated());
+    engine::Node* newTrail = layer->getWorldLayer()->getChildByName("ghostTrail");
+    ASSERT_NE(newTrail, nullptr);
+    EXPECT_NE(newTrail, trail);
+    EXPECT_EQ(newTrail->getChildrenCount(), 0u);
+    EXPECT_EQ(newTrail->getColor(), ghost->getColor());
+}
+
+}  // namespace
