@@ -7,6 +7,7 @@
 #include "app/GameApplication.h"
 #include "app/SplashScreen.h"
 #include "demo/WidgetGallery.h"
+#include "driver/AutoDrive.h"
 #include "engine/base/Log.h"
 #include "game/LevelHost.h"
 #include "level/ProceduralBackground.h"
@@ -27,5 +28,15 @@ int main(int argc, char** argv) {
     // The splash makes the shared background while the logo shows, so that the first level opens fast.
     SplashScreen::setPrepareBackgroundHandler(
         [] { ProceduralBackground::getOrCreateGlobalBackground(true); });
+    // "--drive [PRESET]": the level driver plays the level of "--level".
+    for (size_t i = 0; i < options.extra.size(); ++i) {
+        if (options.extra[i] != "--drive") continue;
+        const bool named = i + 1 < options.extra.size() && options.extra[i + 1].rfind("--", 0) != 0;
+        const std::string preset = named ? options.extra[i + 1] : "racing";
+        if (!startAutoDrive(preset)) {
+            std::fprintf(stderr, "no driver preset named \"%s\"\n", preset.c_str());
+            return 2;
+        }
+    }
     return application.run(options);
 }

@@ -264,8 +264,11 @@ void GameLayer::updateDevelopmentMode() {
 void GameLayer::updateFinishAnimation(float dt) {
     _finishTime = std::min(FINISH_CAMERA_TIME, _finishTime + dt);
     const float progress = _finishTime / FINISH_CAMERA_TIME;
+    // The glide ends with the world origin at the screen centre: levels are laid out around the origin
+    // (so is the pre-rendered square), and their finish zoom fits them around it.
     const engine::Vec2 position =
-        _savedCameraPosition * ((FINISH_CAMERA_TIME - _finishTime) / FINISH_CAMERA_TIME);
+        _savedCameraPosition * ((FINISH_CAMERA_TIME - _finishTime) / FINISH_CAMERA_TIME) -
+        _screenCentre * progress;
     const float angle = _savedCameraDirection.getAngle(engine::Vec2(0.f, 1.f));
     const engine::Vec2 direction = _savedCameraDirection.rotateByAngle(engine::Vec2::ZERO, angle * progress);
     _worldLayer->setScale((_levelFinishZoom - 1.f) * progress + 1.f);

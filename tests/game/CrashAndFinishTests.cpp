@@ -252,9 +252,12 @@ TEST_F(FinishTest, TheFinishSequenceMovesThePlayerInGlidesToTheOverviewAndShowsT
     EXPECT_EQ(layer->getCurrentLevelTime(), time);  // the clock stopped at the finish
     EXPECT_FALSE(layer->getLevelNode()->getStaticSprite()->isVisible());
 
-    frames(91);  // 1.5 s of glide: upright, untransformed, at the finish zoom, pre-rendered
+    frames(91);  // 1.5 s of glide: upright, the level centred, at the finish zoom, pre-rendered
     EXPECT_EQ(layer->getCameraDirection(), Vec2(0.f, 1.f));
-    EXPECT_EQ(layer->getCameraPosition(), Vec2(0.f, 0.f));
+    EXPECT_EQ(layer->getCameraPosition(), -layer->getScreenCentre());
+    const Vec2 origin = layer->getWorldLayer()->convertToWorldSpace(Vec2::ZERO);  // the level's centre
+    EXPECT_NEAR(origin.x, 640.f, 1e-3f);
+    EXPECT_NEAR(origin.y, 360.f, 1e-3f);
     EXPECT_FLOAT_EQ(layer->getWorldLayer()->getScale(), layer->getLevelFinishZoom());
     EXPECT_TRUE(layer->getLevelNode()->getStaticSprite()->isVisible());
     EXPECT_FALSE(layer->getLevelNode()->getStaticNode()->isVisible());

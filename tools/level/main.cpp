@@ -3,11 +3,15 @@
 //   inkstride-level dump FILE.svg [options]            what the game reads, as JSON
 //   inkstride-level preview FILE.svg OUT.png [--size WxH] [options]   a picture of the whole level
 //                                                      (OUT.png may also be given as --screenshot OUT.png)
+//   inkstride-level solve FILE.svg... [--ghost OUT.json] [--first] [--fixed-dt S] [options]
+//                                                      plays each level with the level driver and prints
+//                                                      its best finishing time (or where it crashed);
+//                                                      exit 1 if one is not finished
 // Options: --curve-resolution N (default: Configuration.xml's), --assets DIR, --seed N (background dots),
 // --verbose (the engine's log on standard error).
 
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -19,6 +23,7 @@
 #include "LevelInspection.h"
 #include "LevelPreview.h"
 #include "app/GameConfiguration.h"
+#include "driver/DriverSession.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/FileUtils.h"
@@ -33,10 +38,15 @@ const char* const kUsage =
     "usage: inkstride-level check FILE.svg... [options]\n"
     "       inkstride-level dump FILE.svg [options]\n"
     "       inkstride-level preview FILE.svg OUT.png [--size WxH] [options]\n"
+    "       inkstride-level solve FILE.svg... [--ghost OUT.json] [--first] [--fixed-dt S] [options]\n"
     "options: --curve-resolution N   segments per curve (default: the value in Configuration.xml)\n"
-    "         --assets DIR           the game's assets (default: " INKSTRIDE_ASSETS ")\n"
+    "         --assets DIR           the game's assets (default: " INKSTRIDE_ASSETS
+    ")\n"
     "         --seed N               seed of the background's random dots (default 1)\n"
     "         --verbose              show the engine's log\n"
+    "solve:   --ghost OUT.json       write the ghost document of the best run (one file only)\n"
+    "         --first                stop at the first driver settings that finish (default: try all)\n"
+    "         --fixed-dt S           frame time of the run (default 1/60 s)\n"
     "check exits with 1 when a file has any message or problem, 2 on wrong use.\n";
 
 struct Options {
@@ -49,6 +59,9 @@ struct Options {
     long seed = 1;
     int width = 1024, height = 1024;
     bool verbose = false;
+    std::string ghost;
+    bool first = false;
+    float fixedDt = 1.f / 60.f;
 };
 
 bool parseInt(const std::string& text, long& out) {
@@ -89,8 +102,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             if (!value(text)) return false;
             size_t x = text.find('x');
             long w = 0, h = 0;
-            if (x == std::string::npos || !parseInt(text.substr(0, x), w) || !parseInt(text.substr(x + 1), h) ||
-                w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+            if (x == std::string::npos || !parseInt(text.substr(0, x), w) ||
+                !parseInt(text.substr(x + 1), h) || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
                 error = "--size needs WxH, for example 1024x768";
                 return false;
             }
@@ -99,6 +112,19 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         } else if (arg == "--screenshot") {
             // The game's name for the picture to write: the preview's OUT.png.
             if (!value(options.screenshot)) return false;
+        } else if (arg == "--ghost") {
+            if (!value(options.ghost)) return false;
+        } else if (arg == "--first") {
+            options.first = true;
+        } else if (arg == "--fixed-dt") {
+            if (!value(text)) return false;
+            char* end = nullptr;
+            const double dt = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !(dt > 0.0) || dt > 1.0) {
+                error = "--fixed-dt needs a frame time in seconds, above 0 and at most 1";
+                return false;
+            }
+            options.fixedDt = static_cast<float>(dt);
         } else if (arg == "--verbose") {
             options.verbose = true;
         } else if (arg.starts_with("--")) {
@@ -110,11 +136,18 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.files.push_back(arg);
         }
     }
-    if (options.command == "preview" && !options.screenshot.empty()) options.files.push_back(options.screenshot);
+    if (options.command == "preview" && !options.screenshot.empty())
+        options.files.push_back(options.screenshot);
     const size_t wanted = options.command == "preview" ? 2 : 1;
-    if (options.command == "check" ? options.files.empty() : options.files.size() != wanted) {
-        if (options.command != "check" && options.command != "dump" && options.command != "preview")
+    const bool several = options.command == "check" || options.command == "solve";
+    if (several ? options.files.empty() : options.files.size() != wanted) {
+        if (options.command != "check" && options.command != "dump" && options.command != "preview" &&
+            options.command != "solve")
             error = "unknown command " + options.command;
+        return false;
+    }
+    if (options.command == "solve" && !options.ghost.empty() && options.files.size() != 1) {
+        error = "--ghost takes the run of one level only";
         return false;
     }
     return true;
@@ -127,7 +160,8 @@ public:
         if (!options.verbose) engine::setLogSink([](const std::string&) {});
         engine::setMessageBoxesHeadless(true);
         std::error_code ec;
-        _dataDir = std::filesystem::temp_directory_path(ec) / ("inkstride-level-" + std::to_string(::getpid()));
+        _dataDir =
+            std::filesystem::temp_directory_path(ec) / ("inkstride-level-" + std::to_string(::getpid()));
         std::filesystem::create_directories(_dataDir, ec);
         engine::UserDefault::setDataDirectory(_dataDir.string());
         engine::FileUtils::getInstance()->addSearchPath(options.assets);
@@ -156,6 +190,38 @@ private:
     std::filesystem::path _dataDir;
 };
 
+std::string absolutePath(const std::string& file) {
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(file, ec);
+    return ec ? file : path.string();
+}
+
+// Where a level file sits in the catalogue (world 0), so that its run is stored and unlocks as the
+// game's would; a file outside the catalogue is run as the first level.
+struct CatalogueLevel {
+    int stage = 0;
+    int level = 0;
+};
+
+CatalogueLevel findInCatalogue(const std::string& file) {
+    std::error_code ec;
+    const std::filesystem::path wanted = std::filesystem::weakly_canonical(file, ec);
+    const GameConfiguration* configuration = GameConfiguration::get();
+    if (!configuration->isLoaded() || configuration->getWorlds().empty()) return {};
+    const auto stages = configuration->getStages(0);
+    for (size_t s = 0; s < stages.size(); ++s) {
+        for (size_t l = 0; l < stages[s].size(); ++l) {
+            const auto& entry = stages[s][l];
+            const std::string name = "Levels/" + entry.at("world_name") + "/" + entry.at("stage_name") + "/" +
+                                     entry.at("level_file") + ".svg";
+            const std::string full = engine::FileUtils::getInstance()->fullPathForFilename(name);
+            if (!full.empty() && std::filesystem::weakly_canonical(full, ec) == wanted)
+                return {static_cast<int>(s), static_cast<int>(l)};
+        }
+    }
+    return {};
+}
+
 int curveResolutionFor(const Options& options, std::string& error) {
     if (options.curveResolutionGiven) return options.curveResolution;
     GameConfiguration* configuration = GameConfiguration::get();
@@ -164,6 +230,37 @@ int curveResolutionFor(const Options& options, std::string& error) {
         return 0;
     }
     return configuration->getCurveResolution();
+}
+
+int solveLevels(const Options& options) {
+    int status = 0;
+    for (const std::string& file : options.files) {
+        const CatalogueLevel level = findInCatalogue(file);
+        DriverSession session;
+        std::string error;
+        if (!session.open(0, level.stage, level.level, absolutePath(file), error)) {
+            std::fprintf(stderr, "inkstride-level: %s: %s\n", file.c_str(), error.c_str());
+            return 2;
+        }
+        const DriveResult result =
+            session.solve(options.fixedDt, !options.first, [&](const DriveResult& attempt) {
+                if (options.verbose)
+                    std::fprintf(stderr, "%s: attempt %s\n", file.c_str(), attempt.describe().c_str());
+            });
+        std::printf("%s: %s\n", file.c_str(), result.describe().c_str());
+        std::fflush(stdout);
+        if (!result.finished) status = 1;
+        if (result.finished && !options.ghost.empty()) {
+            std::FILE* out = std::fopen(options.ghost.c_str(), "wb");
+            if (!out || std::fputs(result.ghost.c_str(), out) < 0) {
+                std::fprintf(stderr, "inkstride-level: can't write %s\n", options.ghost.c_str());
+                status = 2;
+            }
+            if (out) std::fclose(out);
+        }
+        engine::AutoreleasePool::current().clear();
+    }
+    return status;
 }
 
 int run(const Options& options) {
@@ -178,6 +275,8 @@ int run(const Options& options) {
         std::fprintf(stderr, "inkstride-level: %s\n", error.c_str());
         return 2;
     }
+
+    if (options.command == "solve") return solveLevels(options);
 
     if (options.command == "check") {
         int status = 0;
