@@ -10,7 +10,8 @@ under assets/Levels/, from the designs in designs.py.
 Every level is checked before it is written: the outlines must be simple rings inside the
 background square, obstacles must lie inside the track with room around them, and a
 simulated player steering at the game's turn rate must be able to reach the finish
-(see reach.py). The star times come from that simulation.
+(see reach.py). The star times come from the level driver's fastest finish of each level, measured
+with driver_times.py into driver_times.txt; a level not measured yet gets them from the simulation.
 """
 
 import argparse
@@ -39,6 +40,9 @@ PLAYER_RADIUS = 50.0        # the collision circle is 45 % of the 96-unit charac
 CLEARANCE = PLAYER_RADIUS + 20.0
 MIN_GAP = 200.0             # narrowest opening between two walls that we draw on purpose
 DESIGN_WIDTH, DESIGN_HEIGHT = 1280.0, 720.0
+DRIVER_TIMES = os.path.join(HERE, 'driver_times.txt')
+THREE_STAR_FACTOR = 1.15    # of the driver's fastest finish (docs/levels.md)
+TWO_STAR_FACTOR = 1.6
 
 
 class LevelError(Exception):
@@ -102,6 +106,26 @@ def path_length(path):
     return sum(math.hypot(path[i + 1][0] - path[i][0], path[i + 1][1] - path[i][1]) for i in range(len(path) - 1))
 
 
+def load_driver_times():
+    """Level name -> the level driver's fastest finish in seconds, from driver_times.txt."""
+    times = {}
+    if os.path.exists(DRIVER_TIMES):
+        with open(DRIVER_TIMES, encoding='utf-8') as f:
+            for line in f:
+                fields = line.split('#', 1)[0].split()
+                if len(fields) == 2:
+                    times[fields[0]] = float(fields[1])
+    return times
+
+
+def driver_star_times(driver):
+    """Three stars within 15 % of the driver's fastest finish, two within 60 % (and a second more than
+    three), both rounded up to half seconds."""
+    three = round_up(driver * THREE_STAR_FACTOR)
+    two = max(three + 1.0, round_up(driver * TWO_STAR_FACTOR))
+    return three, two
+
+
 def star_times(t_base, boost_route, base_route):
     """Two stars: the base-speed optimum plus a fifth for a careful, imperfect line and a
     second for the start. Three stars: the route found at the average boosted speed,
@@ -116,7 +140,7 @@ def star_times(t_base, boost_route, base_route):
     return three, two
 
 
-def build_level(stage_index, level_index, spec):
+def build_level(stage_index, level_index, spec, driver_times):
     name = '%d-%d' % (stage_index + 1, level_index + 1)
     try:
         level = spec.build()
@@ -184,7 +208,10 @@ def build_level(stage_index, level_index, spec):
     full = designs.BASE_SPEED + designs.BOOST_SPEED * designs.BOOST_DUTY
     t_boost, boost_route = fastest_route(space, level.start, math.radians(level.heading), level.finish, reach,
                                          full, designs.ROTATION_SPEED, geo=geo)
-    three, two = star_times(t_base, boost_route, route)
+    if name in driver_times:
+        three, two = driver_star_times(driver_times[name])
+    else:
+        three, two = star_times(t_base, boost_route, route)
     t_boost = t_boost or float('nan')
 
     xs = [p[0] for p in track]
@@ -277,6 +304,7 @@ def main():
     args = parser.parse_args()
 
     catalogue = designs.catalogue()
+    driver_times = load_driver_times()
     failures = 0
     for world in catalogue:
         for si, stage in enumerate(world['stages']):
@@ -292,7 +320,7 @@ def main():
                     failures += 0 if os.path.exists(path) else 1
                     continue
                 try:
-                    level, info = build_level(si, li, spec)
+                    level, info = build_level(si, li, spec, driver_times)
                 except (LevelError, ValueError) as e:
                     print('FAILED', e, flush=True)
                     failures += 1
