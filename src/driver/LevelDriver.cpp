@@ -208,6 +208,12 @@ void LevelDriver::setBoostPressed(bool pressed) {
     _boostPressed = pressed;
 }
 
+void LevelDriver::applyInput(GameLayer* layer, int steering, bool boostPressed) {
+    _layer = layer;
+    steer(steering > 0 ? Steer::UP : (steering < 0 ? Steer::DOWN : Steer::STRAIGHT));
+    if (boostPressed != _boostPressed) setBoostPressed(boostPressed);
+}
+
 void LevelDriver::releaseAll() {
     if (!_layer) return;
     steer(Steer::STRAIGHT);

@@ -47,6 +47,12 @@ public:
     // Lifts every finger of the driver.
     void releaseAll();
 
+    // The input the driver gives now: -1 (a finger below the player), 0 or 1 (above); the boost bar held.
+    int getSteering() const { return static_cast<int>(_steer); }
+    bool isBoostPressed() const { return _boostPressed; }
+    // Puts the fingers as the driver would for that input (for replaying a recorded run).
+    void applyInput(GameLayer* layer, int steering, bool boostPressed);
+
     const DriverRoute& getRoute() const { return _route; }
     const ClearanceGrid& getGrid() const { return _grid; }
     // How far along the route the player is (units).

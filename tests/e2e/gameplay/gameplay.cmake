@@ -1,0 +1,29 @@
+# A level played end to end by the real game: the level driver at the wheel of "inkstride --level",
+# screenshots at the start, mid-run, in the finish and on the result, and a crash steered by the keys.
+
+set(GAMEPLAY_E2E "${CMAKE_CURRENT_LIST_DIR}")
+
+# inkstride_gameplay_test(NAME SCRIPT [EXPECT text...] SHOTS name.png... ARGS args...)
+function(inkstride_gameplay_test name script)
+  cmake_parse_arguments(T "" "" "EXPECT;SHOTS;ARGS" ${ARGN})
+  set(expects)
+  foreach(text ${T_EXPECT})
+    list(APPEND expects --expect "${text}")
+  endforeach()
+  add_test(NAME e2e_${name}
+    COMMAND "${GAMEPLAY_E2E}/run-shots-test.sh" $<TARGET_FILE:inkstride-imgdiff> 24 0.01
+            "${CMAKE_CURRENT_LIST_DIR}/../golden" "${INKSTRIDE_E2E_OUT}/${name}" ${expects} --shots ${T_SHOTS} --
+            $<TARGET_FILE:inkstride> --headless --assets "${INKSTRIDE_ASSETS}" --data "${INKSTRIDE_E2E_OUT}/${name}/data"
+            --size 640x360 --fixed-dt 0.0166667 --seed 1 --script "${GAMEPLAY_E2E}/scripts/${script}" ${T_ARGS})
+  set_tests_properties(e2e_${name} PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen" TIMEOUT 600)
+endfunction()
+
+inkstride_gameplay_test(level_driven driven.txt
+  EXPECT "Finished in" "Result: New record!"
+  SHOTS gameplay_driven_start.png gameplay_driven_mid.png gameplay_driven_finish.png gameplay_driven_result.png
+  ARGS --level 0 0 --drive --frames 560)
+
+inkstride_gameplay_test(level_crash crash.txt
+  EXPECT "Crashed at"
+  SHOTS gameplay_crash_explosion.png gameplay_crash_restart.png
+  ARGS --level 0 0 --frames 110)
