@@ -6,7 +6,6 @@
 #include "app/EngineDemo.h"
 #include "app/GameApplication.h"
 #include "engine/base/Log.h"
-#include "engine/platform/PlatformLifecycle.h"
 
 int main(int argc, char** argv) {
     engine::RunOptions options;
@@ -18,7 +17,5 @@ int main(int argc, char** argv) {
     engine::log("Inkstride is starting");
     GameApplication application;
     GameApplication::registerDemo("engine", &EngineDemo::scene);
-    int status = application.run(options);
-    engine::lifecycle::willQuit();
-    return status;
+    return application.run(options);
 }

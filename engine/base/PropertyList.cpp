@@ -1,7 +1,10 @@
 #include "engine/base/PropertyList.h"
 
+#include "engine/base/XmlNesting.h"
+
 #include <rapidxml/rapidxml.hpp>
 
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -12,24 +15,6 @@ namespace engine {
 namespace {
 
 constexpr int kMaxDepth = 64;
-
-// rapidxml recurses per nesting level: refuse documents nested deeper than we ever write.
-bool nestingWithinLimit(const std::string& text) {
-    int depth = 0;
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '<') continue;
-        char next = text[i + 1];
-        if (next == '/') {
-            --depth;
-        } else if (next != '?' && next != '!') {
-            size_t close = text.find('>', i);
-            if (close == std::string::npos) return true;  // the parser reports it
-            if (close > 0 && text[close - 1] != '/') ++depth;
-            if (depth > kMaxDepth) return false;
-        }
-    }
-    return true;
-}
 
 // Locale-independent number parsing ("0.5" stays 0.5 under a German locale).
 bool parseDouble(const std::string& s, double& out) {
@@ -81,7 +66,9 @@ bool readValue(rapidxml::xml_node<>* node, PlistValue& out, std::string& error, 
             error = "bad integer \"" + value + "\"";
             return false;
         }
-        out.integer = static_cast<long long>(d);
+        // Out of range (or not a number) would be undefined behaviour: saturate instead.
+        if (!(d == d)) d = 0.0;
+        out.integer = d >= 9.2e18 ? LLONG_MAX : d <= -9.2e18 ? LLONG_MIN : static_cast<long long>(d);
         out.real = d;
     } else if (name == "real") {
         out.type = PlistValue::Type::REAL;
@@ -134,7 +121,7 @@ std::string PlistValue::asString() const {
 
 bool parsePropertyList(const std::string& text, PlistValue& root, std::string& error) {
     root = PlistValue();
-    if (!nestingWithinLimit(text)) {
+    if (!xmlNestingWithinLimit(text, kMaxDepth)) {
         error = "property list nested too deeply";
         return false;
     }

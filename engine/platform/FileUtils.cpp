@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace engine {
 
@@ -11,7 +12,14 @@ bool isRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+// Search folders are kept absolute, so a full path found in one is never looked up again relative to
+// the folders (an asset folder given as "assets" must work from any working folder).
 std::string withSlash(std::string path) {
+    if (!path.empty() && path[0] != '/') {
+        std::error_code ec;
+        std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+        if (!ec) path = absolute.lexically_normal().string();
+    }
     if (!path.empty() && path.back() != '/') path += '/';
     return path;
 }

@@ -19,6 +19,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/StatsOverlay.h"
 #include "engine/scene/TransitionFade.h"
+#include "engine/text/FontAtlasCache.h"
 
 namespace engine {
 
@@ -56,6 +57,7 @@ void Director::destroyInstance() {
     AutoreleasePool::current().clear();
     d->_renderer.reset();
     d->_textureCache.reset();
+    FontAtlasCache::purge();
     GLProgramCache::destroyInstance();
     d->_eventDispatcher->removeAllEventListeners();
     delete d;

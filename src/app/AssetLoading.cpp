@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -77,12 +79,22 @@ int getRttTextureResolution() {
     if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView()) {
         frameHeight = view->getFrameSize().height;
     }
-    int wanted = frameHeight >= 1080.f ? 2048 : 1024;
-    return std::min(engine::GLCapabilities::getMaxTextureSize(), wanted);
+    return rttTextureResolutionFor(frameHeight, engine::GLCapabilities::getMaxTextureSize());
+}
+
+int rttTextureResolutionFor(float frameHeight, int maxTextureSize) {
+    return std::min(maxTextureSize, frameHeight >= 1080.f ? 2048 : 1024);
 }
 
 std::vector<char> loadFile(const std::string& fullPath) {
-    std::string text = engine::FileUtils::getInstance()->getStringFromFile(fullPath);
+    // A full path under a relative asset folder ("assets/Configuration.xml") is relative to the
+    // working folder; the file utilities would look for it inside the asset folders once more.
+    std::string path = fullPath;
+    std::error_code error;
+    if (!path.empty() && path[0] != '/' && std::filesystem::is_regular_file(path, error)) {
+        path = std::filesystem::absolute(path, error).string();
+    }
+    std::string text = engine::FileUtils::getInstance()->getStringFromFile(path);
     std::vector<char> buffer;
     buffer.reserve(text.size() + 1);
     std::copy_if(text.begin(), text.end(), std::back_inserter(buffer), [](char c) { return c != '\n'; });

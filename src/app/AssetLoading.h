@@ -25,6 +25,8 @@ engine::Texture2D* loadCompressedTexture(const std::string& baseName);
 // Edge length in pixels of square render targets: 2048 on frames at least 1080 pixels high, else
 // 1024, and never more than the GPU's largest texture.
 int getRttTextureResolution();
+// The rule of getRttTextureResolution for a frame height in pixels and the GPU's largest texture.
+int rttTextureResolutionFor(float frameHeight, int maxTextureSize);
 
 // The whole file (a full path) with every '\n' removed and one terminating zero byte appended, for
 // the XML readers to parse in place. A missing, empty or unreadable file gives just the zero byte.

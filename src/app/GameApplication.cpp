@@ -8,10 +8,8 @@
 #include "app/PlaceholderMenu.h"
 #include "app/SplashScreen.h"
 #include "engine/base/Log.h"
-#include "engine/platform/DeviceLanguage.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/MessageBox.h"
-#include "engine/platform/UserDefault.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -64,10 +62,6 @@ void GameApplication::registerDemo(const std::string& name, std::function<engine
 
 bool GameApplication::applicationDidFinishLaunching() {
     const engine::RunOptions& options = getOptions();
-    if (!options.dataDir.empty()) engine::UserDefault::setDataDirectory(options.dataDir);
-    if (!options.language.empty() && !engine::setDeviceLanguageOverride(options.language)) {
-        engine::log("Ignoring the language \"%s\"", options.language.c_str());
-    }
 
     // 1. The GL view.
     engine::Director* director = engine::Director::getInstance();
@@ -88,21 +82,36 @@ bool GameApplication::applicationDidFinishLaunching() {
         director->setOpenGLView(view);
     }
 
-    // 2. The configuration; the game cannot run without it.
-    GameConfiguration* configuration = GameConfiguration::get();
-    if (!configuration->isLoaded()) {
-        engine::log("Cannot start: %s", configuration->getLoadError().c_str());
-        engine::showMessageBox("Configuration error", "The game cannot start.\n" + configuration->getLoadError());
-        setExitStatus(1);
-        return false;
+    // A development gallery ("--demo NAME") needs no configuration.
+    std::function<engine::Scene*()> demo;
+    if (std::string name = requestedDemo(options.extra); !name.empty()) {
+        auto it = demos().find(name);
+        if (it != demos().end()) {
+            demo = it->second;
+        } else {
+            engine::log("No demo named \"%s\"; starting the game", name.c_str());
+        }
     }
-    if (configuration->isDevelopmentUIEnabled()) director->setDisplayStats(true);
+
+    // 2. The configuration; the game cannot run without it.
+    GameConfiguration* configuration = nullptr;
+    if (!demo) {
+        configuration = GameConfiguration::get();
+        if (!configuration->isLoaded()) {
+            engine::log("Cannot start: %s", configuration->getLoadError().c_str());
+            engine::showMessageBox("Configuration error",
+                                   "The game cannot start.\n" + configuration->getLoadError());
+            setExitStatus(1);
+            return false;
+        }
+        if (configuration->isDevelopmentUIEnabled()) director->setDisplayStats(true);
+    }
 
     // 3. Design resolution: always 1280 wide.
     engine::Size design = designResolutionFor(view->getFrameSize());
     view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::SHOW_ALL);
 
-    // 4.
+    // 4. The start-up marker in the log.
     engine::log("starteedd");
 
     // 5. The in-game sheet stays in the cache for the life of the process.
@@ -110,19 +119,12 @@ bool GameApplication::applicationDidFinishLaunching() {
         "UserInterface/ingame.plist", getCompressedTexturePath("UserInterface/ingame"));
 
     // 6. The first scene.
-    std::string demo = requestedDemo(options.extra);
-    if (!demo.empty()) {
-        auto it = demos().find(demo);
-        if (it != demos().end()) {
-            if (engine::Scene* scene = it->second()) {
-                director->runWithScene(scene);
-                return true;
-            }
-        }
-        engine::log("No demo named \"%s\"; starting the game", demo.c_str());
+    engine::Scene* first = nullptr;
+    if (demo) {
+        first = demo();
+    } else {
+        first = configuration->isDevelopmentUIEnabled() ? createMainMenuScene() : SplashScreen::scene();
     }
-    engine::Scene* first =
-        configuration->isDevelopmentUIEnabled() ? createMainMenuScene() : SplashScreen::scene();
     if (!first) {
         engine::log("Cannot build the first scene");
         setExitStatus(1);

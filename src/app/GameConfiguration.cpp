@@ -11,6 +11,7 @@
 #include "app/AssetLoading.h"
 #include "app/EncryptedUserDefault.h"
 #include "engine/base/Log.h"
+#include "engine/base/XmlNesting.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 
@@ -23,24 +24,6 @@ std::function<void(bool)>& renderWholeBackgroundHandler() {
 
 // rapidxml recurses once per nesting level; the configuration is four levels deep.
 constexpr int kMaxNesting = 32;
-
-bool nestingWithinLimit(const std::vector<char>& text) {
-    int depth = 0;
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '<') continue;
-        char next = text[i + 1];
-        if (next == '/') {
-            --depth;
-        } else if (next != '?' && next != '!') {
-            size_t close = i + 1;
-            while (close < text.size() && text[close] != '>') ++close;
-            if (close == text.size()) return true;  // unterminated: the parser reports it
-            if (text[close - 1] != '/') ++depth;
-            if (depth > kMaxNesting) return false;
-        }
-    }
-    return true;
-}
 
 // strtod and strtol in the "C" locale, whatever the process locale says ("0.5" is never "0,5").
 locale_t cLocale() {
@@ -89,25 +72,40 @@ GameConfiguration* GameConfiguration::get() {
 }
 
 GameConfiguration::GameConfiguration(const std::string& fullPath) {
+    if (fullPath.empty()) {
+        _loadError = std::string(FILE_NAME) + ": not found in the assets";
+        return;
+    }
+    load(loadFile(fullPath), fullPath);
+}
+
+std::unique_ptr<GameConfiguration> GameConfiguration::fromText(const std::string& text, const std::string& fileName) {
+    std::unique_ptr<GameConfiguration> configuration(new GameConfiguration());
+    std::vector<char> buffer;
+    buffer.reserve(text.size() + 1);
+    for (char c : text) {
+        if (c != '\n') buffer.push_back(c);
+    }
+    buffer.push_back('\0');
+    configuration->load(std::move(buffer), fileName);
+    return configuration;
+}
+
+void GameConfiguration::load(std::vector<char> text, const std::string& fileName) {
     std::string problem;
-    if (!read(fullPath, problem)) {
-        _loadError = (fullPath.empty() ? std::string(FILE_NAME) : fullPath) + ": " + problem;
+    if (!read(text, problem)) {
+        _loadError = fileName + ": " + problem;
         _worlds.clear();
         _allStages.clear();
     }
 }
 
-bool GameConfiguration::read(const std::string& fullPath, std::string& problem) {
-    if (fullPath.empty()) {
-        problem = "not found in the assets";
-        return false;
-    }
-    std::vector<char> text = loadFile(fullPath);
+bool GameConfiguration::read(std::vector<char>& text, std::string& problem) {
     if (text.size() <= 1) {
         problem = "missing, empty or unreadable";
         return false;
     }
-    if (!nestingWithinLimit(text)) {
+    if (!engine::xmlNestingWithinLimit(std::string_view(text.data(), text.size()), kMaxNesting)) {
         problem = "elements nested too deeply";
         return false;
     }
@@ -296,22 +294,16 @@ std::string GameConfiguration::getDefaultPlayerParticleTexture() const {
 }
 
 // --- settings and progress ---------------------------------------------------------------------
-// Plain entries of the engine's key-value store. The key names are a storage format. Every write is
-// saved at once, so nothing is lost when a phone ends the game in the background.
+// Plain entries of the engine's key-value store (which saves what changed once per frame). The key
+// names are a storage format.
 
 namespace {
 
 engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
 
-void saveBool(const std::string& key, bool value) {
-    store()->setBoolForKey(key, value);
-    store()->flush();
-}
+void saveBool(const std::string& key, bool value) { store()->setBoolForKey(key, value); }
 
-void saveString(const std::string& key, const std::string& value) {
-    store()->setStringForKey(key, value);
-    store()->flush();
-}
+void saveString(const std::string& key, const std::string& value) { store()->setStringForKey(key, value); }
 
 std::string itemValue(const GameConfiguration::Item& item, const char* key) {
     auto it = item.find(key);
@@ -351,7 +343,6 @@ float GameConfiguration::getLevelTime(int world, int stage, int level) const {
 }
 void GameConfiguration::setLevelTime(int world, int stage, int level, float seconds) {
     store()->setFloatForKey(levelKey(world, stage, level) + "_time", seconds);
-    store()->flush();
 }
 
 int GameConfiguration::getLevelStars(int world, int stage, int level) const {
@@ -359,7 +350,6 @@ int GameConfiguration::getLevelStars(int world, int stage, int level) const {
 }
 void GameConfiguration::setLevelStars(int world, int stage, int level, int stars) {
     store()->setIntegerForKey(levelKey(world, stage, level) + "_stars", stars);
-    store()->flush();
 }
 
 bool GameConfiguration::isLevelUnlocked(int world, int stage, int level) const {
@@ -385,7 +375,6 @@ void GameConfiguration::setPlayerItem(const Item& item) {
     store()->setStringForKey("player_description", itemValue(item, "description"));
     store()->setStringForKey("player_player_texture", itemValue(item, "player"));
     store()->setStringForKey("player_color_texture", itemValue(item, "color"));
-    store()->flush();
 }
 
 void GameConfiguration::setPlayerTrailItem(const Item& item) {
@@ -393,7 +382,6 @@ void GameConfiguration::setPlayerTrailItem(const Item& item) {
     store()->setStringForKey("trail_name", itemValue(item, "name"));
     store()->setStringForKey("trail_description", itemValue(item, "description"));
     store()->setStringForKey("trail_trail_texture", itemValue(item, "trail"));
-    store()->flush();
 }
 
 void GameConfiguration::setPlayerParticleItem(const Item& item) {
@@ -401,7 +389,6 @@ void GameConfiguration::setPlayerParticleItem(const Item& item) {
     store()->setStringForKey("particle_name", itemValue(item, "name"));
     store()->setStringForKey("particle_description", itemValue(item, "description"));
     store()->setStringForKey("particle_particle_texture", itemValue(item, "particle"));
-    store()->flush();
 }
 
 GameConfiguration::Item GameConfiguration::getPlayerItem() const {

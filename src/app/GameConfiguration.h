@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
 
     // Reads a configuration file given by its full path (the shared object uses the asset's path).
     explicit GameConfiguration(const std::string& fullPath);
+    // Reads configuration text as if it were the file `fileName` (line breaks are removed first).
+    static std::unique_ptr<GameConfiguration> fromText(const std::string& text, const std::string& fileName);
     GameConfiguration(const GameConfiguration&) = delete;
     GameConfiguration& operator=(const GameConfiguration&) = delete;
 
@@ -78,7 +81,7 @@ public:
     std::string getDefaultPlayerTrailTexture() const;
     std::string getDefaultPlayerParticleTexture() const;
 
-    // --- settings (engine key-value store; every write is saved at once) -----------------------
+    // --- settings (engine key-value store) ----------------------------------------------------
     void setApplicationStartedOnce(bool started);
     bool isApplicationStartedOnce() const;
     // Also switches the shared background to live dots when pre-rendering is off.
@@ -143,7 +146,9 @@ public:
     static void setRenderWholeBackgroundHandler(std::function<void(bool whole)> handler);
 
 private:
-    bool read(const std::string& fullPath, std::string& problem);
+    GameConfiguration() = default;
+    void load(std::vector<char> text, const std::string& fileName);
+    bool read(std::vector<char>& text, std::string& problem);
 
     std::string _loadError;
     std::vector<World> _worlds;

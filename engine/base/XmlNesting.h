@@ -1,0 +1,14 @@
+#pragma once
+// rapidxml recurses once per element nesting level, so deeply nested outside input could exhaust the
+// stack. Readers check the nesting before parsing.
+
+#include <string_view>
+
+namespace engine {
+
+// Counts open elements the way the parser sees them (quoted attribute values may hold ">" or "/>").
+// Comments and other markup only ever make the count higher, never lower. An unterminated tag passes:
+// the parser reports it.
+[[nodiscard]] bool xmlNestingWithinLimit(std::string_view text, int maxDepth);
+
+}  // namespace engine
