@@ -33,5 +33,8 @@ function(inkstride_level_preview_test name level golden)
   set_tests_properties(e2e_${name} PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen" TIMEOUT 300)
 endfunction()
 
-inkstride_level_preview_test(level_preview_loop "${LEVEL_FIXTURES}/loop.svg" level_preview_loop.png
-                             --size 640x480 --curve-resolution 8)
+# Two shipped levels: the first one and the one with the most obstacles.
+inkstride_level_preview_test(level_preview_1_1 "${INKSTRIDE_ASSETS}/Levels/World1/Stage1/Level1.svg"
+                             level_preview_1_1.png --size 480x360)
+inkstride_level_preview_test(level_preview_5_5 "${INKSTRIDE_ASSETS}/Levels/World1/Stage5/Level5.svg"
+                             level_preview_5_5.png --size 480x360)
