@@ -3,6 +3,15 @@
 // for generated levels of 1k, 10k and 100k outline points; the parts also alone, with the growth that
 // Google Benchmark fits to them. The shared background exists before the first run (the splash makes it).
 //   build/release/bench/bench_level_build [--benchmark_filter=...]
+//
+// Figures (release build, 15-core 2 GHz VM under load, llvmpipe; wall time, CPU time in brackets):
+//   build, generated  1k points:  14.7 ms (6.9)     parse 0.86 ms   triangulate   1.8 ms
+//   build, generated 10k points:  54.2 ms (41.8)    parse 10.7 ms   triangulate  22.8 ms
+//   build, generated 100k points:  512 ms (499)     parse  114 ms   triangulate   293 ms
+//   build, largest shipped level (World1/Stage5/Level5, 8.4k points, 8.1k triangles): 44.7 ms (27.3)
+// Fitted growth: build 309 N lg N ns (RMS 5 %), parse 1.13 N us (1 %), triangulate 177 N lg N ns (0 %).
+// Small levels are dominated by the fixed cost of the 1024 x 1024 static pre-render (about 8 ms of
+// wall time on llvmpipe); from 10k points on, the Delaunay triangulation takes most of the time.
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
