@@ -46,3 +46,7 @@ add_test(NAME e2e_broken_configuration
              --assets "${CMAKE_SOURCE_DIR}/tests/app/fixtures/broken-assets"
              --data "${INKSTRIDE_E2E_OUT}/broken_configuration-data")
 set_tests_properties(e2e_broken_configuration PROPERTIES TIMEOUT 120)
+
+inkstride_screenshot_test(widget_gallery GOLDEN widget_gallery.png
+  ARGS --demo widgets --frames 90 --fixed-dt 0.0166667 --seed 1
+       --script "${CMAKE_CURRENT_LIST_DIR}/scripts/widget_gallery.txt")
