@@ -5,6 +5,7 @@
 
 #include "app/EngineDemo.h"
 #include "app/GameApplication.h"
+#include "demo/WidgetGallery.h"
 #include "engine/base/Log.h"
 
 int main(int argc, char** argv) {
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
     engine::log("Inkstride is starting");
     GameApplication application;
     GameApplication::registerDemo("engine", &EngineDemo::scene);
+    GameApplication::registerDemo("widgets", &demo::WidgetGallery::createScene);
     return application.run(options);
 }

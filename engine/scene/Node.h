@@ -182,6 +182,9 @@ protected:
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, size_t index, bool cleanup);
     uint32_t processParentFlags(uint32_t parentFlags);
+    // Links a node that a container keeps outside its children (a widget's image and title renderers)
+    // to the container, so that transforms, colours and removal work as they do for a child.
+    static void setParentOf(Node* node, Node* parent) { node->_parent = parent; }
 
     Vec2 _position;
     Vec2 _anchorPoint;

@@ -1,0 +1,73 @@
+#include "engine/ui/ScissorClip.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+Rect transformedBounds(const Mat4& transform, const Rect& rect) {
+    const Vec2 corners[4] = {transform.transformPoint(Vec2(rect.getMinX(), rect.getMinY())),
+                             transform.transformPoint(Vec2(rect.getMaxX(), rect.getMinY())),
+                             transform.transformPoint(Vec2(rect.getMinX(), rect.getMaxY())),
+                             transform.transformPoint(Vec2(rect.getMaxX(), rect.getMaxY()))};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+bool rectContainsWorldPoint(const Mat4& nodeToWorld, const Rect& rect, const Vec2& worldPoint) {
+    Mat4 worldToNode;
+    if (!nodeToWorld.inverse(worldToNode)) return false;
+    return rect.containsPoint(worldToNode.transformPoint(worldPoint));
+}
+
+void ScissorClip::begin(Renderer* renderer, float globalZOrder, const Mat4& modelView, const Rect& rect) {
+    _modelView = modelView;
+    _rect = rect;
+    _group.init(globalZOrder);
+    renderer->addCommand(&_group);
+    renderer->pushGroup(_group.getRenderQueueId());
+    // Inside the group the scissor commands bracket every child, whatever the children's global z.
+    _beginCommand.init(-FLT_MAX);
+    _beginCommand.func = [this, renderer] { pushScissor(renderer); };
+    renderer->addCommand(&_beginCommand);
+    renderer->pushVisitArea(transformedBounds(modelView, rect));
+}
+
+void ScissorClip::end(Renderer* renderer) {
+    renderer->popVisitArea();
+    _endCommand.init(FLT_MAX);
+    _endCommand.func = [renderer] { renderer->popScissor(); };
+    renderer->addCommand(&_endCommand);
+    renderer->popGroup();
+}
+
+void ScissorClip::pushScissor(Renderer* renderer) const {
+    // Node space -> normalised device coordinates -> framebuffer pixels of the current viewport.
+    Rect ndc = transformedBounds(renderer->getProjection() * _modelView, _rect);
+    int viewport[4];
+    renderer->getViewport(viewport);
+    auto toPixelX = [&](float x) {
+        return static_cast<int>(
+            std::lround(viewport[0] + (x + 1.f) * 0.5f * static_cast<float>(viewport[2])));
+    };
+    auto toPixelY = [&](float y) {
+        return static_cast<int>(
+            std::lround(viewport[1] + (y + 1.f) * 0.5f * static_cast<float>(viewport[3])));
+    };
+    // Outside [-1, 1] nothing is drawn anyway; fmin/fmax also turn a NaN into the bound.
+    auto inside = [](float v) { return std::fmin(1.f, std::fmax(-1.f, v)); };
+    int x0 = toPixelX(inside(ndc.getMinX())), x1 = toPixelX(inside(ndc.getMaxX()));
+    int y0 = toPixelY(inside(ndc.getMinY())), y1 = toPixelY(inside(ndc.getMaxY()));
+    renderer->pushScissor(x0, y0, x1 - x0, y1 - y0);
+}
+
+}  // namespace engine
