@@ -2,7 +2,8 @@
 //   inkstride-level check FILE.svg... [options]        every message and problem, one per line; exit 1 if any
 //   inkstride-level dump FILE.svg [options]            what the game reads, as JSON
 //   inkstride-level preview FILE.svg OUT.png [--size WxH] [options]   a picture of the whole level
-//                                                      (OUT.png may also be given as --screenshot OUT.png)
+//                                                      (OUT.png may also be given as --screenshot OUT.png;
+//                                                      --pre-rendered: from the level's static texture)
 // Options: --curve-resolution N (default: Configuration.xml's), --assets DIR, --seed N (background dots),
 // --verbose (the engine's log on standard error).
 
@@ -32,7 +33,7 @@ namespace {
 const char* const kUsage =
     "usage: inkstride-level check FILE.svg... [options]\n"
     "       inkstride-level dump FILE.svg [options]\n"
-    "       inkstride-level preview FILE.svg OUT.png [--size WxH] [options]\n"
+    "       inkstride-level preview FILE.svg OUT.png [--size WxH] [--pre-rendered] [options]\n"
     "options: --curve-resolution N   segments per curve (default: the value in Configuration.xml)\n"
     "         --assets DIR           the game's assets (default: " INKSTRIDE_ASSETS ")\n"
     "         --seed N               seed of the background's random dots (default 1)\n"
@@ -49,6 +50,7 @@ struct Options {
     long seed = 1;
     int width = 1024, height = 1024;
     bool verbose = false;
+    bool preRendered = false;
 };
 
 bool parseInt(const std::string& text, long& out) {
@@ -99,6 +101,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         } else if (arg == "--screenshot") {
             // The game's name for the picture to write: the preview's OUT.png.
             if (!value(options.screenshot)) return false;
+        } else if (arg == "--pre-rendered") {
+            options.preRendered = true;
         } else if (arg == "--verbose") {
             options.verbose = true;
         } else if (arg.starts_with("--")) {
@@ -205,7 +209,8 @@ int run(const Options& options) {
         std::fputs(dumpJson(*inspection).c_str(), stdout);
         return 0;
     }
-    if (!renderLevelPreview(*inspection, options.width, options.height, options.files[1], error)) {
+    if (!renderLevelPreview(*inspection, options.width, options.height, options.preRendered, options.files[1],
+                            error)) {
         std::fprintf(stderr, "inkstride-level: %s\n", error.c_str());
         return 2;
     }
