@@ -5,8 +5,10 @@
 
 #include "app/EngineDemo.h"
 #include "app/GameApplication.h"
+#include "app/SplashScreen.h"
 #include "demo/WidgetGallery.h"
 #include "engine/base/Log.h"
+#include "level/ProceduralBackground.h"
 
 int main(int argc, char** argv) {
     engine::RunOptions options;
@@ -19,5 +21,7 @@ int main(int argc, char** argv) {
     GameApplication application;
     GameApplication::registerDemo("engine", &EngineDemo::scene);
     GameApplication::registerDemo("widgets", &demo::WidgetGallery::createScene);
+    // The splash builds the shared paper-and-dots background early, so the menus find it ready.
+    SplashScreen::setPrepareBackgroundHandler([] { ProceduralBackground::getOrCreateGlobalBackground(true); });
     return application.run(options);
 }
