@@ -3,6 +3,15 @@
 // for generated levels of 1k, 10k and 100k outline points; the parts also alone, with the growth that
 // Google Benchmark fits to them. The shared background exists before the first run (the splash makes it).
 //   build/release/bench/bench_level_build [--benchmark_filter=...]
+//
+// Figures (release build, 15-core 2 GHz VM under load, llvmpipe; wall time, CPU time in brackets):
+//   build, generated  1k points:  14.7 ms (6.9)     parse 0.86 ms   triangulate   1.8 ms
+//   build, generated 10k points:  54.2 ms (41.8)    parse 10.7 ms   triangulate  22.8 ms
+//   build, generated 100k points:  512 ms (499)     parse  114 ms   triangulate   293 ms
+//   build, largest shipped level (World1/Stage5/Level5, 8.4k points, 8.1k triangles): 44.7 ms (27.3)
+// Fitted growth: build 309 N lg N ns (RMS 5 %), parse 1.13 N us (1 %), triangulate 177 N lg N ns (0 %).
+// Small levels are dominated by the fixed cost of the 1024 x 1024 static pre-render (about 8 ms of
+// wall time on llvmpipe); from 10k points on, the Delaunay triangulation takes most of the time.
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -19,15 +28,14 @@
 
 #include <unistd.h>
 
+#include "HeadlessBenchmarks.h"
 #include "app/GameConfiguration.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/GLView.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/GL.h"
-#include "engine/scene/Director.h"
 #include "level/Level.h"
 #include "level/LevelParser.h"
 #include "level/Obstacle.h"
@@ -38,7 +46,15 @@
 
 namespace {
 
-std::unique_ptr<engine::GLView> g_view;
+// What the game has made before a level run starts: the shared background (the splash makes it).
+void prepareRun() {
+    static const bool prepared = [] {
+        if (GameConfiguration::get()->getCurveResolution() <= 0)
+            std::fprintf(stderr, "warning: no curve resolution in the configuration; curves read as nothing\n");
+        return ProceduralBackground::getOrCreateGlobalBackground(false) != nullptr;
+    }();
+    (void)prepared;
+}
 
 // A level of about `points` outline points: a wavy track of half of them and small round obstacles,
 // 40 points each, on a grid inside it, with the other half.
@@ -110,6 +126,7 @@ const ShippedLevel& largestShippedLevel() {
 }
 
 void buildLevel(benchmark::State& state, const std::string& path, const std::string& svg) {
+    prepareRun();
     size_t points = 0, triangles = 0;
     for (auto _ : state) {
         b2World world(b2Vec2(0, 0));
@@ -178,32 +195,13 @@ BENCHMARK(BM_TriangulateGeneratedLevel)->Arg(1000)->Arg(10000)->Arg(100000)->Uni
 int main(int argc, char** argv) {
     engine::setLogSink([](const std::string&) {});
     engine::setMessageBoxesHeadless(true);
+    // The pre-render setting is read from a store of its own, never the player's.
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("inkstride-bench-" + std::to_string(::getpid()));
     engine::UserDefault::setDataDirectory(data.string());
     engine::FileUtils::getInstance()->addSearchPath(INKSTRIDE_ASSETS);
-    setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
-    engine::GLView::Options options;
-    options.headless = true;
-    std::string error;
-    g_view = engine::GLView::create(options, error);
-    if (!g_view) {
-        std::fprintf(stderr, "no GL context: %s\n", error.c_str());
-        return 1;
-    }
-    g_view->setDesignResolutionSize(1280, 720, engine::ResolutionPolicy::SHOW_ALL);
-    engine::Director::getInstance()->setOpenGLView(g_view.get());
-    if (GameConfiguration::get()->getCurveResolution() <= 0)
-        std::fprintf(stderr, "warning: no curve resolution in the configuration; curves read as nothing\n");
-    ProceduralBackground::getOrCreateGlobalBackground(false);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    engine::AutoreleasePool::current().clear();
-    engine::Director::destroyInstance();
-    g_view.reset();
+    const int status = runBenchmarksHeadless(argc, argv);
     engine::UserDefault::destroyInstance();
     std::filesystem::remove_all(data);
-    return 0;
+    return status;
 }

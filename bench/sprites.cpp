@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "HeadlessBenchmarks.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,8 +24,6 @@
 using namespace engine;
 
 namespace {
-
-std::unique_ptr<GLView> g_view;
 
 Scene* makeSpriteScene(int count) {
     // A 256 × 256 "sheet" of 16 frames of 64 × 64.
@@ -87,22 +87,4 @@ BENCHMARK(BM_Frame1000SpritesWithGL)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
-    GLView::Options options;
-    options.headless = true;
-    std::string error;
-    g_view = GLView::create(options, error);
-    if (!g_view) {
-        std::fprintf(stderr, "no GL context: %s\n", error.c_str());
-        return 1;
-    }
-    g_view->setDesignResolutionSize(1280, 720, ResolutionPolicy::SHOW_ALL);
-    Director::getInstance()->setOpenGLView(g_view.get());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Director::destroyInstance();
-    g_view.reset();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksHeadless(argc, argv); }

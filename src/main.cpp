@@ -23,11 +23,10 @@ int main(int argc, char** argv) {
     GameApplication application;
     GameApplication::registerDemo("engine", &EngineDemo::scene);
     GameApplication::registerDemo("widgets", &demo::WidgetGallery::createScene);
+    // The splash builds the shared paper-and-dots background early, so the menus find it ready.
+    SplashScreen::setPrepareBackgroundHandler([] { ProceduralBackground::getOrCreateGlobalBackground(true); });
     GameApplication::setLevelSceneFactory(
         [](int world, int stage, int level) { return LevelHost::scene(world, stage, level); });
-    // The splash makes the shared background while the logo shows, so that the first level opens fast.
-    SplashScreen::setPrepareBackgroundHandler(
-        [] { ProceduralBackground::getOrCreateGlobalBackground(true); });
     // "--drive [PRESET]": the level driver plays the level of "--level".
     for (size_t i = 0; i < options.extra.size(); ++i) {
         if (options.extra[i] != "--drive") continue;

@@ -12,7 +12,24 @@ bool xmlNestingWithinLimit(std::string_view text, int maxDepth) {
             --depth;
             continue;
         }
-        if (next == '?' || next == '!') continue;
+        // Comments, CDATA and processing instructions may hold anything, closing tags included: skip them.
+        auto skipTo = [&](std::string_view end) {
+            size_t at = text.find(end, i + 2);
+            i = at == std::string_view::npos ? size : at + end.size() - 1;
+        };
+        if (text.substr(i, 4) == "<!--") {
+            skipTo("-->");
+            continue;
+        }
+        if (text.substr(i, 9) == "<![CDATA[") {
+            skipTo("]]>");
+            continue;
+        }
+        if (next == '?') {
+            skipTo("?>");
+            continue;
+        }
+        if (next == '!') continue;
         size_t close = i + 1;
         char quote = 0;
         for (; close < size; ++close) {

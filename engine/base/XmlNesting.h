@@ -6,8 +6,8 @@
 
 namespace engine {
 
-// Counts open elements the way the parser sees them (quoted attribute values may hold ">" or "/>").
-// Comments and other markup only ever make the count higher, never lower. An unterminated tag passes:
+// Counts open elements the way the parser sees them: quoted attribute values may hold ">" or "/>", and
+// comments, CDATA sections and processing instructions are skipped whole. An unterminated tag passes:
 // the parser reports it.
 [[nodiscard]] bool xmlNestingWithinLimit(std::string_view text, int maxDepth);
 

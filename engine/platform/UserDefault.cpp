@@ -97,14 +97,15 @@ std::string UserDefault::getDataDirectory() {
 
 std::string UserDefault::defaultDataDirectory() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/inkstride";
+    // append() rather than operator+: GCC 12 warns falsely (-Wrestrict) on the latter here.
+    if (xdg && xdg[0] == '/') return std::string(xdg).append("/inkstride");
     const char* home = std::getenv("HOME");
     std::string homeDir = home && home[0] == '/' ? home : "";
     if (homeDir.empty()) {
         if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) homeDir = entry->pw_dir;
     }
-    if (homeDir.empty()) homeDir = ".";
-    return homeDir + "/.local/share/inkstride";
+    if (homeDir.empty()) homeDir.push_back('.');
+    return homeDir.append("/.local/share/inkstride");
 }
 
 UserDefault* UserDefault::getInstance() {

@@ -3,6 +3,7 @@
 #include <locale.h>
 #include <rapidxml/rapidxml.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -46,8 +47,10 @@ const char* attributeValue(XmlNode* node, const char* name) {
 
 bool withinRange(double value) { return std::isfinite(value) && std::fabs(value) <= LevelParser::MAX_COORDINATE; }
 
-// Deepest element nesting of an XML text: comments, CDATA sections, processing instructions and
-// declarations are skipped, quotes inside tags are respected. Stops counting once past `limit`.
+// Deepest element nesting of an XML text as the XML reader will recurse into it: comments, CDATA
+// sections, processing instructions and declarations are skipped the way the reader skips them, and
+// quotes inside tags are respected, so markup inside them counts for nothing. Never below the reader's
+// own count. Stops counting once past `limit`.
 int elementNesting(std::string_view text, int limit) {
     int depth = 0, deepest = 0;
     size_t i = 0;
@@ -70,16 +73,20 @@ int elementNesting(std::string_view text, int limit) {
         } else if (rest.starts_with("<?")) {
             i += 2;
             skipPast("?>");
-        } else if (rest.starts_with("<!")) {
+        } else if (rest.starts_with("<!DOCTYPE") && rest.size() > 9 && isBlank(rest[9])) {
+            // A document type declaration may hold an internal subset in brackets.
             int brackets = 0;
-            for (i += 2; i < text.size(); ++i) {
+            for (i += 9; i < text.size(); ++i) {
                 if (text[i] == '[') ++brackets;
                 else if (text[i] == ']') --brackets;
                 else if (text[i] == '>' && brackets <= 0) break;
             }
             ++i;
+        } else if (rest.starts_with("<!")) {
+            i += 2;
+            skipPast(">");
         } else if (rest.starts_with("</")) {
-            --depth;
+            depth = std::max(0, depth - 1);
             i += 2;
             skipPast(">");
         } else {

@@ -29,24 +29,11 @@ inkstride_screenshot_test(engine_demo GOLDEN engine_demo.png
        --script "${CMAKE_CURRENT_LIST_DIR}/scripts/engine_demo.txt")
 
 # Start-up: the splash half way through the logo's fade-in, then the hand-over to the menu after
-# 3.5 s of splash and 0.5 s of fade through white. Until the shipped Configuration.xml is in the
-# assets, the start-up runs on the shipped assets with the configuration of the unit tests.
-set(startup_assets "${INKSTRIDE_ASSETS}")
-if(NOT EXISTS "${INKSTRIDE_ASSETS}/Configuration.xml")
-  set(startup_assets "${INKSTRIDE_E2E_OUT}/startup-assets")
-  file(REMOVE_RECURSE "${startup_assets}")
-  file(MAKE_DIRECTORY "${startup_assets}")
-  file(GLOB asset_entries RELATIVE "${INKSTRIDE_ASSETS}" "${INKSTRIDE_ASSETS}/*")
-  foreach(entry ${asset_entries})
-    file(CREATE_LINK "${INKSTRIDE_ASSETS}/${entry}" "${startup_assets}/${entry}" SYMBOLIC)
-  endforeach()
-  file(CREATE_LINK "${CMAKE_SOURCE_DIR}/tests/app/fixtures/Configuration.xml" "${startup_assets}/Configuration.xml"
-       SYMBOLIC)
-endif()
+# 3.5 s of splash and 0.5 s of fade through white.
 inkstride_screenshot_test(splash_mid_fade GOLDEN splash_mid_fade.png
-  ARGS --frames 30 --fixed-dt 0.0166667 --seed 1 --assets "${startup_assets}")
+  ARGS --frames 30 --fixed-dt 0.0166667 --seed 1)
 inkstride_screenshot_test(splash_handover GOLDEN splash_handover.png
-  ARGS --frames 270 --fixed-dt 0.0166667 --seed 1 --assets "${startup_assets}")
+  ARGS --frames 270 --fixed-dt 0.0166667 --seed 1)
 
 # A configuration the game cannot use stops it at start-up with a message naming the file and the
 # problem, and a non-zero exit status.

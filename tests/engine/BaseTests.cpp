@@ -22,6 +22,10 @@ TEST(XmlNesting, CountsOpenElementsAndIgnoresQuotedMarkup) {
         {"<a x=\"/>\"><b y='>'><c>", 2, false},  // quoted "/>" and ">" do not close anything
         {"<?xml version=\"1.0\"?><!DOCTYPE plist><a/>", 1, true},
         {"<a><b", 1, true},  // unterminated: left to the parser
+        // Closing tags inside a comment or CDATA must not lower the count.
+        {"<a><!-- </a></a> --><b><c>", 2, false},
+        {"<a><![CDATA[</a></a>]]><b><c>", 2, false},
+        {"<a><!-- <x><y><z> --><b/></a>", 1, true},
     };
     for (const auto& c : cases) EXPECT_EQ(engine::xmlNestingWithinLimit(c.text, c.limit), c.within) << c.text;
 }

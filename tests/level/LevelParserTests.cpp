@@ -300,6 +300,19 @@ INSTANTIATE_TEST_SUITE_P(
                       DocumentCase{"TooDeep", deeplyNested(100000), "nested deeper than 256 levels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(LevelParserTest, NestingHiddenBehindMarkupIsStillCounted) {
+    // Closing tags inside a comment, CDATA, an unknown declaration or a quoted attribute close nothing.
+    std::string closes;
+    for (int i = 0; i < 300; ++i) closes += "</g>";
+    for (const std::string& hidden : {"<!-- " + closes + " -->", "<![CDATA[" + closes + "]]>",
+                                      "<!x " + std::string(300, '[') + ">", "<a b=\"" + closes + "\"/>"}) {
+        std::string text = "<svg width=\"1\" height=\"1\">" + hidden;
+        for (int i = 0; i < 300; ++i) text += "<g>";
+        LevelParser parser(&world, LevelParser::Text{"hidden.svg", text}, 4);
+        EXPECT_THAT(parser.getMessages(), ElementsAre(HasSubstr("nested deeper than 256 levels"))) << hidden.substr(0, 12);
+    }
+}
+
 TEST_F(LevelParserTest, NestingWithinTheLimitIsRead) {
     std::string nested = deeplyNested(200);
     LevelParser parser(&world, LevelParser::Text{"nested.svg", nested}, 4);

@@ -40,7 +40,13 @@ std::string number(double value) {
     return text;
 }
 
-std::string point(const engine::Vec2& p) { return "(" + number(p.x) + ", " + number(p.y) + ")"; }
+std::string point(const engine::Vec2& p) {
+    std::string out = "(";
+    out += number(p.x);
+    out += ", ";
+    out += number(p.y);
+    return out + ")";
+}
 
 std::string jsonString(const std::string& text) {
     std::string out = "\"";
@@ -68,7 +74,11 @@ std::string jsonPoints(const Ring& points) {
     std::string out = "[";
     for (size_t i = 0; i < points.size(); ++i) {
         if (i) out += ",";
-        out += "[" + number(points[i].x) + "," + number(points[i].y) + "]";
+        out += "[";
+        out += number(points[i].x);
+        out += ",";
+        out += number(points[i].y);
+        out += "]";
     }
     return out + "]";
 }

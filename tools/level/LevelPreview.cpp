@@ -51,8 +51,8 @@ engine::Node* startMarker(const engine::Vec2& position, float rotationDegrees, f
 
 }  // namespace
 
-bool renderLevelPreview(LevelInspection& inspection, int width, int height, const std::string& outPath,
-                        std::string& error) {
+bool renderLevelPreview(LevelInspection& inspection, int width, int height, bool preRendered,
+                        const std::string& outPath, std::string& error) {
     const int maxSize = engine::GLCapabilities::getMaxTextureSize();
     if (width <= 0 || height <= 0 || width > maxSize || height > maxSize) {
         error = "the size must lie within 1 and " + std::to_string(maxSize) + " pixels";
@@ -64,6 +64,7 @@ bool renderLevelPreview(LevelInspection& inspection, int width, int height, cons
         error = "the level could not be built";
         return false;
     }
+    level->setLevelRenderMode(preRendered);
 
     Bounds bounds;
     for (const Track* track : parser.getTracks())

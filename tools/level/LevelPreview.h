@@ -6,6 +6,8 @@
 
 struct LevelInspection;
 
-// Renders the level of `inspection` into a `width` x `height` PNG at `outPath`. False, with `error`.
-bool renderLevelPreview(LevelInspection& inspection, int width, int height, const std::string& outPath,
-                        std::string& error);
+// Renders the level of `inspection` into a `width` x `height` PNG at `outPath`, from the live nodes or,
+// with `preRendered`, from the level's pre-rendered texture (what the finish animation shows). False,
+// with `error`.
+bool renderLevelPreview(LevelInspection& inspection, int width, int height, bool preRendered,
+                        const std::string& outPath, std::string& error);

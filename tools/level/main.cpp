@@ -2,7 +2,8 @@
 //   inkstride-level check FILE.svg... [options]        every message and problem, one per line; exit 1 if any
 //   inkstride-level dump FILE.svg [options]            what the game reads, as JSON
 //   inkstride-level preview FILE.svg OUT.png [--size WxH] [options]   a picture of the whole level
-//                                                      (OUT.png may also be given as --screenshot OUT.png)
+//                                                      (OUT.png may also be given as --screenshot OUT.png;
+//                                                      --pre-rendered: from the level's static texture)
 //   inkstride-level solve FILE.svg... [--ghost OUT.json] [--first] [--fixed-dt S] [options]
 //                                                      plays each level with the level driver and prints
 //                                                      its best finishing time (or where it crashed);
@@ -10,8 +11,8 @@
 // Options: --curve-resolution N (default: Configuration.xml's), --assets DIR, --seed N (background dots),
 // --verbose (the engine's log on standard error).
 
-#include <cerrno>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -37,11 +38,10 @@ namespace {
 const char* const kUsage =
     "usage: inkstride-level check FILE.svg... [options]\n"
     "       inkstride-level dump FILE.svg [options]\n"
-    "       inkstride-level preview FILE.svg OUT.png [--size WxH] [options]\n"
+    "       inkstride-level preview FILE.svg OUT.png [--size WxH] [--pre-rendered] [options]\n"
     "       inkstride-level solve FILE.svg... [--ghost OUT.json] [--first] [--fixed-dt S] [options]\n"
     "options: --curve-resolution N   segments per curve (default: the value in Configuration.xml)\n"
-    "         --assets DIR           the game's assets (default: " INKSTRIDE_ASSETS
-    ")\n"
+    "         --assets DIR           the game's assets (default: " INKSTRIDE_ASSETS ")\n"
     "         --seed N               seed of the background's random dots (default 1)\n"
     "         --verbose              show the engine's log\n"
     "solve:   --ghost OUT.json       write the ghost document of the best run (one file only)\n"
@@ -59,6 +59,7 @@ struct Options {
     long seed = 1;
     int width = 1024, height = 1024;
     bool verbose = false;
+    bool preRendered = false;
     std::string ghost;
     bool first = false;
     float fixedDt = 1.f / 60.f;
@@ -102,8 +103,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             if (!value(text)) return false;
             size_t x = text.find('x');
             long w = 0, h = 0;
-            if (x == std::string::npos || !parseInt(text.substr(0, x), w) ||
-                !parseInt(text.substr(x + 1), h) || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+            if (x == std::string::npos || !parseInt(text.substr(0, x), w) || !parseInt(text.substr(x + 1), h) ||
+                w <= 0 || h <= 0 || w > 16384 || h > 16384) {
                 error = "--size needs WxH, for example 1024x768";
                 return false;
             }
@@ -112,6 +113,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         } else if (arg == "--screenshot") {
             // The game's name for the picture to write: the preview's OUT.png.
             if (!value(options.screenshot)) return false;
+        } else if (arg == "--pre-rendered") {
+            options.preRendered = true;
         } else if (arg == "--ghost") {
             if (!value(options.ghost)) return false;
         } else if (arg == "--first") {
@@ -136,8 +139,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.files.push_back(arg);
         }
     }
-    if (options.command == "preview" && !options.screenshot.empty())
-        options.files.push_back(options.screenshot);
+    if (options.command == "preview" && !options.screenshot.empty()) options.files.push_back(options.screenshot);
     const size_t wanted = options.command == "preview" ? 2 : 1;
     const bool several = options.command == "check" || options.command == "solve";
     if (several ? options.files.empty() : options.files.size() != wanted) {
@@ -160,8 +162,7 @@ public:
         if (!options.verbose) engine::setLogSink([](const std::string&) {});
         engine::setMessageBoxesHeadless(true);
         std::error_code ec;
-        _dataDir =
-            std::filesystem::temp_directory_path(ec) / ("inkstride-level-" + std::to_string(::getpid()));
+        _dataDir = std::filesystem::temp_directory_path(ec) / ("inkstride-level-" + std::to_string(::getpid()));
         std::filesystem::create_directories(_dataDir, ec);
         engine::UserDefault::setDataDirectory(_dataDir.string());
         engine::FileUtils::getInstance()->addSearchPath(options.assets);
@@ -242,11 +243,9 @@ int solveLevels(const Options& options) {
             std::fprintf(stderr, "inkstride-level: %s: %s\n", file.c_str(), error.c_str());
             return 2;
         }
-        const DriveResult result =
-            session.solve(options.fixedDt, !options.first, [&](const DriveResult& attempt) {
-                if (options.verbose)
-                    std::fprintf(stderr, "%s: attempt %s\n", file.c_str(), attempt.describe().c_str());
-            });
+        const DriveResult result = session.solve(options.fixedDt, !options.first, [&](const DriveResult& attempt) {
+            if (options.verbose) std::fprintf(stderr, "%s: attempt %s\n", file.c_str(), attempt.describe().c_str());
+        });
         std::printf("%s: %s\n", file.c_str(), result.describe().c_str());
         std::fflush(stdout);
         if (!result.finished) status = 1;
@@ -304,7 +303,8 @@ int run(const Options& options) {
         std::fputs(dumpJson(*inspection).c_str(), stdout);
         return 0;
     }
-    if (!renderLevelPreview(*inspection, options.width, options.height, options.files[1], error)) {
+    if (!renderLevelPreview(*inspection, options.width, options.height, options.preRendered, options.files[1],
+                            error)) {
         std::fprintf(stderr, "inkstride-level: %s\n", error.c_str());
         return 2;
     }

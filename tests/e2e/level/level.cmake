@@ -33,5 +33,19 @@ function(inkstride_level_preview_test name level golden)
   set_tests_properties(e2e_${name} PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen" TIMEOUT 300)
 endfunction()
 
-inkstride_level_preview_test(level_preview_loop "${LEVEL_FIXTURES}/loop.svg" level_preview_loop.png
-                             --size 640x480 --curve-resolution 8)
+# Two shipped levels: the first one and the one with the most obstacles.
+inkstride_level_preview_test(level_preview_1_1 "${INKSTRIDE_ASSETS}/Levels/World1/Stage1/Level1.svg"
+                             level_preview_1_1.png --size 480x360)
+inkstride_level_preview_test(level_preview_5_5 "${INKSTRIDE_ASSETS}/Levels/World1/Stage5/Level5.svg"
+                             level_preview_5_5.png --size 480x360)
+
+# The pre-rendered texture shows the same level, upright and in place, only a little softer: compared
+# with the live reference at a looser threshold (and never written by a reference update).
+add_test(NAME e2e_level_preview_5_5_pre_rendered
+  COMMAND "${LEVEL_E2E}/compare-preview.sh" $<TARGET_FILE:inkstride-imgdiff>
+          "${CMAKE_SOURCE_DIR}/tests/e2e/golden/level_preview_5_5.png"
+          "${INKSTRIDE_E2E_OUT}/level_preview_5_5_pre_rendered.png" 48 0.01 --
+          ${LEVEL_TOOL} preview "${INKSTRIDE_ASSETS}/Levels/World1/Stage5/Level5.svg" --seed 1 --size 480x360
+          --pre-rendered)
+set_tests_properties(e2e_level_preview_5_5_pre_rendered PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen"
+                     TIMEOUT 300)
