@@ -8,7 +8,18 @@
 // the peak resident memory of the process.
 //   build/release/bench/bench_level_frame [--benchmark_filter=...]
 //
-// Figures: see the end of this file.
+// Figures (release build, 15-core machine shared with other builds, llvmpipe, medians of 3-5; the
+// driver's run of 1-1 is 365 frames, of 5-8 1 684 frames):
+//                                          pre-rendered dots              live dots
+//   update + visit, level 1-1              40 us, 12-13 commands          64 us, 19-23 commands
+//   update + visit, level 5-8              78 us, 12-13 commands         101 us, 18-24 commands
+//   whole frame with GL, level 1-1    9.3 ms wall (1.15 ms CPU), 10-11 draw calls, 620 vertices
+//   whole frame with GL, level 5-8   10.3 ms wall (1.58 ms CPU), 10 draw calls, 4 355 vertices
+//   (CPU: of the main thread; llvmpipe rasterises on threads of its own)
+//   (live dots: +1.1 ms and +0.7 ms wall, the same draw calls: the dots batch into one)
+// Peak resident memory: 79 MB before the first level (GL context, caches, shared background), 115 MB
+// after every run above. A level frame of the game's own work takes well under 1 % of the 16.7 ms of a
+// 60 Hz frame; the rest is drawing, software rendering here.
 
 #include <benchmark/benchmark.h>
 

@@ -27,3 +27,15 @@ inkstride_gameplay_test(level_crash crash.txt
   EXPECT "Crashed at"
   SHOTS gameplay_crash_explosion.png gameplay_crash_restart.png
   ARGS --level 0 0 --frames 110)
+
+# A level the catalogue does not have, or no level at all, stops the game with a message.
+add_test(NAME e2e_level_unknown
+  COMMAND "${GAMEPLAY_E2E}/../run-exit-test.sh" 1 --expect "Cannot start: no level 9 0 in world 0" --
+          $<TARGET_FILE:inkstride> --headless --frames 5 --assets "${INKSTRIDE_ASSETS}"
+          --data "${INKSTRIDE_E2E_OUT}/level_unknown-data" --level 9 0)
+add_test(NAME e2e_level_malformed
+  COMMAND "${GAMEPLAY_E2E}/../run-exit-test.sh" 2 --expect "--level needs two whole numbers" --
+          $<TARGET_FILE:inkstride> --headless --frames 5 --assets "${INKSTRIDE_ASSETS}"
+          --data "${INKSTRIDE_E2E_OUT}/level_malformed-data" --level 2)
+set_tests_properties(e2e_level_unknown e2e_level_malformed PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen"
+                     TIMEOUT 120)
