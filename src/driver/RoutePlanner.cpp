@@ -52,7 +52,7 @@ std::optional<DriverRoute> planRoute(const ClearanceGrid& grid, const LevelWalls
         if (problem) *problem = why;
         return std::nullopt;
     };
-    if (grid.empty()) return fail("the level has no walls");
+    if (grid.empty()) return fail("the level has no walls to find a way between (or is far too large)");
     if (!walls.hasFinish) return fail("the level has no finish");
 
     int startX = 0, startY = 0;

@@ -91,7 +91,7 @@ bool GameLayer::init(int world, int stage, int level, GameHost* host, const std:
     const engine::Vec2 origin = director->getVisibleOrigin();
     GameConfiguration* configuration = GameConfiguration::get();
 
-    // 1. Identity and level name.
+    // Which level, and its file's name in the catalogue.
     _world = world;
     _stage = stage;
     _level = level;
@@ -102,17 +102,17 @@ bool GameLayer::init(int world, int stage, int level, GameHost* host, const std:
         _levelName = entry.at("world_name") + "/" + entry.at("stage_name") + "/" + entry.at("level_file");
     }
 
-    // 2. Keys.
+    // Keys.
     engine::EventListenerKeyboard* keyboard = engine::EventListenerKeyboard::create();
     keyboard->onKeyPressed = [this](engine::KeyCode key) { keyPressed(key); };
     keyboard->onKeyReleased = [this](engine::KeyCode key) { keyReleased(key); };
     _eventDispatcher->addEventListenerWithSceneGraphPriority(keyboard, this);
 
-    // 3., 4. Colour and touches.
+    // Colour and touches.
     generateRandomGlobalColor();
     setTouchEnabled(true);
 
-    // 5., 6. Controls and run state.
+    // Controls and run state.
     initMenu(visible);
     _developmentMode = false;
     _developmentDragOffset = engine::Vec2::ZERO;
@@ -122,23 +122,23 @@ bool GameLayer::init(int world, int stage, int level, GameHost* host, const std:
     _touchActive = false;
     _screenCentre = engine::Vec2(visible.width * 0.5f + origin.x, visible.height * 0.5f + origin.y);
 
-    // 7. What scrolls.
+    // What scrolls.
     _worldLayer = engine::Layer::create();
     addChild(_worldLayer);
 
-    // 8. Camera turn history.
+    // Camera turn history.
     _turnGain = 2.f;
     const int32_t now = getCurrentTimeInMilliSeconds();
     _turnIncrements.fill(0.f);
     _turnTimestamps.fill(now);
 
-    // 9. Time and physics.
+    // Time and physics.
     scheduleUpdate();
     initPhysics();
     _resultPopUp = nullptr;
     _boosting = false;
 
-    // 10. The level file, read once: restarts reuse what it gave.
+    // The level file, read once: restarts reuse what it gave.
     std::unique_ptr<LevelParser> parser;
     if (!levelFile.empty()) {
         std::string text;
@@ -152,7 +152,7 @@ bool GameLayer::init(int world, int stage, int level, GameHost* host, const std:
     _timeForThreeStars = parser->getTimeForThreeStars();
     _timeForTwoStars = parser->getTimeForTwoStars();
 
-    // 11., 12. Player and trail.
+    // Player and trail.
     _player = Player::create(_physicsWorld.get(), *parser, _globalColor);
     if (!_player) return false;
     _cameraHeading = _player->getMovementDirection();
@@ -161,18 +161,18 @@ bool GameLayer::init(int world, int stage, int level, GameHost* host, const std:
     if (!_playerTrail) return false;
     _worldLayer->addChild(_playerTrail, Z_TRAIL);
 
-    // 13. Explosion texture, ghost recording from the start.
+    // Explosion texture, ghost recording from the start.
     _particleTexture = loadTextureSafe(configuration->getCurrentPlayerParticleTexture());
     _particleTexture->retain();
     _ghostActive = false;
     _ghostRecorder = GhostRecorder(_player);
 
-    // 14. The level.
+    // The level.
     _levelNode = Level::create(_physicsWorld.get(), *parser);
     if (!_levelNode) return false;
     _worldLayer->addChild(_levelNode, Z_LEVEL);
 
-    // 15., 16. Time label (top right) and half-screen marker (right edge).
+    // Time label (top right) and half-screen marker (right edge).
     _timeLabel = engine::Label::createWithTTF("0.0", configuration->getFont(), 50.f);
     if (_timeLabel) {
         const engine::Size size = _timeLabel->getContentSize();
@@ -187,11 +187,11 @@ bool GameLayer::init(int world, int stage, int level, GameHost* host, const std:
     _halfScreenOverlay->setColor(_globalColor);
     addChild(_halfScreenOverlay, Z_CONTROLS);
 
-    // 17. Finish zoom, explosion.
+    // Finish zoom, explosion.
     _levelFinishZoom = parser->getLevelFinishZoom();
     createPlayerExplosion();
 
-    // 18. Place the camera, then wait for the host to start the run.
+    // Place the camera, then wait for the host to start the run.
     _paused = false;
     update(0.f);
     setPaused(true);
