@@ -10,7 +10,26 @@
 #include <string>
 
 #include "engine/platform/GLView.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+// Times the visit and batching of `scene` (no GL): each iteration moves the scene by a unit, which
+// dirties every transform as a scrolling camera or a sliding menu does. Reports the queued commands.
+inline size_t timeVisitAndBatch(benchmark::State& state, engine::Scene* scene) {
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    size_t commands = 0;
+    for (auto _ : state) {
+        scene->setPositionX(scene->getPositionX() == 0 ? 1.f : 0.f);
+        renderer->pushVisitArea(engine::Rect(0, 0, 1280, 720));
+        scene->visit(renderer, engine::Mat4::IDENTITY, 0);
+        renderer->popVisitArea();
+        commands = renderer->queuedCommandCount();
+        renderer->clean();
+    }
+    state.counters["commands"] = static_cast<double>(commands);
+    return commands;
+}
 
 inline int runBenchmarksHeadless(int argc, char** argv) {
     setenv("SDL_VIDEO_DRIVER", "offscreen", 0);

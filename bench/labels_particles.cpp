@@ -85,16 +85,7 @@ void BM_VisitAndBatch40Labels(benchmark::State& state) {
     scene->visit(renderer, Mat4::IDENTITY, 0);  // the first visit uploads the atlases
     renderer->clean();
     GlyphCounters counters;
-    size_t commands = 0;
-    for (auto _ : state) {
-        scene->setPositionX(scene->getPositionX() == 0 ? 1.f : 0.f);
-        renderer->pushVisitArea(Rect(0, 0, 1280, 720));
-        scene->visit(renderer, Mat4::IDENTITY, 0);
-        renderer->popVisitArea();
-        commands = renderer->queuedCommandCount();
-        renderer->clean();
-    }
-    state.counters["commands"] = static_cast<double>(commands);
+    timeVisitAndBatch(state, scene);
     counters.report(state);
     scene->release();
 }

@@ -53,18 +53,7 @@ Scene* makeSpriteScene(int count) {
 void BM_VisitAndBatch1000Sprites(benchmark::State& state) {
     Scene* scene = makeSpriteScene(1000);
     scene->retain();
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    size_t commands = 0;
-    for (auto _ : state) {
-        // Moving the scene dirties every transform, as a scrolling camera does.
-        scene->setPositionX(scene->getPositionX() == 0 ? 1.f : 0.f);
-        renderer->pushVisitArea(Rect(0, 0, 1280, 720));
-        scene->visit(renderer, Mat4::IDENTITY, 0);
-        renderer->popVisitArea();
-        commands = renderer->queuedCommandCount();
-        renderer->clean();
-    }
-    state.counters["commands"] = static_cast<double>(commands);
+    timeVisitAndBatch(state, scene);
     scene->release();
 }
 BENCHMARK(BM_VisitAndBatch1000Sprites)->Unit(benchmark::kMicrosecond);

@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "HeadlessBenchmarks.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -34,7 +36,6 @@ using namespace engine;
 
 namespace {
 
-std::unique_ptr<GLView> g_view;
 
 std::string fontFile() {
     for (const char* path :
@@ -87,18 +88,7 @@ Scene* makeButtonScene(bool titles) {
 
 void visitAndBatch(benchmark::State& state, Scene* scene) {
     scene->retain();
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    size_t commands = 0;
-    for (auto _ : state) {
-        // Moving the scene dirties every transform, as a sliding menu does.
-        scene->setPositionX(scene->getPositionX() == 0 ? 1.f : 0.f);
-        renderer->pushVisitArea(Rect(0, 0, 1280, 720));
-        scene->visit(renderer, Mat4::IDENTITY, 0);
-        renderer->popVisitArea();
-        commands = renderer->queuedCommandCount();
-        renderer->clean();
-    }
-    state.counters["commands"] = static_cast<double>(commands);
+    timeVisitAndBatch(state, scene);
     scene->release();
 }
 
@@ -173,22 +163,6 @@ BENCHMARK(BM_FrameScrollingListOf30RowsWithGL)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
-    GLView::Options options;
-    options.headless = true;
-    std::string error;
-    g_view = GLView::create(options, error);
-    if (!g_view) {
-        std::fprintf(stderr, "no GL context: %s\n", error.c_str());
-        return 1;
-    }
-    g_view->setDesignResolutionSize(1280, 720, ResolutionPolicy::SHOW_ALL);
-    Director::getInstance()->setOpenGLView(g_view.get());
     FileUtils::getInstance()->addSearchPath(INKSTRIDE_ASSETS);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Director::destroyInstance();
-    g_view.reset();
-    return 0;
+    return runBenchmarksHeadless(argc, argv);
 }
