@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "LevelInspection.h"
+#include "LevelReport.h"
 #include "engine/render/GLCapabilities.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
@@ -51,7 +51,7 @@ engine::Node* startMarker(const engine::Vec2& position, float rotationDegrees, f
 
 }  // namespace
 
-bool renderLevelPreview(LevelInspection& inspection, int width, int height, bool preRendered,
+bool renderLevelPreview(LevelReport& inspection, int width, int height, bool preRendered,
                         const std::string& outPath, std::string& error) {
     const int maxSize = engine::GLCapabilities::getMaxTextureSize();
     if (width <= 0 || height <= 0 || width > maxSize || height > maxSize) {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-struct LevelInspection;
+struct LevelReport;
 
 // Renders the level of `inspection` into a `width` x `height` PNG at `outPath`, from the live nodes or,
 // with `preRendered`, from the level's pre-rendered texture (what the finish animation shows). False,
 // with `error`.
-bool renderLevelPreview(LevelInspection& inspection, int width, int height, bool preRendered,
+bool renderLevelPreview(LevelReport& inspection, int width, int height, bool preRendered,
                         const std::string& outPath, std::string& error);

@@ -21,7 +21,7 @@
 
 #include <unistd.h>
 
-#include "LevelInspection.h"
+#include "LevelReport.h"
 #include "LevelPreview.h"
 #include "app/GameConfiguration.h"
 #include "driver/DriverSession.h"
@@ -280,7 +280,7 @@ int run(const Options& options) {
     if (options.command == "check") {
         int status = 0;
         for (const std::string& file : options.files) {
-            std::unique_ptr<LevelInspection> inspection = inspectLevel(file, curveResolution, error);
+            std::unique_ptr<LevelReport> inspection = inspectLevel(file, curveResolution, error);
             if (!inspection) {
                 std::fprintf(stderr, "inkstride-level: %s\n", error.c_str());
                 return 2;
@@ -294,7 +294,7 @@ int run(const Options& options) {
         return status;
     }
 
-    std::unique_ptr<LevelInspection> inspection = inspectLevel(options.files[0], curveResolution, error);
+    std::unique_ptr<LevelReport> inspection = inspectLevel(options.files[0], curveResolution, error);
     if (!inspection) {
         std::fprintf(stderr, "inkstride-level: %s\n", error.c_str());
         return 2;

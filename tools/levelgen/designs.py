@@ -184,7 +184,7 @@ def slalom_posts(c, s0, s1, spacing, lateral, radius, first=1):
     return out
 
 
-class Spec:
+class LevelDesign:
     """One catalogue entry: the file name (without .svg), a working title for this file
     and the function that designs it, or None for a level drawn by hand."""
 
@@ -486,23 +486,23 @@ def l5_8():
 
 STAGES = [
     dict(name='Stage1', color=(66, 148, 74), levels=[
-        Spec('Level1', 'Warm-up', l1_1), Spec('Level2', 'Wave', l1_2), Spec('Level3', 'Turnaround', l1_3),
-        Spec('Level4', 'Pebbles', l1_4), Spec('Level5', 'Chicanes', l1_5), Spec('Level6', 'Long Way Round', l1_6)]),
+        LevelDesign('Level1', 'Warm-up', l1_1), LevelDesign('Level2', 'Wave', l1_2), LevelDesign('Level3', 'Turnaround', l1_3),
+        LevelDesign('Level4', 'Pebbles', l1_4), LevelDesign('Level5', 'Chicanes', l1_5), LevelDesign('Level6', 'Long Way Round', l1_6)]),
     dict(name='Stage2', color=(56, 96, 178), levels=[
-        Spec('Level1', 'Zigzag', l2_1), Spec('Level2', 'Hairpins', l2_2), Spec('Level3', 'Meander', l2_3),
-        Spec('Level4', 'Switchback', l2_4), Spec('Level5', 'Snail', l2_5), Spec('Level6', 'Grand Tour', l2_6)]),
+        LevelDesign('Level1', 'Zigzag', l2_1), LevelDesign('Level2', 'Hairpins', l2_2), LevelDesign('Level3', 'Meander', l2_3),
+        LevelDesign('Level4', 'Switchback', l2_4), LevelDesign('Level5', 'Snail', l2_5), LevelDesign('Level6', 'Grand Tour', l2_6)]),
     dict(name='Stage3', color=(200, 96, 30), levels=[
-        Spec('Level1', 'First Slalom', l3_1), Spec('Level2', 'Pebble Garden', l3_2),
-        Spec('Level3', 'Bending Posts', l3_3), Spec('Level4', 'Gates', l3_4),
-        Spec('Level5', 'Stepping Stones', l3_5), Spec('Level6', 'Grand Slalom', l3_6)]),
+        LevelDesign('Level1', 'First Slalom', l3_1), LevelDesign('Level2', 'Pebble Garden', l3_2),
+        LevelDesign('Level3', 'Bending Posts', l3_3), LevelDesign('Level4', 'Gates', l3_4),
+        LevelDesign('Level5', 'Stepping Stones', l3_5), LevelDesign('Level6', 'Grand Slalom', l3_6)]),
     dict(name='Stage4', color=(118, 84, 178), levels=[
-        Spec('Level1', 'Needles', l4_1), Spec('Level2', 'Tight Bends', l4_2), Spec('Level3', 'Offset Gates', l4_3),
-        Spec('Level4', 'Needle Slalom', l4_4), Spec('Level5', 'Labyrinth', l4_5), Spec('Level6', 'Corkscrew', l4_6)]),
+        LevelDesign('Level1', 'Needles', l4_1), LevelDesign('Level2', 'Tight Bends', l4_2), LevelDesign('Level3', 'Offset Gates', l4_3),
+        LevelDesign('Level4', 'Needle Slalom', l4_4), LevelDesign('Level5', 'Labyrinth', l4_5), LevelDesign('Level6', 'Corkscrew', l4_6)]),
     dict(name='Stage5', color=(192, 52, 112), levels=[
-        Spec('Level1', 'Long Straight', l5_1), Spec('Level2', 'Speed Slalom', l5_2),
-        Spec('Level3', 'Boost Serpentine', l5_3), Spec('Level4', 'Gatecrasher', l5_4),
-        Spec('Level5', 'Ink Blots', l5_5), Spec('Level6', 'Maelstrom', l5_6),
-        Spec('Level7', 'Storm Front', l5_7), Spec('Level8', 'Inkstride', l5_8)]),
+        LevelDesign('Level1', 'Long Straight', l5_1), LevelDesign('Level2', 'Speed Slalom', l5_2),
+        LevelDesign('Level3', 'Boost Serpentine', l5_3), LevelDesign('Level4', 'Gatecrasher', l5_4),
+        LevelDesign('Level5', 'Ink Blots', l5_5), LevelDesign('Level6', 'Maelstrom', l5_6),
+        LevelDesign('Level7', 'Storm Front', l5_7), LevelDesign('Level8', 'Inkstride', l5_8)]),
 ]
 
 

@@ -140,10 +140,10 @@ def star_times(t_base, boost_route, base_route):
     return three, two
 
 
-def build_level(stage_index, level_index, spec, driver_times):
+def build_level(stage_index, level_index, design, driver_times):
     name = '%d-%d' % (stage_index + 1, level_index + 1)
     try:
-        level = spec.build()
+        level = design.build()
     except ValueError as e:
         raise LevelError('%s: %s' % (name, e))
     level.centre()
@@ -225,7 +225,7 @@ def build_level(stage_index, level_index, spec, driver_times):
                 search_seconds=time.time() - t0)
     print('%5.1fs ' % info['search_seconds'], end='')
     print('%-4s %-16s route %5.1f s (boost %5.1f s)  stars %5.1f / %5.1f  size %5.0f x %5.0f  %2d obstacles'
-          '  zoom %.3f' % (name, spec.title, t_base, t_boost, three, two, info['width'][0], info['width'][1],
+          '  zoom %.3f' % (name, design.title, t_base, t_boost, three, two, info['width'][0], info['width'][1],
                            info['obstacles'], zoom), flush=True)
     return level, info
 
@@ -287,8 +287,8 @@ def configuration_xml(stages):
         for stage in world['stages']:
             r, g, b = stage['color']
             lines.append('        <Stage name="%s" r="%d" g="%d" b="%d">' % (stage['name'], r, g, b))
-            for i, spec in enumerate(stage['levels']):
-                lines.append('            <Level name="%s">%s</Level>' % (spec.level_name, spec.file))
+            for i, design in enumerate(stage['levels']):
+                lines.append('            <Level name="%s">%s</Level>' % (design.level_name, design.file))
             lines.append('        </Stage>')
         lines.append('    </World>')
     lines.append('</Config>')
@@ -308,19 +308,19 @@ def main():
     failures = 0
     for world in catalogue:
         for si, stage in enumerate(world['stages']):
-            for li, spec in enumerate(stage['levels']):
-                spec.level_name = '%d-%d' % (si + 1, li + 1)
-                if args.only and args.only != spec.level_name:
+            for li, design in enumerate(stage['levels']):
+                design.level_name = '%d-%d' % (si + 1, li + 1)
+                if args.only and args.only != design.level_name:
                     continue
-                if spec.build is None:
+                if design.build is None:
                     # Drawn by hand: only the catalogue entry is ours; tests/content checks the file.
-                    path = os.path.join(ASSETS, 'Levels', world['name'], stage['name'], spec.file + '.svg')
-                    print('       %-4s %-16s drawn by hand%s' % (spec.level_name, spec.title,
+                    path = os.path.join(ASSETS, 'Levels', world['name'], stage['name'], design.file + '.svg')
+                    print('       %-4s %-16s drawn by hand%s' % (design.level_name, design.title,
                                                               '' if os.path.exists(path) else ': FILE MISSING'))
                     failures += 0 if os.path.exists(path) else 1
                     continue
                 try:
-                    level, info = build_level(si, li, spec, driver_times)
+                    level, info = build_level(si, li, design, driver_times)
                 except (LevelError, ValueError) as e:
                     print('FAILED', e, flush=True)
                     failures += 1
@@ -329,11 +329,11 @@ def main():
                     continue
                 folder = os.path.join(ASSETS, 'Levels', world['name'], stage['name'])
                 os.makedirs(folder, exist_ok=True)
-                with open(os.path.join(folder, spec.file + '.svg'), 'w', encoding='utf-8') as f:
+                with open(os.path.join(folder, design.file + '.svg'), 'w', encoding='utf-8') as f:
                     f.write(svg_document(level, info))
                 if args.preview:
                     os.makedirs(args.preview, exist_ok=True)
-                    svg = os.path.join(args.preview, spec.level_name + '.svg')
+                    svg = os.path.join(args.preview, design.level_name + '.svg')
                     with open(svg, 'w', encoding='utf-8') as f:
                         f.write(svg_document(level, info, preview=True))
                     if shutil.which('rsvg-convert'):

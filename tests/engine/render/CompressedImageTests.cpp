@@ -35,53 +35,53 @@ Bytes filler(std::size_t size, std::uint8_t seed) {
     return data;
 }
 
-struct DdsSpec {
+struct DdsLayout {
     std::uint32_t width = 8, height = 4, mipCount = 3;
     const char* fourCC = "DXT5";
     bool premultipliedFlag = false;
     std::size_t dataBytes = 32 + 16 + 16;  // 8x4, 4x2 and 2x1 levels of DXT5
 };
 
-Bytes makeDds(const DdsSpec& spec) {
+Bytes makeDds(const DdsLayout& layout) {
     Bytes out(128, 0);
     std::memcpy(out.data(), "DDS ", 4);
     putLe32(out, 4, 124);
     putLe32(out, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x80000);
-    putLe32(out, 12, spec.height);
-    putLe32(out, 16, spec.width);
-    putLe32(out, 28, spec.mipCount);
+    putLe32(out, 12, layout.height);
+    putLe32(out, 16, layout.width);
+    putLe32(out, 28, layout.mipCount);
     putLe32(out, 76, 32);
-    putLe32(out, 80, 0x4 | (spec.premultipliedFlag ? 0x8000 : 0));
-    std::memcpy(out.data() + 84, spec.fourCC, 4);
-    Bytes data = filler(spec.dataBytes, 3);
+    putLe32(out, 80, 0x4 | (layout.premultipliedFlag ? 0x8000 : 0));
+    std::memcpy(out.data() + 84, layout.fourCC, 4);
+    Bytes data = filler(layout.dataBytes, 3);
     out.insert(out.end(), data.begin(), data.end());
     return out;
 }
 
-struct PvrSpec {
+struct PvrLayout {
     std::uint64_t pixelFormat = 0x0808080861626772ull;  // 'r','g','b','a' / 8,8,8,8
     std::uint32_t flags = 0x02, width = 4, height = 2, depth = 1, surfaces = 1, faces = 1, mipCount = 2;
     std::uint32_t metadataSize = 8;
     std::size_t dataBytes = 4 * 2 * 4 + 2 * 1 * 4;
 };
 
-Bytes makePvr(const PvrSpec& spec) {
+Bytes makePvr(const PvrLayout& layout) {
     Bytes out;
     appendLe32(out, 0x03525650);
-    appendLe32(out, spec.flags);
-    appendLe32(out, std::uint32_t(spec.pixelFormat));
-    appendLe32(out, std::uint32_t(spec.pixelFormat >> 32));
+    appendLe32(out, layout.flags);
+    appendLe32(out, std::uint32_t(layout.pixelFormat));
+    appendLe32(out, std::uint32_t(layout.pixelFormat >> 32));
     appendLe32(out, 0);
     appendLe32(out, 0);
-    appendLe32(out, spec.height);
-    appendLe32(out, spec.width);
-    appendLe32(out, spec.depth);
-    appendLe32(out, spec.surfaces);
-    appendLe32(out, spec.faces);
-    appendLe32(out, spec.mipCount);
-    appendLe32(out, spec.metadataSize);
-    out.resize(out.size() + std::min<std::size_t>(spec.metadataSize, 64), 0xEE);
-    Bytes data = filler(spec.dataBytes, 11);
+    appendLe32(out, layout.height);
+    appendLe32(out, layout.width);
+    appendLe32(out, layout.depth);
+    appendLe32(out, layout.surfaces);
+    appendLe32(out, layout.faces);
+    appendLe32(out, layout.mipCount);
+    appendLe32(out, layout.metadataSize);
+    out.resize(out.size() + std::min<std::size_t>(layout.metadataSize, 64), 0xEE);
+    Bytes data = filler(layout.dataBytes, 11);
     out.insert(out.end(), data.begin(), data.end());
     return out;
 }
@@ -118,8 +118,8 @@ Bytes ccz(const Bytes& pvr, std::uint32_t declaredLength, std::uint16_t type = 0
 }  // namespace
 
 TEST(CompressedImage, DdsWithMipLevels) {
-    DdsSpec spec;
-    const Bytes file = makeDds(spec);
+    DdsLayout layout;
+    const Bytes file = makeDds(layout);
     auto result = engine::decodeDds(file);
     ASSERT_TRUE(result) << result.error;
     const auto& image = *result.image;
@@ -148,12 +148,12 @@ TEST(CompressedImage, DdsFourCCsAndPremultipliedAlpha) {
         {"DXT4", false, CompressedFormat::DXT5, true, 32},
     };
     for (const Case& c : cases) {
-        DdsSpec spec;
-        spec.fourCC = c.fourCC;
-        spec.premultipliedFlag = c.flag;
-        spec.mipCount = 1;
-        spec.dataBytes = c.level0;
-        auto result = engine::decodeDds(makeDds(spec));
+        DdsLayout layout;
+        layout.fourCC = c.fourCC;
+        layout.premultipliedFlag = c.flag;
+        layout.mipCount = 1;
+        layout.dataBytes = c.level0;
+        auto result = engine::decodeDds(makeDds(layout));
         ASSERT_TRUE(result) << c.fourCC << ": " << result.error;
         EXPECT_EQ(result.image->format, c.format) << c.fourCC;
         EXPECT_EQ(result.image->premultiplied, c.premultiplied) << c.fourCC;
@@ -167,9 +167,9 @@ TEST(CompressedImage, MalformedDdsIsRejected) {
         Bytes bytes;
     };
     auto with = [](auto change) {
-        DdsSpec spec;
-        change(spec);
-        return makeDds(spec);
+        DdsLayout layout;
+        change(layout);
+        return makeDds(layout);
     };
     std::vector<Case> cases;
     cases.push_back({"empty", {}});
@@ -185,13 +185,13 @@ TEST(CompressedImage, MalformedDdsIsRejected) {
     Bytes noFourCC = makeDds({});
     putLe32(noFourCC, 80, 0x40);
     cases.push_back({"uncompressed", noFourCC});
-    cases.push_back({"unknown FourCC", with([](DdsSpec& s) { s.fourCC = "ATI2"; })});
-    cases.push_back({"zero width", with([](DdsSpec& s) { s.width = 0; })});
-    cases.push_back({"too wide", with([](DdsSpec& s) { s.width = 16385; })});
-    cases.push_back({"huge height", with([](DdsSpec& s) { s.height = 0xFFFFFFFFu; })});
-    cases.push_back({"too many mips", with([](DdsSpec& s) { s.mipCount = 5; })});
-    cases.push_back({"data short", with([](DdsSpec& s) { s.dataBytes = 63; })});
-    cases.push_back({"big image, little data", with([](DdsSpec& s) {
+    cases.push_back({"unknown FourCC", with([](DdsLayout& s) { s.fourCC = "ATI2"; })});
+    cases.push_back({"zero width", with([](DdsLayout& s) { s.width = 0; })});
+    cases.push_back({"too wide", with([](DdsLayout& s) { s.width = 16385; })});
+    cases.push_back({"huge height", with([](DdsLayout& s) { s.height = 0xFFFFFFFFu; })});
+    cases.push_back({"too many mips", with([](DdsLayout& s) { s.mipCount = 5; })});
+    cases.push_back({"data short", with([](DdsLayout& s) { s.dataBytes = 63; })});
+    cases.push_back({"big image, little data", with([](DdsLayout& s) {
                          s.width = 16384;
                          s.height = 16384;
                          s.mipCount = 1;
@@ -239,14 +239,14 @@ TEST(CompressedImage, PvrFormatsAndMetadata) {
         {"dxt5 in pvr", 11, 0, 4, 4, 1, 16, CompressedFormat::DXT5, false, {16}},
     };
     for (const Case& c : cases) {
-        PvrSpec spec;
-        spec.pixelFormat = c.pixelFormat;
-        spec.flags = c.flags;
-        spec.width = c.width;
-        spec.height = c.height;
-        spec.mipCount = c.mips;
-        spec.dataBytes = c.dataBytes;
-        auto result = engine::decodePvr(makePvr(spec));
+        PvrLayout layout;
+        layout.pixelFormat = c.pixelFormat;
+        layout.flags = c.flags;
+        layout.width = c.width;
+        layout.height = c.height;
+        layout.mipCount = c.mips;
+        layout.dataBytes = c.dataBytes;
+        auto result = engine::decodePvr(makePvr(layout));
         ASSERT_TRUE(result) << c.what << ": " << result.error;
         EXPECT_EQ(result.image->format, c.format) << c.what;
         EXPECT_EQ(result.image->premultiplied, c.premultiplied) << c.what;
@@ -262,22 +262,22 @@ TEST(CompressedImage, PvrFormatsAndMetadata) {
 
 TEST(CompressedImage, MalformedPvrIsRejected) {
     auto with = [](auto change) {
-        PvrSpec spec;
-        change(spec);
-        return makePvr(spec);
+        PvrLayout layout;
+        change(layout);
+        return makePvr(layout);
     };
     std::vector<std::pair<const char*, Bytes>> cases = {
         {"empty", {}},
-        {"unknown enum format", with([](PvrSpec& s) { s.pixelFormat = 6; })},
-        {"unknown channels", with([](PvrSpec& s) { s.pixelFormat = 0x0808080861726762ull; })},
-        {"zero height", with([](PvrSpec& s) { s.height = 0; })},
-        {"too tall", with([](PvrSpec& s) { s.height = 20000; })},
-        {"volume", with([](PvrSpec& s) { s.depth = 2; })},
-        {"array", with([](PvrSpec& s) { s.surfaces = 3; })},
-        {"cube", with([](PvrSpec& s) { s.faces = 6; })},
-        {"too many mips", with([](PvrSpec& s) { s.mipCount = 4; })},
-        {"metadata past the end", with([](PvrSpec& s) { s.metadataSize = 0xFFFFFFF0u; })},
-        {"data short", with([](PvrSpec& s) { s.dataBytes = 39; })},
+        {"unknown enum format", with([](PvrLayout& s) { s.pixelFormat = 6; })},
+        {"unknown channels", with([](PvrLayout& s) { s.pixelFormat = 0x0808080861726762ull; })},
+        {"zero height", with([](PvrLayout& s) { s.height = 0; })},
+        {"too tall", with([](PvrLayout& s) { s.height = 20000; })},
+        {"volume", with([](PvrLayout& s) { s.depth = 2; })},
+        {"array", with([](PvrLayout& s) { s.surfaces = 3; })},
+        {"cube", with([](PvrLayout& s) { s.faces = 6; })},
+        {"too many mips", with([](PvrLayout& s) { s.mipCount = 4; })},
+        {"metadata past the end", with([](PvrLayout& s) { s.metadataSize = 0xFFFFFFF0u; })},
+        {"data short", with([](PvrLayout& s) { s.dataBytes = 39; })},
     };
     Bytes swapped = makePvr({});
     std::reverse(swapped.begin(), swapped.begin() + 4);

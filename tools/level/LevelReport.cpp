@@ -1,4 +1,4 @@
-#include "LevelInspection.h"
+#include "LevelReport.h"
 
 #include <box2d/box2d.h>
 
@@ -102,7 +102,7 @@ double area(const std::vector<engine::Vec3>& triangles) {
     return sum;
 }
 
-void findProblems(LevelInspection& inspection) {
+void findProblems(LevelReport& inspection) {
     const LevelParser& parser = *inspection.parser;
     auto& problems = inspection.problems;
     const std::vector<Track*> tracks = parser.getTracks();
@@ -130,10 +130,10 @@ void findProblems(LevelInspection& inspection) {
 
 }  // namespace
 
-LevelInspection::LevelInspection() : world(std::make_unique<b2World>(b2Vec2(0.f, 0.f))) {}
-LevelInspection::~LevelInspection() = default;
+LevelReport::LevelReport() : world(std::make_unique<b2World>(b2Vec2(0.f, 0.f))) {}
+LevelReport::~LevelReport() = default;
 
-std::unique_ptr<LevelInspection> inspectLevel(const std::string& path, int curveResolution, std::string& error) {
+std::unique_ptr<LevelReport> inspectLevel(const std::string& path, int curveResolution, std::string& error) {
     std::ifstream file(path, std::ios::binary);
     std::string svg((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (!file.good() && !file.eof()) {
@@ -144,14 +144,14 @@ std::unique_ptr<LevelInspection> inspectLevel(const std::string& path, int curve
         error = "can't open " + path;
         return nullptr;
     }
-    auto inspection = std::make_unique<LevelInspection>();
+    auto inspection = std::make_unique<LevelReport>();
     inspection->parser =
         std::make_unique<LevelParser>(inspection->world.get(), LevelParser::Text{path, svg}, curveResolution);
     findProblems(*inspection);
     return inspection;
 }
 
-std::vector<std::string> checkLines(const LevelInspection& inspection) {
+std::vector<std::string> checkLines(const LevelReport& inspection) {
     std::vector<std::string> lines;
     for (std::string message : inspection.parser->getMessages()) {
         for (char& c : message) {
@@ -163,7 +163,7 @@ std::vector<std::string> checkLines(const LevelInspection& inspection) {
     return lines;
 }
 
-std::string dumpJson(const LevelInspection& inspection) {
+std::string dumpJson(const LevelReport& inspection) {
     const LevelParser& parser = *inspection.parser;
     std::string out = "{\n";
     out += "  \"height\": " + number(parser.getDocumentHeight()) + ",\n";

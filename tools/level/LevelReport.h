@@ -10,11 +10,11 @@
 class b2World;
 class LevelParser;
 
-struct LevelInspection {
-    LevelInspection();
-    ~LevelInspection();
-    LevelInspection(const LevelInspection&) = delete;
-    LevelInspection& operator=(const LevelInspection&) = delete;
+struct LevelReport {
+    LevelReport();
+    ~LevelReport();
+    LevelReport(const LevelReport&) = delete;
+    LevelReport& operator=(const LevelReport&) = delete;
 
     std::unique_ptr<b2World> world;
     std::unique_ptr<LevelParser> parser;
@@ -26,10 +26,10 @@ struct LevelInspection {
 
 // Reads `path` (a file anywhere) with the given curve resolution. Null, with `error`, when the file
 // cannot be read at all.
-std::unique_ptr<LevelInspection> inspectLevel(const std::string& path, int curveResolution, std::string& error);
+std::unique_ptr<LevelReport> inspectLevel(const std::string& path, int curveResolution, std::string& error);
 
 // The parser's messages (line breaks as blanks) followed by the problems, one per line.
-std::vector<std::string> checkLines(const LevelInspection& inspection);
+std::vector<std::string> checkLines(const LevelReport& inspection);
 
 // Everything read from the file as JSON (numbers as %.9g).
-std::string dumpJson(const LevelInspection& inspection);
+std::string dumpJson(const LevelReport& inspection);
