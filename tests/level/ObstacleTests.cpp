@@ -16,7 +16,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// The cleaning as the design writes it: erase in place, test the same index again, restart passes.
+// The cleaning written out pass by pass: erase in place, test the same index again, restart passes.
 std::vector<Vec2> referenceCleanPath(std::vector<Vec2> path) {
     auto close = [](const Vec2& a, const Vec2& b) {
         float dx = a.x - b.x, dy = a.y - b.y;
