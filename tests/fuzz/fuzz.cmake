@@ -3,7 +3,6 @@
 # its corpus (tests/fuzz/corpus/<name>/) plus deterministic mutations. With clang and
 # -DINKSTRIDE_FUZZ=ON they are linked with libFuzzer for real fuzzing (see tests/fuzz/README.md).
 
-option(INKSTRIDE_FUZZ "Link fuzz targets with libFuzzer (clang only)" OFF)
 file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*_fuzz.cpp")
 foreach(source ${FUZZ_SOURCES})
   get_filename_component(name ${source} NAME_WE)
