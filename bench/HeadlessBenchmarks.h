@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/platform/GLView.h"
+#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -29,6 +30,22 @@ inline size_t timeVisitAndBatch(benchmark::State& state, engine::Scene* scene) {
     }
     state.counters["commands"] = static_cast<double>(commands);
     return commands;
+}
+
+// Times whole frames of `scene` with GL (waiting for the GPU), moving it a unit per frame. Reports the
+// last frame's draw calls and vertices.
+inline void timeFramesWithGL(benchmark::State& state, engine::Scene* scene) {
+    engine::Director* director = engine::Director::getInstance();
+    director->replaceScene(scene);
+    director->mainLoop();
+    engine::Renderer* renderer = director->getRenderer();
+    for (auto _ : state) {
+        scene->setPositionX(scene->getPositionX() == 0 ? 1.f : 0.f);
+        director->drawScene();
+        glFinish();
+    }
+    state.counters["draw_calls"] = renderer->getDrawnBatches();
+    state.counters["vertices"] = renderer->getDrawnVertices();
 }
 
 inline int runBenchmarksHeadless(int argc, char** argv) {

@@ -58,20 +58,7 @@ void BM_VisitAndBatch1000Sprites(benchmark::State& state) {
 }
 BENCHMARK(BM_VisitAndBatch1000Sprites)->Unit(benchmark::kMicrosecond);
 
-void BM_Frame1000SpritesWithGL(benchmark::State& state) {
-    Scene* scene = makeSpriteScene(1000);
-    Director* director = Director::getInstance();
-    director->replaceScene(scene);
-    director->mainLoop();
-    Renderer* renderer = director->getRenderer();
-    for (auto _ : state) {
-        scene->setPositionX(scene->getPositionX() == 0 ? 1.f : 0.f);
-        director->drawScene();
-        glFinish();
-    }
-    state.counters["draw_calls"] = renderer->getDrawnBatches();
-    state.counters["vertices"] = renderer->getDrawnVertices();
-}
+void BM_Frame1000SpritesWithGL(benchmark::State& state) { timeFramesWithGL(state, makeSpriteScene(1000)); }
 BENCHMARK(BM_Frame1000SpritesWithGL)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

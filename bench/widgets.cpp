@@ -92,19 +92,7 @@ void visitAndBatch(benchmark::State& state, Scene* scene) {
     scene->release();
 }
 
-void frameWithGL(benchmark::State& state, Scene* scene) {
-    Director* director = Director::getInstance();
-    director->replaceScene(scene);
-    director->mainLoop();
-    Renderer* renderer = director->getRenderer();
-    for (auto _ : state) {
-        scene->setPositionX(scene->getPositionX() == 0 ? 1.f : 0.f);
-        director->drawScene();
-        glFinish();
-    }
-    state.counters["draw_calls"] = renderer->getDrawnBatches();
-    state.counters["vertices"] = renderer->getDrawnVertices();
-}
+void frameWithGL(benchmark::State& state, Scene* scene) { timeFramesWithGL(state, scene); }
 
 void BM_VisitAndBatch30Buttons(benchmark::State& state) {
     visitAndBatch(state, makeButtonScene(true));

@@ -48,6 +48,19 @@ public:
     std::function<void(Touch*)> onTouchEnded;
     std::function<void(Touch*)> onTouchCancelled;
 
+    // A listener that forwards the four phases to `handler`'s onTouchBegan / Moved / Ended / Cancelled
+    // (layers and widgets). The handler must outlive the listener's registration.
+    template <typename Handler>
+    static EventListenerTouchOneByOne* createForwardingTo(Handler* handler, bool swallow) {
+        auto* l = create();
+        l->setSwallowTouches(swallow);
+        l->onTouchBegan = [handler](Touch* t) { return handler->onTouchBegan(t); };
+        l->onTouchMoved = [handler](Touch* t) { handler->onTouchMoved(t); };
+        l->onTouchEnded = [handler](Touch* t) { handler->onTouchEnded(t); };
+        l->onTouchCancelled = [handler](Touch* t) { handler->onTouchCancelled(t); };
+        return l;
+    }
+
     // A claimed touch is not offered to listeners behind this one.
     void setSwallowTouches(bool swallow) { _swallowTouches = swallow; }
     bool isSwallowTouches() const { return _swallowTouches; }

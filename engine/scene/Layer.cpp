@@ -28,13 +28,8 @@ Layer::~Layer() {
 void Layer::setTouchEnabled(bool enabled) {
     if (enabled == isTouchEnabled()) return;
     if (enabled) {
-        _touchListener = EventListenerTouchOneByOne::create();
+        _touchListener = EventListenerTouchOneByOne::createForwardingTo(this, _swallowsTouches);
         _touchListener->retain();
-        _touchListener->setSwallowTouches(_swallowsTouches);
-        _touchListener->onTouchBegan = [this](Touch* t) { return onTouchBegan(t); };
-        _touchListener->onTouchMoved = [this](Touch* t) { onTouchMoved(t); };
-        _touchListener->onTouchEnded = [this](Touch* t) { onTouchEnded(t); };
-        _touchListener->onTouchCancelled = [this](Touch* t) { onTouchCancelled(t); };
         _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
     } else {
         _eventDispatcher->removeEventListener(_touchListener);

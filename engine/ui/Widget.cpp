@@ -40,13 +40,8 @@ bool Widget::init() {
 void Widget::setTouchEnabled(bool enabled) {
     if (enabled == isTouchEnabled()) return;
     if (enabled) {
-        _touchListener = EventListenerTouchOneByOne::create();
+        _touchListener = EventListenerTouchOneByOne::createForwardingTo(this, _swallowTouches);
         _touchListener->retain();
-        _touchListener->setSwallowTouches(_swallowTouches);
-        _touchListener->onTouchBegan = [this](Touch* t) { return onTouchBegan(t); };
-        _touchListener->onTouchMoved = [this](Touch* t) { onTouchMoved(t); };
-        _touchListener->onTouchEnded = [this](Touch* t) { onTouchEnded(t); };
-        _touchListener->onTouchCancelled = [this](Touch* t) { onTouchCancelled(t); };
         _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
     } else {
         cancelPress();
