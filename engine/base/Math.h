@@ -155,6 +155,9 @@ struct Mat4 {
     bool isIdentity() const { return *this == IDENTITY; }
 };
 
+// The axis-aligned bounds of `rect` under `transform`.
+Rect transformedBounds(const Mat4& transform, const Rect& rect);
+
 constexpr float degreesToRadians(float d) { return d * 0.01745329252f; }
 constexpr float radiansToDegrees(float r) { return r * 57.29577951f; }
 template <typename T>

@@ -108,18 +108,7 @@ void Renderer::popVisitArea() {
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const {
     if (_visitAreas.empty()) return true;
-    const Rect& area = _visitAreas.back();
-    Vec2 c[4] = {transform.transformPoint(Vec2(0, 0)), transform.transformPoint(Vec2(size.width, 0)),
-                 transform.transformPoint(Vec2(0, size.height)),
-                 transform.transformPoint(Vec2(size.width, size.height))};
-    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
-    for (const Vec2& p : c) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return !(maxX < area.getMinX() || minX > area.getMaxX() || maxY < area.getMinY() || minY > area.getMaxY());
+    return transformedBounds(transform, Rect(Vec2::ZERO, size)).intersectsRect(_visitAreas.back());
 }
 
 void Renderer::popProjection() {

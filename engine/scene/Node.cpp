@@ -319,18 +319,7 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
 Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
 
 Rect Node::getBoundingBox() const {
-    const Mat4& t = getNodeToParentTransform();
-    Vec2 corners[4] = {t.transformPoint(Vec2(0, 0)), t.transformPoint(Vec2(_contentSize.width, 0)),
-                       t.transformPoint(Vec2(0, _contentSize.height)),
-                       t.transformPoint(Vec2(_contentSize.width, _contentSize.height))};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
+    return transformedBounds(getNodeToParentTransform(), Rect(Vec2::ZERO, _contentSize));
 }
 
 // --- lifecycle ---------------------------------------------------------------------------------

@@ -8,21 +8,6 @@
 
 namespace engine {
 
-Rect transformedBounds(const Mat4& transform, const Rect& rect) {
-    const Vec2 corners[4] = {transform.transformPoint(Vec2(rect.getMinX(), rect.getMinY())),
-                             transform.transformPoint(Vec2(rect.getMaxX(), rect.getMinY())),
-                             transform.transformPoint(Vec2(rect.getMinX(), rect.getMaxY())),
-                             transform.transformPoint(Vec2(rect.getMaxX(), rect.getMaxY()))};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
-}
-
 bool rectContainsWorldPoint(const Mat4& nodeToWorld, const Rect& rect, const Vec2& worldPoint) {
     Mat4 worldToNode;
     if (!nodeToWorld.inverse(worldToNode)) return false;

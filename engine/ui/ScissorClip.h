@@ -30,8 +30,6 @@ private:
     Rect _rect;
 };
 
-// Axis-aligned bounds of `rect` under `transform`.
-Rect transformedBounds(const Mat4& transform, const Rect& rect);
 
 // Whether `worldPoint` lies in `rect` of the node whose node-to-world transform is `nodeToWorld`.
 // False when the transform cannot be inverted (a node scaled to zero covers nothing).
