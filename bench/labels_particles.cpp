@@ -38,8 +38,14 @@ const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // Sizes and texts as the menus use them: titles, captions, names, times, page numbers.
 Scene* makeLabelScene() {
     static const float sizes[] = {20, 25, 30, 35, 40, 50};
-    static const char* const texts[] = {"Stufe 3 \xE2\x80\x93 Gr\xC3\xBCne Wiese", "12.34", "2 / 5", "Play",
-                                        "Ren\xC3\xA9" "e M\xC3\xBCller", "Neuer Rekord!", "Eigene Bestzeit",
+    static const char* const texts[] = {"Stufe 3 \xE2\x80\x93 Gr\xC3\xBCne Wiese",
+                                        "12.34",
+                                        "2 / 5",
+                                        "Play",
+                                        "Ren\xC3\xA9"
+                                        "e M\xC3\xBCller",
+                                        "Neuer Rekord!",
+                                        "Eigene Bestzeit",
                                         "Mit Freunden verbinden"};
     Scene* scene = Scene::create();
     for (int i = 0; i < 40; ++i) {

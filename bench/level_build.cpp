@@ -87,8 +87,9 @@ std::string generatedLevel(int points) {
         }
         svg += " Z\"/>";
     }
-    svg += "</g><g><game x=\"6000\" y=\"1500\" startRotation=\"0\" levelFinishZoom=\"0.4\" levelFinishX=\"6000\" "
-           "levelFinishY=\"10500\" timeForThreeStars=\"10\" timeForTwoStars=\"20\"/></g></svg>";
+    svg +=
+        "</g><g><game x=\"6000\" y=\"1500\" startRotation=\"0\" levelFinishZoom=\"0.4\" levelFinishX=\"6000\" "
+        "levelFinishY=\"10500\" timeForThreeStars=\"10\" timeForTwoStars=\"20\"/></g></svg>";
     return svg;
 }
 
@@ -188,7 +189,12 @@ void BM_TriangulateGeneratedLevel(benchmark::State& state) {
     state.SetComplexityN(static_cast<int64_t>(outlinePoints(parser)));
     engine::AutoreleasePool::current().clear();
 }
-BENCHMARK(BM_TriangulateGeneratedLevel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_TriangulateGeneratedLevel)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

@@ -120,8 +120,7 @@ void levelFrame(benchmark::State& state, bool withGL) {
             run->session.getHost()->restart();
             frame = 0;
         }
-        fingers.applyInput(run->session.getGameLayer(), run->inputs[frame].steering,
-                           run->inputs[frame].boost);
+        fingers.applyInput(run->session.getGameLayer(), run->inputs[frame].steering, run->inputs[frame].boost);
         run->session.runFrame(FRAME, nullptr);
         ++frame;
         if (withGL) {
@@ -152,12 +151,8 @@ void levelFrame(benchmark::State& state, bool withGL) {
         !GameConfiguration::get()->isPreRenderBackground());
 }
 
-void BM_LevelFrameUpdateAndVisit(benchmark::State& state) {
-    levelFrame(state, false);
-}
-void BM_LevelFrameWithGL(benchmark::State& state) {
-    levelFrame(state, true);
-}
+void BM_LevelFrameUpdateAndVisit(benchmark::State& state) { levelFrame(state, false); }
+void BM_LevelFrameWithGL(benchmark::State& state) { levelFrame(state, true); }
 
 // Arguments: live dots (1) or pre-rendered (0); stage and level: 1-1, and 5-8 (the largest, 14 obstacles).
 void levels(benchmark::internal::Benchmark* b) {

@@ -34,13 +34,13 @@ Scene* makeSpriteScene(int count) {
         pixels[i + 2] = 128;
         pixels[i + 3] = 255;
     }
-    Texture2D* sheet = Texture2D::createWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, 256,
-                                                 256);
+    Texture2D* sheet =
+        Texture2D::createWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, 256, 256);
     Scene* scene = Scene::create();
     for (int i = 0; i < count; ++i) {
         int f = i % 16;
-        auto* frame = SpriteFrame::createWithTexture(sheet, Rect(static_cast<float>(f % 4) * 64,
-                                                                 static_cast<float>(f / 4) * 64, 64, 64));
+        auto* frame = SpriteFrame::createWithTexture(
+            sheet, Rect(static_cast<float>(f % 4) * 64, static_cast<float>(f / 4) * 64, 64, 64));
         Sprite* s = Sprite::createWithSpriteFrame(frame);
         s->setPosition(static_cast<float>((i * 37) % 1280), static_cast<float>((i * 53) % 720));
         s->setRotation(static_cast<float>(i % 360));

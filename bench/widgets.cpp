@@ -36,10 +36,8 @@ using namespace engine;
 
 namespace {
 
-
 std::string fontFile() {
-    for (const char* path :
-         {"Fonts/Comfortaa-Bold.ttf", "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"}) {
+    for (const char* path : {"Fonts/Comfortaa-Bold.ttf", "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"}) {
         if (FileUtils::getInstance()->isFileExist(path)) return path;
     }
     return "Fonts/Comfortaa-Bold.ttf";
@@ -94,19 +92,13 @@ void visitAndBatch(benchmark::State& state, Scene* scene) {
 
 void frameWithGL(benchmark::State& state, Scene* scene) { timeFramesWithGL(state, scene); }
 
-void BM_VisitAndBatch30Buttons(benchmark::State& state) {
-    visitAndBatch(state, makeButtonScene(true));
-}
+void BM_VisitAndBatch30Buttons(benchmark::State& state) { visitAndBatch(state, makeButtonScene(true)); }
 BENCHMARK(BM_VisitAndBatch30Buttons)->Unit(benchmark::kMicrosecond);
 
-void BM_Frame30ButtonsWithGL(benchmark::State& state) {
-    frameWithGL(state, makeButtonScene(true));
-}
+void BM_Frame30ButtonsWithGL(benchmark::State& state) { frameWithGL(state, makeButtonScene(true)); }
 BENCHMARK(BM_Frame30ButtonsWithGL)->Unit(benchmark::kMicrosecond);
 
-void BM_Frame30ButtonsWithoutTitlesWithGL(benchmark::State& state) {
-    frameWithGL(state, makeButtonScene(false));
-}
+void BM_Frame30ButtonsWithoutTitlesWithGL(benchmark::State& state) { frameWithGL(state, makeButtonScene(false)); }
 BENCHMARK(BM_Frame30ButtonsWithoutTitlesWithGL)->Unit(benchmark::kMicrosecond);
 
 // A list of 30 nine-slice rows with titles, scrolled every frame: every row moves.

@@ -31,7 +31,7 @@ public:
 
 protected:
     Action() = default;
-    Node* _target = nullptr;          // not retained: the action manager keeps the pair alive
+    Node* _target = nullptr;  // not retained: the action manager keeps the pair alive
     Node* _originalTarget = nullptr;
     int _tag = INVALID_TAG;
 };

@@ -7,13 +7,17 @@
 
 namespace engine {
 
-ActionManager::~ActionManager() { removeAllActions(); compact(); }
+ActionManager::~ActionManager() {
+    removeAllActions();
+    compact();
+}
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     action->retain();
     target->retain();
-    bool targetPaused = paused || std::find(_pausedTargets.begin(), _pausedTargets.end(), target) != _pausedTargets.end();
+    bool targetPaused =
+        paused || std::find(_pausedTargets.begin(), _pausedTargets.end(), target) != _pausedTargets.end();
     _entries.push_back({action, target, targetPaused, false});
     action->startWithTarget(target);
 }
@@ -61,9 +65,8 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    return static_cast<size_t>(std::count_if(_entries.begin(), _entries.end(), [&](const Entry& e) {
-        return e.target == target && !e.removed;
-    }));
+    return static_cast<size_t>(std::count_if(_entries.begin(), _entries.end(),
+                                             [&](const Entry& e) { return e.target == target && !e.removed; }));
 }
 
 void ActionManager::pauseTarget(Node* target) {

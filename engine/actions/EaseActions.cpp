@@ -63,50 +63,32 @@ void ActionEase::stop() {
     ActionInterval::stop();
 }
 
-EaseIn* EaseIn::create(ActionInterval* action, float rate) {
-    return createAutoreleased<EaseIn>(action, rate);
-}
+EaseIn* EaseIn::create(ActionInterval* action, float rate) { return createAutoreleased<EaseIn>(action, rate); }
 
 bool EaseIn::init(ActionInterval* action, float rate) {
     _rate = rate > 0.f ? rate : 1.f;  // a rate of 0 or below (or NaN) would jump or overshoot: linear
     return ActionEase::init(action);
 }
 
-EaseIn* EaseIn::clone() const {
-    return EaseIn::create(_inner->clone(), _rate);
-}
+EaseIn* EaseIn::clone() const { return EaseIn::create(_inner->clone(), _rate); }
 
-void EaseIn::update(float t) {
-    _inner->update(easing::in(t, _rate));
-}
+void EaseIn::update(float t) { _inner->update(easing::in(t, _rate)); }
 
-EaseOut* EaseOut::create(ActionInterval* action, float rate) {
-    return createAutoreleased<EaseOut>(action, rate);
-}
+EaseOut* EaseOut::create(ActionInterval* action, float rate) { return createAutoreleased<EaseOut>(action, rate); }
 
 bool EaseOut::init(ActionInterval* action, float rate) {
     _rate = rate > 0.f ? rate : 1.f;  // a rate of 0 or below (or NaN) would jump or overshoot: linear
     return ActionEase::init(action);
 }
 
-EaseOut* EaseOut::clone() const {
-    return EaseOut::create(_inner->clone(), _rate);
-}
+EaseOut* EaseOut::clone() const { return EaseOut::create(_inner->clone(), _rate); }
 
-void EaseOut::update(float t) {
-    _inner->update(easing::out(t, _rate));
-}
+void EaseOut::update(float t) { _inner->update(easing::out(t, _rate)); }
 
-EaseBounceOut* EaseBounceOut::create(ActionInterval* action) {
-    return createAutoreleased<EaseBounceOut>(action);
-}
+EaseBounceOut* EaseBounceOut::create(ActionInterval* action) { return createAutoreleased<EaseBounceOut>(action); }
 
-EaseBounceOut* EaseBounceOut::clone() const {
-    return EaseBounceOut::create(_inner->clone());
-}
+EaseBounceOut* EaseBounceOut::clone() const { return EaseBounceOut::create(_inner->clone()); }
 
-void EaseBounceOut::update(float t) {
-    _inner->update(easing::bounceOut(t));
-}
+void EaseBounceOut::update(float t) { _inner->update(easing::bounceOut(t)); }
 
 }  // namespace engine

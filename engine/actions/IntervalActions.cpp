@@ -11,9 +11,7 @@ namespace engine {
 namespace {
 
 // Linear blend that is exactly `to` at t >= 1 (a + (b - a) * 1 need not be b in floating point).
-float blend(float from, float to, float t) {
-    return t >= 1.f ? to : from + (to - from) * t;
-}
+float blend(float from, float to, float t) { return t >= 1.f ? to : from + (to - from) * t; }
 
 uint8_t blend(uint8_t from, uint8_t to, float t) {
     if (t >= 1.f) return to;
@@ -62,9 +60,7 @@ void ActionInterval::startWithTarget(Node* target) {
     _firstTick = true;
 }
 
-bool ActionInterval::isDone() const {
-    return !_firstTick && _elapsed >= _duration;
-}
+bool ActionInterval::isDone() const { return !_firstTick && _elapsed >= _duration; }
 
 void ActionInterval::step(float dt) {
     if (_firstTick) {
@@ -79,18 +75,14 @@ void ActionInterval::step(float dt) {
 
 // --- MoveBy / MoveTo ---------------------------------------------------------------------------
 
-MoveBy* MoveBy::create(float duration, const Vec2& delta) {
-    return createAutoreleased<MoveBy>(duration, delta);
-}
+MoveBy* MoveBy::create(float duration, const Vec2& delta) { return createAutoreleased<MoveBy>(duration, delta); }
 
 bool MoveBy::init(float duration, const Vec2& delta) {
     _delta = delta;
     return initWithDuration(duration);
 }
 
-MoveBy* MoveBy::clone() const {
-    return MoveBy::create(_duration, _delta);
-}
+MoveBy* MoveBy::clone() const { return MoveBy::create(_duration, _delta); }
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -108,18 +100,14 @@ void MoveBy::update(float t) {
     _previous = position;
 }
 
-MoveTo* MoveTo::create(float duration, const Vec2& position) {
-    return createAutoreleased<MoveTo>(duration, position);
-}
+MoveTo* MoveTo::create(float duration, const Vec2& position) { return createAutoreleased<MoveTo>(duration, position); }
 
 bool MoveTo::init(float duration, const Vec2& position) {
     _destination = position;
     return initWithDuration(duration);
 }
 
-MoveTo* MoveTo::clone() const {
-    return MoveTo::create(_duration, _destination);
-}
+MoveTo* MoveTo::clone() const { return MoveTo::create(_duration, _destination); }
 
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
@@ -129,9 +117,7 @@ void MoveTo::startWithTarget(Node* target) {
 
 // --- ScaleTo -----------------------------------------------------------------------------------
 
-ScaleTo* ScaleTo::create(float duration, float scale) {
-    return createAutoreleased<ScaleTo>(duration, scale, scale);
-}
+ScaleTo* ScaleTo::create(float duration, float scale) { return createAutoreleased<ScaleTo>(duration, scale, scale); }
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
     return createAutoreleased<ScaleTo>(duration, scaleX, scaleY);
@@ -143,9 +129,7 @@ bool ScaleTo::init(float duration, float scaleX, float scaleY) {
     return initWithDuration(duration);
 }
 
-ScaleTo* ScaleTo::clone() const {
-    return ScaleTo::create(_duration, _endX, _endY);
-}
+ScaleTo* ScaleTo::clone() const { return ScaleTo::create(_duration, _endX, _endY); }
 
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -161,18 +145,14 @@ void ScaleTo::update(float t) {
 
 // --- RotateBy ----------------------------------------------------------------------------------
 
-RotateBy* RotateBy::create(float duration, float degrees) {
-    return createAutoreleased<RotateBy>(duration, degrees);
-}
+RotateBy* RotateBy::create(float duration, float degrees) { return createAutoreleased<RotateBy>(duration, degrees); }
 
 bool RotateBy::init(float duration, float degrees) {
     _delta = degrees;
     return initWithDuration(duration);
 }
 
-RotateBy* RotateBy::clone() const {
-    return RotateBy::create(_duration, _delta);
-}
+RotateBy* RotateBy::clone() const { return RotateBy::create(_duration, _delta); }
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -185,18 +165,14 @@ void RotateBy::update(float t) {
 
 // --- FadeTo / FadeIn / FadeOut -----------------------------------------------------------------
 
-FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-    return createAutoreleased<FadeTo>(duration, opacity);
-}
+FadeTo* FadeTo::create(float duration, uint8_t opacity) { return createAutoreleased<FadeTo>(duration, opacity); }
 
 bool FadeTo::init(float duration, uint8_t opacity) {
     _to = opacity;
     return initWithDuration(duration);
 }
 
-FadeTo* FadeTo::clone() const {
-    return FadeTo::create(_duration, _to);
-}
+FadeTo* FadeTo::clone() const { return FadeTo::create(_duration, _to); }
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -207,27 +183,17 @@ void FadeTo::update(float t) {
     if (_target) _target->setOpacity(blend(_from, _to, t));
 }
 
-FadeIn* FadeIn::create(float duration) {
-    return createAutoreleased<FadeIn>(duration, uint8_t{255});
-}
+FadeIn* FadeIn::create(float duration) { return createAutoreleased<FadeIn>(duration, uint8_t{255}); }
 
-FadeIn* FadeIn::clone() const {
-    return FadeIn::create(_duration);
-}
+FadeIn* FadeIn::clone() const { return FadeIn::create(_duration); }
 
-FadeOut* FadeOut::create(float duration) {
-    return createAutoreleased<FadeOut>(duration, uint8_t{0});
-}
+FadeOut* FadeOut::create(float duration) { return createAutoreleased<FadeOut>(duration, uint8_t{0}); }
 
-FadeOut* FadeOut::clone() const {
-    return FadeOut::create(_duration);
-}
+FadeOut* FadeOut::clone() const { return FadeOut::create(_duration); }
 
 // --- TintTo ------------------------------------------------------------------------------------
 
-TintTo* TintTo::create(float duration, const Color3B& color) {
-    return createAutoreleased<TintTo>(duration, color);
-}
+TintTo* TintTo::create(float duration, const Color3B& color) { return createAutoreleased<TintTo>(duration, color); }
 
 TintTo* TintTo::create(float duration, uint8_t red, uint8_t green, uint8_t blue) {
     return create(duration, Color3B(red, green, blue));
@@ -238,9 +204,7 @@ bool TintTo::init(float duration, const Color3B& color) {
     return initWithDuration(duration);
 }
 
-TintTo* TintTo::clone() const {
-    return TintTo::create(_duration, _to);
-}
+TintTo* TintTo::clone() const { return TintTo::create(_duration, _to); }
 
 void TintTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -254,17 +218,11 @@ void TintTo::update(float t) {
 
 // --- DelayTime ---------------------------------------------------------------------------------
 
-DelayTime* DelayTime::create(float duration) {
-    return createAutoreleased<DelayTime>(duration);
-}
+DelayTime* DelayTime::create(float duration) { return createAutoreleased<DelayTime>(duration); }
 
-bool DelayTime::init(float duration) {
-    return initWithDuration(duration);
-}
+bool DelayTime::init(float duration) { return initWithDuration(duration); }
 
-DelayTime* DelayTime::clone() const {
-    return DelayTime::create(_duration);
-}
+DelayTime* DelayTime::clone() const { return DelayTime::create(_duration); }
 
 // --- Sequence ----------------------------------------------------------------------------------
 
@@ -295,9 +253,7 @@ Sequence::~Sequence() {
     for (FiniteTimeAction* action : _actions) action->release();
 }
 
-Sequence* Sequence::clone() const {
-    return Sequence::create(cloneAll(_actions));
-}
+Sequence* Sequence::clone() const { return Sequence::create(cloneAll(_actions)); }
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -348,9 +304,7 @@ void Sequence::update(float t) {
 
 // --- Spawn -------------------------------------------------------------------------------------
 
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
-    return createAutoreleased<Spawn>(actions);
-}
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return createAutoreleased<Spawn>(actions); }
 
 Spawn* Spawn::createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
     return create(std::vector<FiniteTimeAction*>{first, second});
@@ -372,9 +326,7 @@ Spawn::~Spawn() {
     for (FiniteTimeAction* action : _actions) action->release();
 }
 
-Spawn* Spawn::clone() const {
-    return Spawn::create(cloneAll(_actions));
-}
+Spawn* Spawn::clone() const { return Spawn::create(cloneAll(_actions)); }
 
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -408,9 +360,7 @@ void Spawn::update(float t) {
 
 // --- RepeatForever -----------------------------------------------------------------------------
 
-RepeatForever* RepeatForever::create(ActionInterval* action) {
-    return createAutoreleased<RepeatForever>(action);
-}
+RepeatForever* RepeatForever::create(ActionInterval* action) { return createAutoreleased<RepeatForever>(action); }
 
 bool RepeatForever::init(ActionInterval* action) {
     if (!action) {
@@ -426,9 +376,7 @@ RepeatForever::~RepeatForever() {
     if (_inner) _inner->release();
 }
 
-RepeatForever* RepeatForever::clone() const {
-    return RepeatForever::create(_inner->clone());
-}
+RepeatForever* RepeatForever::clone() const { return RepeatForever::create(_inner->clone()); }
 
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);

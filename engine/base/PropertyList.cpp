@@ -96,14 +96,18 @@ const PlistValue* PlistValue::find(const std::string& key) const {
 
 double PlistValue::asDouble(double fallback) const {
     switch (type) {
-        case Type::INTEGER: return static_cast<double>(integer);
-        case Type::REAL: return real;
-        case Type::BOOLEAN: return boolean ? 1.0 : 0.0;
+        case Type::INTEGER:
+            return static_cast<double>(integer);
+        case Type::REAL:
+            return real;
+        case Type::BOOLEAN:
+            return boolean ? 1.0 : 0.0;
         case Type::STRING: {
             double d;
             return parseDouble(string, d) ? d : fallback;
         }
-        default: return fallback;
+        default:
+            return fallback;
     }
 }
 

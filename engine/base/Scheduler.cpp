@@ -36,15 +36,24 @@ bool Scheduler::isUpdateScheduled(void* target) const {
                        [&](const UpdateEntry& e) { return e.target == target && !e.removed; });
 }
 
-void Scheduler::schedule(Callback callback, void* target, float interval, unsigned repeat, float delay,
-                         bool paused, const std::string& key) {
+void Scheduler::schedule(Callback callback, void* target, float interval, unsigned repeat, float delay, bool paused,
+                         const std::string& key) {
     for (auto& t : _timers) {
         if (t.target == target && t.key == key && !t.removed) {
             t.removed = true;
         }
     }
-    Timer timer{target, key, std::move(callback), interval, delay, 0.f, repeat, 0, delay > 0.f,
-                paused || isTargetPaused(target), false};
+    Timer timer{target,
+                key,
+                std::move(callback),
+                interval,
+                delay,
+                0.f,
+                repeat,
+                0,
+                delay > 0.f,
+                paused || isTargetPaused(target),
+                false};
     timer.elapsed = -1.f;  // first tick only starts the count
     _timers.push_back(std::move(timer));
     if (!_updating) compact();
@@ -69,8 +78,7 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     for (auto& e : _updates) {
         if (e.target == target) e.removed = true;
     }
-    _pausedTargets.erase(std::remove(_pausedTargets.begin(), _pausedTargets.end(), target),
-                         _pausedTargets.end());
+    _pausedTargets.erase(std::remove(_pausedTargets.begin(), _pausedTargets.end(), target), _pausedTargets.end());
     if (!_updating) compact();
 }
 
@@ -91,8 +99,7 @@ void Scheduler::resumeTarget(void* target) {
     for (auto& e : _updates) {
         if (e.target == target) e.paused = false;
     }
-    _pausedTargets.erase(std::remove(_pausedTargets.begin(), _pausedTargets.end(), target),
-                         _pausedTargets.end());
+    _pausedTargets.erase(std::remove(_pausedTargets.begin(), _pausedTargets.end(), target), _pausedTargets.end());
 }
 
 bool Scheduler::isTargetPaused(void* target) const {
@@ -127,8 +134,7 @@ void Scheduler::update(float dt) {
             Callback cb = _timers[index].callback;
             float elapsed = _timers[index].elapsed;
             ++_timers[index].timesExecuted;
-            bool last = _timers[index].repeat != REPEAT_FOREVER &&
-                        _timers[index].timesExecuted > _timers[index].repeat;
+            bool last = _timers[index].repeat != REPEAT_FOREVER && _timers[index].timesExecuted > _timers[index].repeat;
             if (last) _timers[index].removed = true;
             cb(elapsed);
         };

@@ -77,8 +77,8 @@ void EventDispatcher::removeAllEventListeners() {
 void EventDispatcher::cleanRemoved() {
     if (_dispatching > 0) return;  // removed listeners are dropped after the dispatch
     std::vector<EventListener*> removed;
-    auto it = std::stable_partition(_listeners.begin(), _listeners.end(),
-                                    [](EventListener* l) { return l->_registered; });
+    auto it =
+        std::stable_partition(_listeners.begin(), _listeners.end(), [](EventListener* l) { return l->_registered; });
     removed.assign(it, _listeners.end());
     _listeners.erase(it, _listeners.end());
     for (EventListener* l : removed) l->release();

@@ -11,9 +11,9 @@ struct NamedKey {
     KeyCode code;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"escape", KeyCode::ESCAPE}, {"back", KeyCode::BACK},   {"enter", KeyCode::ENTER},
-    {"space", KeyCode::SPACE},   {"backspace", KeyCode::BACKSPACE}, {"tab", KeyCode::TAB},
-    {"up", KeyCode::UP_ARROW},   {"down", KeyCode::DOWN_ARROW}, {"left", KeyCode::LEFT_ARROW},
+    {"escape", KeyCode::ESCAPE},     {"back", KeyCode::BACK},           {"enter", KeyCode::ENTER},
+    {"space", KeyCode::SPACE},       {"backspace", KeyCode::BACKSPACE}, {"tab", KeyCode::TAB},
+    {"up", KeyCode::UP_ARROW},       {"down", KeyCode::DOWN_ARROW},     {"left", KeyCode::LEFT_ARROW},
     {"right", KeyCode::RIGHT_ARROW},
 };
 }  // namespace

@@ -64,8 +64,8 @@ bool parseParticleConfig(const std::string& plistText, ParticleConfig& config, s
     }
     const Reader r(root);
     ParticleConfig c;
-    c.totalParticles = static_cast<int>(std::clamp(r.number("maxParticles", 0.f), 0.f,
-                                                   static_cast<float>(ParticleConfig::MAX_TOTAL_PARTICLES)));
+    c.totalParticles = static_cast<int>(
+        std::clamp(r.number("maxParticles", 0.f), 0.f, static_cast<float>(ParticleConfig::MAX_TOTAL_PARTICLES)));
     c.duration = r.number("duration", ParticleConfig::DURATION_INFINITY);
     if (c.duration < 0.f) c.duration = ParticleConfig::DURATION_INFINITY;
     c.emitterMode = r.number("emitterType", 0.f) == 1.f ? ParticleEmitterMode::RADIUS : ParticleEmitterMode::GRAVITY;

@@ -43,8 +43,8 @@ Texture2D* defaultParticleTexture() {
             p[0] = p[1] = p[2] = p[3] = v;
         }
     }
-    Texture2D* texture = Texture2D::createWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888,
-                                                   size, size);
+    Texture2D* texture =
+        Texture2D::createWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, size, size);
     if (!texture) return nullptr;
     texture->setPremultipliedAlpha(true);
     cache->addTexture(texture, kDefaultTextureKey);
@@ -136,7 +136,8 @@ bool ParticleSystem::initWithConfig(const ParticleConfig& config, const std::str
 
 void ParticleSystem::setTotalParticles(int total) {
     _config.totalParticles = std::clamp(total, 0, ParticleConfig::MAX_TOTAL_PARTICLES);
-    if (static_cast<int>(_particles.size()) > _config.totalParticles) _particles.resize(static_cast<size_t>(_config.totalParticles));
+    if (static_cast<int>(_particles.size()) > _config.totalParticles)
+        _particles.resize(static_cast<size_t>(_config.totalParticles));
     _particles.reserve(static_cast<size_t>(_config.totalParticles));
 }
 
@@ -179,9 +180,15 @@ void ParticleSystem::emitParticle() {
     p.timeToLive = life;
     p.pos = Vec2(c.sourcePositionVar.x * randomMinus1To1(), c.sourcePositionVar.y * randomMinus1To1());
     switch (c.positionType) {
-        case ParticlePositionType::FREE: p.origin = getNodeToWorldTransform().transformPoint(Vec2::ZERO); break;
-        case ParticlePositionType::RELATIVE: p.origin = getNodeToParentTransform().transformPoint(Vec2::ZERO); break;
-        case ParticlePositionType::GROUPED: p.origin = Vec2::ZERO; break;
+        case ParticlePositionType::FREE:
+            p.origin = getNodeToWorldTransform().transformPoint(Vec2::ZERO);
+            break;
+        case ParticlePositionType::RELATIVE:
+            p.origin = getNodeToParentTransform().transformPoint(Vec2::ZERO);
+            break;
+        case ParticlePositionType::GROUPED:
+            p.origin = Vec2::ZERO;
+            break;
     }
 
     auto colour = [this](const Color4F& base, const Color4F& var) {
@@ -302,9 +309,14 @@ void ParticleSystem::draw(Renderer* renderer, const Mat4& transform, uint32_t fl
     // Particle positions are kept in the space of the position type; bring them into ours.
     Mat4 toLocal;
     switch (_config.positionType) {
-        case ParticlePositionType::FREE: toLocal = getWorldToNodeTransform(); break;
-        case ParticlePositionType::RELATIVE: toLocal = getParentToNodeTransform(); break;
-        case ParticlePositionType::GROUPED: break;
+        case ParticlePositionType::FREE:
+            toLocal = getWorldToNodeTransform();
+            break;
+        case ParticlePositionType::RELATIVE:
+            toLocal = getParentToNodeTransform();
+            break;
+        case ParticlePositionType::GROUPED:
+            break;
     }
 
     _quads.reserve(_particles.size());
@@ -324,19 +336,26 @@ void ParticleSystem::draw(Renderer* renderer, const Mat4& transform, uint32_t fl
         // Corners of the square turned clockwise by the particle's rotation.
         float r = -p.rotation * kDegreesToRadians;
         float cr = std::cos(r) * half, sr = std::sin(r) * half;
-        auto corner = [&](float sx, float sy) { return Vec3(centre.x + sx * cr - sy * sr, centre.y + sx * sr + sy * cr, 0.f); };
+        auto corner = [&](float sx, float sy) {
+            return Vec3(centre.x + sx * cr - sy * sr, centre.y + sx * sr + sy * cr, 0.f);
+        };
         quad.tl.vertices = corner(-1, 1);
         quad.bl.vertices = corner(-1, -1);
         quad.tr.vertices = corner(1, 1);
         quad.br.vertices = corner(1, -1);
-        quad.tl.u = 0; quad.tl.v = 0;
-        quad.bl.u = 0; quad.bl.v = 1;
-        quad.tr.u = 1; quad.tr.v = 0;
-        quad.br.u = 1; quad.br.v = 1;
+        quad.tl.u = 0;
+        quad.tl.v = 0;
+        quad.bl.u = 0;
+        quad.bl.v = 1;
+        quad.tr.u = 1;
+        quad.tr.v = 0;
+        quad.br.u = 1;
+        quad.br.v = 1;
         quad.tl.colors = quad.bl.colors = quad.tr.colors = quad.br.colors = colour;
         _quads.push_back(quad);
     }
-    _quadCommand.init(_globalZOrder, texture->getName(), getGLProgram(), blend, _quads.data(), _quads.size(), transform);
+    _quadCommand.init(_globalZOrder, texture->getName(), getGLProgram(), blend, _quads.data(), _quads.size(),
+                      transform);
     renderer->addCommand(&_quadCommand);
 }
 

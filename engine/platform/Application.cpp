@@ -10,12 +10,12 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/DeviceLanguage.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/HttpClient.h"
-#include "engine/platform/PlatformLifecycle.h"
-#include "engine/platform/UserDefault.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/MessageBox.h"
+#include "engine/platform/PlatformLifecycle.h"
 #include "engine/platform/Script.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/scene/Director.h"
 
 namespace engine {

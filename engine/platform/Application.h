@@ -14,16 +14,16 @@ struct RunOptions {
     bool headless = false;
     int width = 1280;
     int height = 720;
-    long frames = 0;       // stop after this many frames (0: run until quit; headless runs pick a default)
-    float fixedDt = 0.f;   // > 0: every frame advances the engine clock by exactly this
+    long frames = 0;      // stop after this many frames (0: run until quit; headless runs pick a default)
+    float fixedDt = 0.f;  // > 0: every frame advances the engine clock by exactly this
     bool seedGiven = false;
-    long seed = 0;         // seed of the 48-bit generator (srand48)
-    std::string script;    // input script (see Script.h)
-    std::string dataDir;   // where the key-value store lives
+    long seed = 0;        // seed of the 48-bit generator (srand48)
+    std::string script;   // input script (see Script.h)
+    std::string dataDir;  // where the key-value store lives
     std::string assetsDir = "assets";
-    std::string server;    // record server base URL override
-    std::string screenshot;  // PNG of the last frame
-    std::string language;  // two-letter override of the device language
+    std::string server;              // record server base URL override
+    std::string screenshot;          // PNG of the last frame
+    std::string language;            // two-letter override of the device language
     std::vector<std::string> extra;  // arguments the engine does not know (the game's own)
 };
 

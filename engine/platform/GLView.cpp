@@ -27,17 +27,28 @@ int fingerId(SDL_FingerID id) { return static_cast<int>((id & 0x3fffffff) + 1); 
 
 KeyCode translateKey(SDL_Keycode k) {
     switch (k) {
-        case SDLK_ESCAPE: return KeyCode::ESCAPE;
-        case SDLK_AC_BACK: return KeyCode::BACK;
-        case SDLK_RETURN: return KeyCode::ENTER;
-        case SDLK_SPACE: return KeyCode::SPACE;
-        case SDLK_BACKSPACE: return KeyCode::BACKSPACE;
-        case SDLK_TAB: return KeyCode::TAB;
-        case SDLK_UP: return KeyCode::UP_ARROW;
-        case SDLK_DOWN: return KeyCode::DOWN_ARROW;
-        case SDLK_LEFT: return KeyCode::LEFT_ARROW;
-        case SDLK_RIGHT: return KeyCode::RIGHT_ARROW;
-        default: break;
+        case SDLK_ESCAPE:
+            return KeyCode::ESCAPE;
+        case SDLK_AC_BACK:
+            return KeyCode::BACK;
+        case SDLK_RETURN:
+            return KeyCode::ENTER;
+        case SDLK_SPACE:
+            return KeyCode::SPACE;
+        case SDLK_BACKSPACE:
+            return KeyCode::BACKSPACE;
+        case SDLK_TAB:
+            return KeyCode::TAB;
+        case SDLK_UP:
+            return KeyCode::UP_ARROW;
+        case SDLK_DOWN:
+            return KeyCode::DOWN_ARROW;
+        case SDLK_LEFT:
+            return KeyCode::LEFT_ARROW;
+        case SDLK_RIGHT:
+            return KeyCode::RIGHT_ARROW;
+        default:
+            break;
     }
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::KEY_0) + (k - SDLK_0));
@@ -205,20 +216,20 @@ void GLView::handleEvent(const void* raw) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                 _mouseDown = true;
-                dispatcher->touchBegan(kMouseTouchId, windowToDesign(static_cast<float>(e.button.x),
-                                                                     static_cast<float>(e.button.y)));
+                dispatcher->touchBegan(kMouseTouchId,
+                                       windowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             }
             break;
         case SDL_MOUSEMOTION:
             if (_mouseDown && e.motion.which != SDL_TOUCH_MOUSEID)
-                dispatcher->touchMoved(kMouseTouchId, windowToDesign(static_cast<float>(e.motion.x),
-                                                                     static_cast<float>(e.motion.y)));
+                dispatcher->touchMoved(kMouseTouchId,
+                                       windowToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && _mouseDown && e.button.which != SDL_TOUCH_MOUSEID) {
                 _mouseDown = false;
-                dispatcher->touchEnded(kMouseTouchId, windowToDesign(static_cast<float>(e.button.x),
-                                                                     static_cast<float>(e.button.y)));
+                dispatcher->touchEnded(kMouseTouchId,
+                                       windowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             }
             break;
         case SDL_FINGERDOWN:

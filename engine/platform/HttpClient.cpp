@@ -3,8 +3,8 @@
 #include <curl/curl.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -121,8 +121,8 @@ bool configure(Transfer& transfer, const HttpClient::Shared& shared) {
     ok = ok && curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer) == CURLE_OK;
     if (job.method == HttpRequest::Method::POST) {
         // Sets the method to POST with the default form content type; the body is copied.
-        ok = ok && curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                                    static_cast<curl_off_t>(job.body.size())) == CURLE_OK;
+        ok = ok &&
+             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size())) == CURLE_OK;
         ok = ok && curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, job.body.c_str()) == CURLE_OK;
     }
     return ok;
@@ -142,8 +142,8 @@ HttpResponse finish(Transfer& transfer, CURLcode result) {
     }
     if (result != CURLE_OK) {
         if (transfer.tooLarge) {
-            response.errorBuffer = "answer longer than " +
-                                   std::to_string(transfer.shared->options.maxResponseBytes) + " bytes";
+            response.errorBuffer =
+                "answer longer than " + std::to_string(transfer.shared->options.maxResponseBytes) + " bytes";
         } else if (result == CURLE_ABORTED_BY_CALLBACK) {
             response.errorBuffer = "aborted";
         } else {
@@ -233,9 +233,7 @@ void HttpClient::destroyInstance() {
     g_sharedClient = nullptr;
 }
 
-size_t HttpClient::dispatchSharedResponses() {
-    return g_sharedClient ? g_sharedClient->dispatchResponses() : 0;
-}
+size_t HttpClient::dispatchSharedResponses() { return g_sharedClient ? g_sharedClient->dispatchResponses() : 0; }
 
 HttpClient::HttpClient(const Options& options) : _shared(std::make_shared<Shared>()) {
     initialiseCurlOnce();

@@ -84,8 +84,8 @@ bool parse(std::string_view bytes, Entries& entries, std::string& error) {
         if (pos >= bytes.size()) return fail("truncated (no trailer)");
         if (bytes.substr(pos, TRAILER.size()) == TRAILER) break;
         size_t keyLength = 0, valueLength = 0;
-        if (!readNumber(bytes, pos, keyLength) || !expect(bytes, pos, ' ') ||
-            !readNumber(bytes, pos, valueLength) || !expect(bytes, pos, '\n')) {
+        if (!readNumber(bytes, pos, keyLength) || !expect(bytes, pos, ' ') || !readNumber(bytes, pos, valueLength) ||
+            !expect(bytes, pos, '\n')) {
             return fail("malformed record header");
         }
         if (keyLength == 0) return fail("empty key");

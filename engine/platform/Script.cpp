@@ -87,8 +87,12 @@ bool runScriptCommands(const std::vector<ScriptCommand>& commands) {
     bool quit = false;
     for (const ScriptCommand& c : commands) {
         switch (c.kind) {
-            case ScriptCommand::Kind::TOUCH_DOWN: events->touchBegan(c.touchId, c.position); break;
-            case ScriptCommand::Kind::TOUCH_MOVE: events->touchMoved(c.touchId, c.position); break;
+            case ScriptCommand::Kind::TOUCH_DOWN:
+                events->touchBegan(c.touchId, c.position);
+                break;
+            case ScriptCommand::Kind::TOUCH_MOVE:
+                events->touchMoved(c.touchId, c.position);
+                break;
             case ScriptCommand::Kind::TOUCH_UP:
             case ScriptCommand::Kind::TOUCH_CANCEL: {
                 // A finger lifts where it last was.
@@ -101,10 +105,18 @@ bool runScriptCommands(const std::vector<ScriptCommand>& commands) {
                 }
                 break;
             }
-            case ScriptCommand::Kind::KEY_DOWN: events->keyPressed(keyCodeFromName(c.argument)); break;
-            case ScriptCommand::Kind::KEY_UP: events->keyReleased(keyCodeFromName(c.argument)); break;
-            case ScriptCommand::Kind::SCREENSHOT: director->requestScreenshot(c.argument); break;
-            case ScriptCommand::Kind::QUIT: quit = true; break;
+            case ScriptCommand::Kind::KEY_DOWN:
+                events->keyPressed(keyCodeFromName(c.argument));
+                break;
+            case ScriptCommand::Kind::KEY_UP:
+                events->keyReleased(keyCodeFromName(c.argument));
+                break;
+            case ScriptCommand::Kind::SCREENSHOT:
+                director->requestScreenshot(c.argument);
+                break;
+            case ScriptCommand::Kind::QUIT:
+                quit = true;
+                break;
         }
     }
     return quit;

@@ -18,7 +18,7 @@ namespace engine {
 
 namespace {
 
-constexpr mode_t FILE_MODE = 0600;   // the store holds account data
+constexpr mode_t FILE_MODE = 0600;  // the store holds account data
 constexpr mode_t FOLDER_MODE = 0700;
 constexpr off_t MAX_FILE_SIZE = 64 * 1024 * 1024;
 
@@ -164,8 +164,8 @@ void UserDefault::setAside(const std::string& reason) {
         log("UserDefault: cannot read %s (%s); kept it as %s and started with defaults", _filePath.c_str(),
             reason.c_str(), target.c_str());
     } else {
-        log("UserDefault: cannot read %s (%s) nor move it aside (%s); started with defaults",
-            _filePath.c_str(), reason.c_str(), std::strerror(errno));
+        log("UserDefault: cannot read %s (%s) nor move it aside (%s); started with defaults", _filePath.c_str(),
+            reason.c_str(), std::strerror(errno));
     }
 }
 

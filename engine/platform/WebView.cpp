@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
-#include "engine/base/Log.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/WebViewNavigator.h"
 #include "engine/scene/Layer.h"

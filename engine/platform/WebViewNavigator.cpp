@@ -41,8 +41,7 @@ bool isWebAddress(const std::string& url) {
 
 }  // namespace
 
-WebViewNavigator::WebViewNavigator(HttpClient* client)
-    : _client(client ? client : HttpClient::getInstance()) {}
+WebViewNavigator::WebViewNavigator(HttpClient* client) : _client(client ? client : HttpClient::getInstance()) {}
 
 WebViewNavigator::~WebViewNavigator() = default;
 
@@ -115,8 +114,8 @@ std::string htmlTitle(const std::string& html) {
     ++start;
     size_t end = findNoCase(html, "</title", start);
     if (end == std::string::npos) return {};
-    static const std::pair<const char*, char> entities[] = {
-        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&apos;", '\''}};
+    static const std::pair<const char*, char> entities[] = {{"&amp;", '&'},  {"&lt;", '<'},   {"&gt;", '>'},
+                                                            {"&quot;", '"'}, {"&#39;", '\''}, {"&apos;", '\''}};
     std::string title;
     bool pendingSpace = false;
     for (size_t pos = start; pos < end && title.size() < MAX_TITLE_LENGTH;) {

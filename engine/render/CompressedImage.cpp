@@ -38,8 +38,8 @@ std::uint16_t readBe16(std::span<const std::uint8_t> bytes, std::size_t offset) 
 }
 
 constexpr std::uint32_t fourCC(char a, char b, char c, char d) {
-    return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 |
-           std::uint32_t(std::uint8_t(c)) << 16 | std::uint32_t(std::uint8_t(d)) << 24;
+    return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 | std::uint32_t(std::uint8_t(c)) << 16 |
+           std::uint32_t(std::uint8_t(d)) << 24;
 }
 
 // Inflates a whole zlib (windowBits 15) or gzip (windowBits 31) stream. Stops at the end of the
@@ -198,8 +198,7 @@ void decodeInterpolatedAlpha(const std::uint8_t* block, std::uint8_t pixels[16][
 }  // namespace
 
 bool isDxtFormat(CompressedFormat format) {
-    return format == CompressedFormat::DXT1 || format == CompressedFormat::DXT3 ||
-           format == CompressedFormat::DXT5;
+    return format == CompressedFormat::DXT1 || format == CompressedFormat::DXT3 || format == CompressedFormat::DXT5;
 }
 
 bool isPvrtcFormat(CompressedFormat format) {
@@ -209,15 +208,24 @@ bool isPvrtcFormat(CompressedFormat format) {
 
 const char* compressedFormatName(CompressedFormat format) {
     switch (format) {
-        case CompressedFormat::DXT1: return "DXT1";
-        case CompressedFormat::DXT3: return "DXT3";
-        case CompressedFormat::DXT5: return "DXT5";
-        case CompressedFormat::RGBA8888: return "RGBA8888";
-        case CompressedFormat::RGB565: return "RGB565";
-        case CompressedFormat::PVRTC2_RGB: return "PVRTC 2bpp RGB";
-        case CompressedFormat::PVRTC2_RGBA: return "PVRTC 2bpp RGBA";
-        case CompressedFormat::PVRTC4_RGB: return "PVRTC 4bpp RGB";
-        case CompressedFormat::PVRTC4_RGBA: return "PVRTC 4bpp RGBA";
+        case CompressedFormat::DXT1:
+            return "DXT1";
+        case CompressedFormat::DXT3:
+            return "DXT3";
+        case CompressedFormat::DXT5:
+            return "DXT5";
+        case CompressedFormat::RGBA8888:
+            return "RGBA8888";
+        case CompressedFormat::RGB565:
+            return "RGB565";
+        case CompressedFormat::PVRTC2_RGB:
+            return "PVRTC 2bpp RGB";
+        case CompressedFormat::PVRTC2_RGBA:
+            return "PVRTC 2bpp RGBA";
+        case CompressedFormat::PVRTC4_RGB:
+            return "PVRTC 4bpp RGB";
+        case CompressedFormat::PVRTC4_RGBA:
+            return "PVRTC 4bpp RGBA";
     }
     return "unknown";
 }
@@ -227,15 +235,21 @@ std::size_t compressedLevelSize(CompressedFormat format, int width, int height) 
     const std::size_t w = std::size_t(width), h = std::size_t(height);
     const std::size_t blocks = ((w + 3) / 4) * ((h + 3) / 4);
     switch (format) {
-        case CompressedFormat::DXT1: return blocks * 8;
+        case CompressedFormat::DXT1:
+            return blocks * 8;
         case CompressedFormat::DXT3:
-        case CompressedFormat::DXT5: return blocks * 16;
-        case CompressedFormat::RGBA8888: return w * h * 4;
-        case CompressedFormat::RGB565: return w * h * 2;
+        case CompressedFormat::DXT5:
+            return blocks * 16;
+        case CompressedFormat::RGBA8888:
+            return w * h * 4;
+        case CompressedFormat::RGB565:
+            return w * h * 2;
         case CompressedFormat::PVRTC2_RGB:
-        case CompressedFormat::PVRTC2_RGBA: return std::max<std::size_t>(w, 16) * std::max<std::size_t>(h, 8) / 4;
+        case CompressedFormat::PVRTC2_RGBA:
+            return std::max<std::size_t>(w, 16) * std::max<std::size_t>(h, 8) / 4;
         case CompressedFormat::PVRTC4_RGB:
-        case CompressedFormat::PVRTC4_RGBA: return std::max<std::size_t>(w, 8) * std::max<std::size_t>(h, 8) / 2;
+        case CompressedFormat::PVRTC4_RGBA:
+            return std::max<std::size_t>(w, 8) * std::max<std::size_t>(h, 8) / 2;
     }
     return 0;
 }
@@ -304,16 +318,37 @@ CompressedImageResult decodePvr(std::span<const std::uint8_t> bytes) {
     image.premultiplied = (flags & 0x02) != 0;
     if ((pixelFormat >> 32) == 0) {
         switch (pixelFormat) {
-            case 0: image.format = CompressedFormat::PVRTC2_RGB; break;
-            case 1: image.format = CompressedFormat::PVRTC2_RGBA; break;
-            case 2: image.format = CompressedFormat::PVRTC4_RGB; break;
-            case 3: image.format = CompressedFormat::PVRTC4_RGBA; break;
-            case 7: image.format = CompressedFormat::DXT1; break;
-            case 8: image.format = CompressedFormat::DXT3; image.premultiplied = true; break;
-            case 9: image.format = CompressedFormat::DXT3; break;
-            case 10: image.format = CompressedFormat::DXT5; image.premultiplied = true; break;
-            case 11: image.format = CompressedFormat::DXT5; break;
-            default: return failure("PVR pixel format " + std::to_string(pixelFormat) + " is not supported");
+            case 0:
+                image.format = CompressedFormat::PVRTC2_RGB;
+                break;
+            case 1:
+                image.format = CompressedFormat::PVRTC2_RGBA;
+                break;
+            case 2:
+                image.format = CompressedFormat::PVRTC4_RGB;
+                break;
+            case 3:
+                image.format = CompressedFormat::PVRTC4_RGBA;
+                break;
+            case 7:
+                image.format = CompressedFormat::DXT1;
+                break;
+            case 8:
+                image.format = CompressedFormat::DXT3;
+                image.premultiplied = true;
+                break;
+            case 9:
+                image.format = CompressedFormat::DXT3;
+                break;
+            case 10:
+                image.format = CompressedFormat::DXT5;
+                image.premultiplied = true;
+                break;
+            case 11:
+                image.format = CompressedFormat::DXT5;
+                break;
+            default:
+                return failure("PVR pixel format " + std::to_string(pixelFormat) + " is not supported");
         }
     } else {
         const std::uint32_t channels = std::uint32_t(pixelFormat);
@@ -336,16 +371,14 @@ CompressedImageResult decodePvr(std::span<const std::uint8_t> bytes) {
     if (mipCount > std::uint32_t(maxLevels(image.width, image.height)))
         return failure("PVR declares more mip levels than its size allows");
     if (metadataSize > bytes.size() - kHeaderSize) return failure("PVR metadata runs past the end of the file");
-    if (!takeLevels(bytes.subspan(kHeaderSize + metadataSize), levels, image, error))
-        return failure("PVR " + error);
+    if (!takeLevels(bytes.subspan(kHeaderSize + metadataSize), levels, image, error)) return failure("PVR " + error);
     CompressedImageResult result;
     result.image = std::move(image);
     return result;
 }
 
 CompressedImageResult decodeDdsGz(std::span<const std::uint8_t> fileBytes) {
-    if (fileBytes.size() < 18 || fileBytes[0] != 0x1f || fileBytes[1] != 0x8b)
-        return failure("not a gzip file");
+    if (fileBytes.size() < 18 || fileBytes[0] != 0x1f || fileBytes[1] != 0x8b) return failure("not a gzip file");
     std::vector<std::uint8_t> dds;
     std::string error;
     if (!inflateStream(fileBytes, 16 + MAX_WBITS, kMaxInflatedBytes, dds, error)) return failure("gzip: " + error);

@@ -12,15 +12,22 @@ namespace {
 
 Texture2D::PixelFormat pixelFormatOf(CompressedFormat f) {
     switch (f) {
-        case CompressedFormat::DXT1: return Texture2D::PixelFormat::DXT1;
-        case CompressedFormat::DXT3: return Texture2D::PixelFormat::DXT3;
-        case CompressedFormat::DXT5: return Texture2D::PixelFormat::DXT5;
+        case CompressedFormat::DXT1:
+            return Texture2D::PixelFormat::DXT1;
+        case CompressedFormat::DXT3:
+            return Texture2D::PixelFormat::DXT3;
+        case CompressedFormat::DXT5:
+            return Texture2D::PixelFormat::DXT5;
         case CompressedFormat::PVRTC2_RGB:
-        case CompressedFormat::PVRTC2_RGBA: return Texture2D::PixelFormat::PVRTC2;
+        case CompressedFormat::PVRTC2_RGBA:
+            return Texture2D::PixelFormat::PVRTC2;
         case CompressedFormat::PVRTC4_RGB:
-        case CompressedFormat::PVRTC4_RGBA: return Texture2D::PixelFormat::PVRTC4;
-        case CompressedFormat::RGB565: return Texture2D::PixelFormat::RGB565;
-        case CompressedFormat::RGBA8888: return Texture2D::PixelFormat::RGBA8888;
+        case CompressedFormat::PVRTC4_RGBA:
+            return Texture2D::PixelFormat::PVRTC4;
+        case CompressedFormat::RGB565:
+            return Texture2D::PixelFormat::RGB565;
+        case CompressedFormat::RGBA8888:
+            return Texture2D::PixelFormat::RGBA8888;
     }
     return Texture2D::PixelFormat::RGBA8888;
 }

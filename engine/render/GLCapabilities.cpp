@@ -15,8 +15,7 @@ PFNGLDELETEVERTEXARRAYSOESPROC deleteVertexArrays = nullptr;
 void loadExtensions(void* (*getProcAddress)(const char*)) {
     genVertexArrays = reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(getProcAddress("glGenVertexArraysOES"));
     bindVertexArray = reinterpret_cast<PFNGLBINDVERTEXARRAYOESPROC>(getProcAddress("glBindVertexArrayOES"));
-    deleteVertexArrays =
-        reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(getProcAddress("glDeleteVertexArraysOES"));
+    deleteVertexArrays = reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(getProcAddress("glDeleteVertexArraysOES"));
 }
 }  // namespace gl
 
@@ -46,8 +45,8 @@ void GLCapabilities::initFromContext() {
     };
     g_real.pvrtc = has("GL_IMG_texture_compression_pvrtc");
     g_real.s3tc = has("GL_EXT_texture_compression_s3tc") || has("GL_EXT_texture_compression_dxt1");
-    g_real.vao = has("GL_OES_vertex_array_object") && gl::genVertexArrays && gl::bindVertexArray &&
-                 gl::deleteVertexArrays;
+    g_real.vao =
+        has("GL_OES_vertex_array_object") && gl::genVertexArrays && gl::bindVertexArray && gl::deleteVertexArrays;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     g_real.maxTextureSize = maxSize > 0 ? maxSize : 2048;

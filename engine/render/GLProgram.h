@@ -17,8 +17,8 @@ public:
     static constexpr unsigned VERTEX_ATTRIB_TEX_COORD = 2;
 
     // Built-in programs, by name.
-    static const char* const SHADER_NAME_POSITION_TEXTURE_COLOR;  // texture × vertex colour
-    static const char* const SHADER_NAME_POSITION_COLOR;          // vertex colour only
+    static const char* const SHADER_NAME_POSITION_TEXTURE_COLOR;        // texture × vertex colour
+    static const char* const SHADER_NAME_POSITION_COLOR;                // vertex colour only
     static const char* const SHADER_NAME_POSITION_TEXTURE_ALPHA_COLOR;  // alpha texture (glyphs) × colour
 
     // Built-in uniforms: u_MVPMatrix (projection × model view) and u_texture (sampler on unit 0).

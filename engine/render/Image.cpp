@@ -70,8 +70,8 @@ void Image::premultiplyAlpha() {
 
 bool Image::saveToPNG(const std::string& path) const {
     if (_width <= 0 || _height <= 0) return false;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(_pixels.data()), _width, _height,
-                                                              32, _width * 4, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(_pixels.data()), _width, _height, 32,
+                                                              _width * 4, SDL_PIXELFORMAT_ABGR8888);
     if (!surface) return false;
     int rc = IMG_SavePNG(surface, path.c_str());
     SDL_FreeSurface(surface);

@@ -32,9 +32,7 @@ SpriteFrame::~SpriteFrame() {
     if (_texture) _texture->release();
 }
 
-SpriteFrame* SpriteFrame::clone() const {
-    return createWithTexture(_texture, _rect, _rotated, _offset, _originalSize);
-}
+SpriteFrame* SpriteFrame::clone() const { return createWithTexture(_texture, _rect, _rotated, _offset, _originalSize); }
 
 struct SpriteFrameCache::Frames {
     std::unordered_map<std::string, SpriteFrame*> byName;  // retained

@@ -12,25 +12,39 @@ namespace {
 
 size_t bytesPerPixel(Texture2D::PixelFormat f) {
     switch (f) {
-        case Texture2D::PixelFormat::RGBA8888: return 4;
-        case Texture2D::PixelFormat::RGB888: return 3;
-        case Texture2D::PixelFormat::RGB565: return 2;
-        case Texture2D::PixelFormat::A8: return 1;
-        default: return 0;
+        case Texture2D::PixelFormat::RGBA8888:
+            return 4;
+        case Texture2D::PixelFormat::RGB888:
+            return 3;
+        case Texture2D::PixelFormat::RGB565:
+            return 2;
+        case Texture2D::PixelFormat::A8:
+            return 1;
+        default:
+            return 0;
     }
 }
 
 const char* formatName(Texture2D::PixelFormat f) {
     switch (f) {
-        case Texture2D::PixelFormat::RGBA8888: return "RGBA8888";
-        case Texture2D::PixelFormat::RGB565: return "RGB565";
-        case Texture2D::PixelFormat::RGB888: return "RGB888";
-        case Texture2D::PixelFormat::A8: return "A8";
-        case Texture2D::PixelFormat::DXT1: return "DXT1";
-        case Texture2D::PixelFormat::DXT3: return "DXT3";
-        case Texture2D::PixelFormat::DXT5: return "DXT5";
-        case Texture2D::PixelFormat::PVRTC4: return "PVRTC4";
-        case Texture2D::PixelFormat::PVRTC2: return "PVRTC2";
+        case Texture2D::PixelFormat::RGBA8888:
+            return "RGBA8888";
+        case Texture2D::PixelFormat::RGB565:
+            return "RGB565";
+        case Texture2D::PixelFormat::RGB888:
+            return "RGB888";
+        case Texture2D::PixelFormat::A8:
+            return "A8";
+        case Texture2D::PixelFormat::DXT1:
+            return "DXT1";
+        case Texture2D::PixelFormat::DXT3:
+            return "DXT3";
+        case Texture2D::PixelFormat::DXT5:
+            return "DXT5";
+        case Texture2D::PixelFormat::PVRTC4:
+            return "PVRTC4";
+        case Texture2D::PixelFormat::PVRTC2:
+            return "PVRTC2";
     }
     return "?";
 }
@@ -82,10 +96,18 @@ bool Texture2D::initWithData(const void* data, size_t size, PixelFormat format, 
     glPixelStorei(GL_UNPACK_ALIGNMENT, bpp == 4 ? 4 : 1);
     GLenum glFormat = GL_RGBA, glType = GL_UNSIGNED_BYTE;
     switch (format) {
-        case PixelFormat::RGB565: glFormat = GL_RGB; glType = GL_UNSIGNED_SHORT_5_6_5; break;
-        case PixelFormat::RGB888: glFormat = GL_RGB; break;
-        case PixelFormat::A8: glFormat = GL_ALPHA; break;
-        default: break;
+        case PixelFormat::RGB565:
+            glFormat = GL_RGB;
+            glType = GL_UNSIGNED_SHORT_5_6_5;
+            break;
+        case PixelFormat::RGB888:
+            glFormat = GL_RGB;
+            break;
+        case PixelFormat::A8:
+            glFormat = GL_ALPHA;
+            break;
+        default:
+            break;
     }
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), width, height, 0, glFormat, glType, data);
     setTexParameters(_params);
@@ -96,12 +118,23 @@ bool Texture2D::initWithCompressedLevels(const uint8_t* const* levels, const siz
                                          PixelFormat format, int width, int height, bool premultiplied) {
     GLenum internal = 0;
     switch (format) {
-        case PixelFormat::DXT1: internal = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT; break;
-        case PixelFormat::DXT3: internal = 0x83F2; break;  // GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
-        case PixelFormat::DXT5: internal = 0x83F3; break;  // GL_COMPRESSED_RGBA_S3TC_DXT5_EXT
-        case PixelFormat::PVRTC4: internal = 0x8C02; break;  // GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG
-        case PixelFormat::PVRTC2: internal = 0x8C03; break;  // GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG
-        default: return false;
+        case PixelFormat::DXT1:
+            internal = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+            break;
+        case PixelFormat::DXT3:
+            internal = 0x83F2;
+            break;  // GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
+        case PixelFormat::DXT5:
+            internal = 0x83F3;
+            break;  // GL_COMPRESSED_RGBA_S3TC_DXT5_EXT
+        case PixelFormat::PVRTC4:
+            internal = 0x8C02;
+            break;  // GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG
+        case PixelFormat::PVRTC2:
+            internal = 0x8C03;
+            break;  // GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG
+        default:
+            return false;
     }
     if (width <= 0 || height <= 0 || levelCount <= 0) return false;
     _width = width;
@@ -159,12 +192,17 @@ void Texture2D::setAliasTexParameters() {
 size_t Texture2D::getMemoryBytes() const {
     size_t pixels = static_cast<size_t>(_width) * static_cast<size_t>(_height);
     switch (_format) {
-        case PixelFormat::DXT1: return pixels / 2;
+        case PixelFormat::DXT1:
+            return pixels / 2;
         case PixelFormat::DXT3:
-        case PixelFormat::DXT5: return pixels;
-        case PixelFormat::PVRTC4: return pixels / 2;
-        case PixelFormat::PVRTC2: return pixels / 4;
-        default: return pixels * bytesPerPixel(_format);
+        case PixelFormat::DXT5:
+            return pixels;
+        case PixelFormat::PVRTC4:
+            return pixels / 2;
+        case PixelFormat::PVRTC2:
+            return pixels / 4;
+        default:
+            return pixels * bytesPerPixel(_format);
     }
 }
 

@@ -199,7 +199,7 @@ protected:
     mutable Mat4 _transform;
     mutable bool _transformDirty = true;
     bool _transformUpdated = true;  // changed since the last visit (drives FLAGS_TRANSFORM_DIRTY)
-    Mat4 _modelViewTransform;  // node to world at the last visit
+    Mat4 _modelViewTransform;       // node to world at the last visit
 
     bool _visible = true;
     uint8_t _realOpacity = 255;
@@ -221,8 +221,8 @@ public:
 protected:
     void* _userData = nullptr;
 
-    Node* _parent = nullptr;          // not retained
-    std::vector<Node*> _children;     // retained
+    Node* _parent = nullptr;       // not retained
+    std::vector<Node*> _children;  // retained
     bool _reorderChildDirty = false;
     bool _running = false;
 

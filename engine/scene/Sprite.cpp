@@ -196,10 +196,14 @@ void Sprite::updateTexCoords() {
         bottom = (_rect.origin.y + _rect.size.width) / atlasH;
         if (_flippedX) std::swap(top, bottom);
         if (_flippedY) std::swap(left, right);
-        _quad.bl.u = left;  _quad.bl.v = top;
-        _quad.br.u = left;  _quad.br.v = bottom;
-        _quad.tl.u = right; _quad.tl.v = top;
-        _quad.tr.u = right; _quad.tr.v = bottom;
+        _quad.bl.u = left;
+        _quad.bl.v = top;
+        _quad.br.u = left;
+        _quad.br.v = bottom;
+        _quad.tl.u = right;
+        _quad.tl.v = top;
+        _quad.tr.u = right;
+        _quad.tr.v = bottom;
     } else {
         left = _rect.origin.x / atlasW;
         right = (_rect.origin.x + _rect.size.width) / atlasW;
@@ -207,10 +211,14 @@ void Sprite::updateTexCoords() {
         bottom = (_rect.origin.y + _rect.size.height) / atlasH;
         if (_flippedX) std::swap(left, right);
         if (_flippedY) std::swap(top, bottom);
-        _quad.bl.u = left;  _quad.bl.v = bottom;
-        _quad.br.u = right; _quad.br.v = bottom;
-        _quad.tl.u = left;  _quad.tl.v = top;
-        _quad.tr.u = right; _quad.tr.v = top;
+        _quad.bl.u = left;
+        _quad.bl.v = bottom;
+        _quad.br.u = right;
+        _quad.br.v = bottom;
+        _quad.tl.u = left;
+        _quad.tl.v = top;
+        _quad.tr.u = right;
+        _quad.tr.v = top;
     }
 }
 

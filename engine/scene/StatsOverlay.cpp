@@ -89,7 +89,8 @@ void StatsOverlay::draw(Renderer* renderer, unsigned drawCalls, unsigned vertice
     panel.bl.u = panel.br.u = panel.tl.u = panel.tr.u = 0.5f;
     panel.bl.v = panel.br.v = panel.tl.v = panel.tr.v = 0.5f;
     _impl->quads.push_back(panel);
-    for (int i = 0; i < 3; ++i) _impl->addText(lines[i], 2 * pixel, pixel + static_cast<float>(2 - i) * 7 * pixel, pixel);
+    for (int i = 0; i < 3; ++i)
+        _impl->addText(lines[i], 2 * pixel, pixel + static_cast<float>(2 - i) * 7 * pixel, pixel);
     _impl->command.init(1e9f, white->getName(),
                         GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR),
                         BlendFunc::ALPHA_NON_PREMULTIPLIED, _impl->quads.data(), _impl->quads.size(), Mat4::IDENTITY);

@@ -19,8 +19,8 @@ public:
 
 private:
     bool initWith(float duration, Scene* incoming, Scene* outgoing, const Color3B& color);
-    Scene* _in = nullptr;   // retained
-    Scene* _out = nullptr;  // retained
+    Scene* _in = nullptr;    // retained
+    Scene* _out = nullptr;   // retained
     Node* _cover = nullptr;  // colour layer over both, child of this scene
     float _duration = 0.f;
     float _elapsed = 0.f;

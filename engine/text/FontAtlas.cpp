@@ -17,7 +17,7 @@ namespace engine {
 
 namespace {
 
-constexpr int kPadding = 1;         // empty pixels around every glyph, so linear filtering never bleeds
+constexpr int kPadding = 1;          // empty pixels around every glyph, so linear filtering never bleeds
 constexpr int kMaxAtlasSize = 2048;  // what every phone GPU we target supports
 
 uint64_t g_rasterisedGlyphs = 0;

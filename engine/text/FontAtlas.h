@@ -16,7 +16,7 @@ struct GlyphInfo {
     int x = 0, y = 0, width = 0, height = 0;
     // Offset of the bitmap's top left from the pen position on the baseline, pixels, y up.
     int bearingX = 0, bearingY = 0;
-    float advance = 0.f;  // pixels
+    float advance = 0.f;   // pixels
     bool missing = false;  // drawn as the replacement box
 };
 
@@ -86,7 +86,7 @@ private:
     uint32_t _texture = 0;
     int _textureWidth = 0;
     int _textureHeight = 0;
-    int _dirtyTop = 0;     // rows [_dirtyTop, _dirtyBottom) changed since the last upload
+    int _dirtyTop = 0;  // rows [_dirtyTop, _dirtyBottom) changed since the last upload
     int _dirtyBottom = 0;
 };
 

@@ -17,8 +17,8 @@ using FontData = std::shared_ptr<const std::vector<uint8_t>>;
 
 struct Cache {
     std::map<std::pair<std::string, int>, std::shared_ptr<FontAtlas>> atlases;  // by full path and size
-    std::map<std::string, FontData> files;      // font bytes by full path; null when unusable
-    std::set<std::string> reported;             // font names already reported missing
+    std::map<std::string, FontData> files;  // font bytes by full path; null when unusable
+    std::set<std::string> reported;         // font names already reported missing
 };
 
 Cache& cache() {

@@ -50,8 +50,8 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
 Label::Label() = default;
 Label::~Label() = default;
 
-bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                        const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
+                        TextHAlignment hAlignment, TextVAlignment vAlignment) {
     if (!Node::init()) return false;
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     setGLProgram(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_COLOR));
@@ -217,13 +217,17 @@ bool Label::layoutOnce() {
         float v1 = static_cast<float>(g.y) / atlasHeight, v2 = static_cast<float>(g.y + g.height) / atlasHeight;
         V3F_C4B_T2F_Quad quad;
         quad.tl.vertices = Vec3(x1, y2, 0);
-        quad.tl.u = u1; quad.tl.v = v1;
+        quad.tl.u = u1;
+        quad.tl.v = v1;
         quad.bl.vertices = Vec3(x1, y1, 0);
-        quad.bl.u = u1; quad.bl.v = v2;
+        quad.bl.u = u1;
+        quad.bl.v = v2;
         quad.tr.vertices = Vec3(x2, y2, 0);
-        quad.tr.u = u2; quad.tr.v = v1;
+        quad.tr.u = u2;
+        quad.tr.v = v1;
         quad.br.vertices = Vec3(x2, y1, 0);
-        quad.br.u = u2; quad.br.v = v2;
+        quad.br.u = u2;
+        quad.br.v = v2;
         _quads.push_back(quad);
     }
     if (atlas.getGeneration() != generation) return false;

@@ -25,16 +25,24 @@ std::u32string decodeUtf8(std::string_view text) {
         char32_t cp = 0;
         char32_t minimum = 0;
         if ((lead & 0xE0) == 0xC0) {
-            length = 2; cp = lead & 0x1F; minimum = 0x80;
+            length = 2;
+            cp = lead & 0x1F;
+            minimum = 0x80;
         } else if ((lead & 0xF0) == 0xE0) {
-            length = 3; cp = lead & 0x0F; minimum = 0x800;
+            length = 3;
+            cp = lead & 0x0F;
+            minimum = 0x800;
         } else if ((lead & 0xF8) == 0xF0) {
-            length = 4; cp = lead & 0x07; minimum = 0x10000;
+            length = 4;
+            cp = lead & 0x07;
+            minimum = 0x10000;
         }
         bool valid = length != 0 && i + length <= n;
         for (size_t k = 1; valid && k < length; ++k) {
-            if (!isContinuation(bytes[i + k])) valid = false;
-            else cp = (cp << 6) | (bytes[i + k] & 0x3F);
+            if (!isContinuation(bytes[i + k]))
+                valid = false;
+            else
+                cp = (cp << 6) | (bytes[i + k] & 0x3F);
         }
         if (valid && (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) valid = false;
         if (!valid) {

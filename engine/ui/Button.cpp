@@ -9,9 +9,7 @@
 
 namespace engine {
 
-Button* Button::create() {
-    return createAutoreleased<Button>();
-}
+Button* Button::create() { return createAutoreleased<Button>(); }
 
 Button* Button::create(const std::string& normalImage, const std::string& pressedImage,
                        const std::string& disabledImage, TextureResType type) {
@@ -202,9 +200,7 @@ void Button::setTitleText(const std::string& text) {
     refreshPressState();
 }
 
-std::string Button::getTitleText() const {
-    return _titleRenderer ? _titleRenderer->getString() : std::string();
-}
+std::string Button::getTitleText() const { return _titleRenderer ? _titleRenderer->getString() : std::string(); }
 
 void Button::setTitleColor(const Color3B& color) {
     _titleColor = color;

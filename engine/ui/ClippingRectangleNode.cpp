@@ -2,9 +2,7 @@
 
 namespace engine {
 
-ClippingRectangleNode* ClippingRectangleNode::create() {
-    return createAutoreleased<ClippingRectangleNode>();
-}
+ClippingRectangleNode* ClippingRectangleNode::create() { return createAutoreleased<ClippingRectangleNode>(); }
 
 ClippingRectangleNode* ClippingRectangleNode::create(const Rect& clippingRegion) {
     ClippingRectangleNode* node = create();
@@ -12,9 +10,7 @@ ClippingRectangleNode* ClippingRectangleNode::create(const Rect& clippingRegion)
     return node;
 }
 
-bool ClippingRectangleNode::init() {
-    return Node::init();
-}
+bool ClippingRectangleNode::init() { return Node::init(); }
 
 bool ClippingRectangleNode::clipsInWorldPoint(const Vec2& worldPoint) const {
     if (!_clippingEnabled) return true;

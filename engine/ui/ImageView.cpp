@@ -5,9 +5,7 @@
 
 namespace engine {
 
-ImageView* ImageView::create() {
-    return createAutoreleased<ImageView>();
-}
+ImageView* ImageView::create() { return createAutoreleased<ImageView>(); }
 
 ImageView* ImageView::create(const std::string& imageFileName, TextureResType type) {
     ImageView* view = create();

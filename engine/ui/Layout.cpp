@@ -6,9 +6,7 @@
 
 namespace engine {
 
-Layout* Layout::create() {
-    return createAutoreleased<Layout>();
-}
+Layout* Layout::create() { return createAutoreleased<Layout>(); }
 
 bool Layout::init() {
     if (!Widget::init()) return false;
@@ -24,8 +22,8 @@ void Layout::setBackGroundColorType(BackGroundColorType type) {
         return;
     }
     if (!_colorLayer) {
-        _colorLayer = LayerColor::create(Color4B(_backGroundColor, _backGroundOpacity), _contentSize.width,
-                                         _contentSize.height);
+        _colorLayer =
+            LayerColor::create(Color4B(_backGroundColor, _backGroundOpacity), _contentSize.width, _contentSize.height);
         _colorLayer->setPosition(Vec2::ZERO);
         addProtectedChild(_colorLayer, -2);
     }
@@ -82,9 +80,7 @@ void Layout::onSizeChanged() {
     }
 }
 
-bool Layout::hidesPointFromChildren(const Vec2& worldPoint) const {
-    return _clippingEnabled && !hitTest(worldPoint);
-}
+bool Layout::hidesPointFromChildren(const Vec2& worldPoint) const { return _clippingEnabled && !hitTest(worldPoint); }
 
 void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;

@@ -21,9 +21,7 @@ constexpr float kBounceRate = 12.f;
 constexpr float kVelocityWindow = 0.1f;
 }  // namespace
 
-ListView* ListView::create() {
-    return createAutoreleased<ListView>();
-}
+ListView* ListView::create() { return createAutoreleased<ListView>(); }
 
 bool ListView::init() {
     if (!Layout::init()) return false;
@@ -43,9 +41,7 @@ void ListView::addChild(Node* child, int localZOrder) {
     }
 }
 
-void ListView::pushBackCustomItem(Widget* item) {
-    addChild(item);
-}
+void ListView::pushBackCustomItem(Widget* item) { addChild(item); }
 
 void ListView::insertCustomItem(Widget* item, size_t index) {
     if (!item) return;
@@ -80,9 +76,7 @@ void ListView::removeAllItems() {
     for (Widget* item : std::vector<Widget*>(_items)) removeChild(item, true);
 }
 
-Widget* ListView::getItem(size_t index) const {
-    return index < _items.size() ? _items[index] : nullptr;
-}
+Widget* ListView::getItem(size_t index) const { return index < _items.size() ? _items[index] : nullptr; }
 
 long ListView::getIndex(const Widget* item) const {
     auto it = std::find(_items.begin(), _items.end(), item);
@@ -99,9 +93,7 @@ void ListView::setGravity(Gravity gravity) {
     relayout();
 }
 
-void ListView::refreshView() {
-    relayout();
-}
+void ListView::refreshView() { relayout(); }
 
 void ListView::onSizeChanged() {
     Layout::onSizeChanged();
@@ -144,9 +136,7 @@ void ListView::applyOffset() {
 
 // --- scrolling ---------------------------------------------------------------------------------
 
-float ListView::getMaxScrollOffset() const {
-    return std::max(0.f, _itemsHeight - _contentSize.height);
-}
+float ListView::getMaxScrollOffset() const { return std::max(0.f, _itemsHeight - _contentSize.height); }
 
 Size ListView::getInnerContainerSize() const {
     return Size(_contentSize.width, std::max(_contentSize.height, _itemsHeight));
@@ -158,9 +148,7 @@ float ListView::getScrolledPercentVertical() const {
     return clampValue(_offset / max * 100.f, 0.f, 100.f);
 }
 
-bool ListView::outOfRange() const {
-    return _offset < 0.f || _offset > getMaxScrollOffset();
-}
+bool ListView::outOfRange() const { return _offset < 0.f || _offset > getMaxScrollOffset(); }
 
 void ListView::setOffset(float offset) {
     if (std::isnan(offset) || offset == _offset) return;
@@ -199,13 +187,9 @@ void ListView::dragBy(float delta) {
     setOffset(clampValue(offset, -limit, max + limit));
 }
 
-void ListView::jumpToTop() {
-    jumpToPercentVertical(0.f);
-}
+void ListView::jumpToTop() { jumpToPercentVertical(0.f); }
 
-void ListView::jumpToBottom() {
-    jumpToPercentVertical(100.f);
-}
+void ListView::jumpToBottom() { jumpToPercentVertical(100.f); }
 
 void ListView::jumpToPercentVertical(float percent) {
     stopScrolling();
@@ -213,13 +197,9 @@ void ListView::jumpToPercentVertical(float percent) {
     setOffset(getMaxScrollOffset() * clampValue(percent, 0.f, 100.f) / 100.f);
 }
 
-void ListView::scrollToTop(float seconds, bool attenuated) {
-    scrollToPercentVertical(0.f, seconds, attenuated);
-}
+void ListView::scrollToTop(float seconds, bool attenuated) { scrollToPercentVertical(0.f, seconds, attenuated); }
 
-void ListView::scrollToBottom(float seconds, bool attenuated) {
-    scrollToPercentVertical(100.f, seconds, attenuated);
-}
+void ListView::scrollToBottom(float seconds, bool attenuated) { scrollToPercentVertical(100.f, seconds, attenuated); }
 
 void ListView::scrollToPercentVertical(float percent, float seconds, bool attenuated) {
     if (!(seconds > 0.f)) {
@@ -295,8 +275,7 @@ void ListView::update(float dt) {
                     setOffset(clampValue(_offset, -limit, max + limit));
                     startBounce();
                 }
-            } else if (std::abs(_velocity) < kRestSpeed ||
-                       ((_offset <= 0.f || _offset >= max) && !_bounceEnabled)) {
+            } else if (std::abs(_velocity) < kRestSpeed || ((_offset <= 0.f || _offset >= max) && !_bounceEnabled)) {
                 _motion = Motion::NONE;
                 _velocity = 0.f;
                 endSession();
@@ -330,9 +309,7 @@ void ListView::update(float dt) {
 
 // --- touches -----------------------------------------------------------------------------------
 
-float ListView::toListY(const Vec2& worldPoint) const {
-    return convertToNodeSpace(worldPoint).y;
-}
+float ListView::toListY(const Vec2& worldPoint) const { return convertToNodeSpace(worldPoint).y; }
 
 long ListView::itemIndexAt(const Vec2& worldPoint) const {
     for (size_t i = 0; i < _items.size(); ++i) {

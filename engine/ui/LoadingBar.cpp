@@ -7,9 +7,7 @@
 
 namespace engine {
 
-LoadingBar* LoadingBar::create() {
-    return createAutoreleased<LoadingBar>();
-}
+LoadingBar* LoadingBar::create() { return createAutoreleased<LoadingBar>(); }
 
 LoadingBar* LoadingBar::create(const std::string& textureName, float percentage) {
     return create(textureName, TextureResType::LOCAL, percentage);

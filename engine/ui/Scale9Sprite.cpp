@@ -13,9 +13,7 @@
 
 namespace engine {
 
-Scale9Sprite* Scale9Sprite::create() {
-    return createAutoreleased<Scale9Sprite>();
-}
+Scale9Sprite* Scale9Sprite::create() { return createAutoreleased<Scale9Sprite>(); }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& capInsets) {
     auto* s = new Scale9Sprite();
@@ -64,8 +62,8 @@ bool Scale9Sprite::initWithFile(const std::string& file, const Rect& capInsets) 
         log("Scale9Sprite: cannot load \"%s\"", file.c_str());
         return false;
     }
-    return initWithSpriteFrame(
-        SpriteFrame::createWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize())), capInsets);
+    return initWithSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize())),
+                               capInsets);
 }
 
 bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
@@ -74,13 +72,9 @@ bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets
     return true;
 }
 
-Texture2D* Scale9Sprite::getTexture() const {
-    return _frame ? _frame->getTexture() : nullptr;
-}
+Texture2D* Scale9Sprite::getTexture() const { return _frame ? _frame->getTexture() : nullptr; }
 
-Size Scale9Sprite::getOriginalSize() const {
-    return _frame ? _frame->getOriginalSize() : Size::ZERO;
-}
+Size Scale9Sprite::getOriginalSize() const { return _frame ? _frame->getOriginalSize() : Size::ZERO; }
 
 void Scale9Sprite::setSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
     if (frame) frame->retain();
@@ -172,15 +166,14 @@ void Scale9Sprite::rebuildQuads() {
     const float pys[4] = {image.height, image.height - bottom, top, 0.f};  // image rows from the top
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
-            addCell(xs[col], xs[col + 1], ys[row], ys[row + 1], pxs[col], pxs[col + 1], pys[row],
-                    pys[row + 1]);
+            addCell(xs[col], xs[col + 1], ys[row], ys[row + 1], pxs[col], pxs[col + 1], pys[row], pys[row + 1]);
         }
     }
     updateColors();
 }
 
-void Scale9Sprite::addCell(float x0, float x1, float y0, float y1, float pxLeft, float pxRight,
-                           float pyBottom, float pyTop) {
+void Scale9Sprite::addCell(float x0, float x1, float y0, float y1, float pxLeft, float pxRight, float pyBottom,
+                           float pyTop) {
     if (x1 - x0 <= 0.f || y1 - y0 <= 0.f) return;
     const float fillLeft = _fillFrom * _contentSize.width, fillRight = _fillTo * _contentSize.width;
     float a = std::max(x0, fillLeft), b = std::min(x1, fillRight);

@@ -24,8 +24,7 @@ public:
     static Scale9Sprite* create();
     static Scale9Sprite* create(const std::string& file, const Rect& capInsets = Rect::ZERO);
     static Scale9Sprite* createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect::ZERO);
-    static Scale9Sprite* createWithSpriteFrameName(const std::string& name,
-                                                   const Rect& capInsets = Rect::ZERO);
+    static Scale9Sprite* createWithSpriteFrameName(const std::string& name, const Rect& capInsets = Rect::ZERO);
     Scale9Sprite();
     ~Scale9Sprite() override;
     bool init() override;
@@ -63,8 +62,7 @@ public:
 
 private:
     void rebuildQuads();
-    void addCell(float x0, float x1, float y0, float y1, float pxLeft, float pxRight, float pyBottom,
-                 float pyTop);
+    void addCell(float x0, float x1, float y0, float y1, float pxLeft, float pxRight, float pyBottom, float pyTop);
     void updateColors();
 
     SpriteFrame* _frame = nullptr;  // retained

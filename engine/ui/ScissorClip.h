@@ -30,7 +30,6 @@ private:
     Rect _rect;
 };
 
-
 // Whether `worldPoint` lies in `rect` of the node whose node-to-world transform is `nodeToWorld`.
 // False when the transform cannot be inverted (a node scaled to zero covers nothing).
 bool rectContainsWorldPoint(const Mat4& nodeToWorld, const Rect& rect, const Vec2& worldPoint);

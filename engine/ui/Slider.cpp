@@ -10,9 +10,7 @@
 
 namespace engine {
 
-Slider* Slider::create() {
-    return createAutoreleased<Slider>();
-}
+Slider* Slider::create() { return createAutoreleased<Slider>(); }
 
 Slider* Slider::create(const std::string& barTextureName, const std::string& normalBallTextureName,
                        TextureResType type) {
@@ -49,8 +47,7 @@ bool Slider::init() {
     return true;
 }
 
-void Slider::loadInto(Scale9Sprite* renderer, const std::string& fileName, TextureResType type,
-                      bool* loaded) {
+void Slider::loadInto(Scale9Sprite* renderer, const std::string& fileName, TextureResType type, bool* loaded) {
     if (fileName.empty()) return;
     SpriteFrame* frame = ui::loadImageFrame(fileName, type, "Slider");
     if (!frame) return;
@@ -70,8 +67,8 @@ void Slider::loadProgressBarTexture(const std::string& fileName, TextureResType 
     onSizeChanged();
 }
 
-void Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed,
-                                  const std::string& disabled, TextureResType type) {
+void Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed, const std::string& disabled,
+                                  TextureResType type) {
     loadSlidBallTextureNormal(normal, type);
     loadSlidBallTexturePressed(pressed, type);
     loadSlidBallTextureDisabled(disabled, type);
@@ -149,8 +146,8 @@ bool Slider::hitTest(const Vec2& worldPoint) const {
     if (Widget::hitTest(worldPoint)) return true;
     // The thumb usually stands out above and below the bar.
     Rect ball(Vec2::ZERO, _ballNormal->getContentSize());
-    Mat4 ballToWorld = getNodeToWorldTransform() * _slidBall->getNodeToParentTransform() *
-                       _ballNormal->getNodeToParentTransform();
+    Mat4 ballToWorld =
+        getNodeToWorldTransform() * _slidBall->getNodeToParentTransform() * _ballNormal->getNodeToParentTransform();
     return rectContainsWorldPoint(ballToWorld, ball, worldPoint);
 }
 
@@ -205,16 +202,10 @@ void Slider::showBall(Scale9Sprite* visible) {
     for (Scale9Sprite* ball : {_ballNormal, _ballPressed, _ballDisabled}) ball->setVisible(ball == visible);
 }
 
-void Slider::onPressStateChangedToNormal() {
-    showBall(_ballNormal);
-}
+void Slider::onPressStateChangedToNormal() { showBall(_ballNormal); }
 
-void Slider::onPressStateChangedToPressed() {
-    showBall(_ballPressedLoaded ? _ballPressed : _ballNormal);
-}
+void Slider::onPressStateChangedToPressed() { showBall(_ballPressedLoaded ? _ballPressed : _ballNormal); }
 
-void Slider::onPressStateChangedToDisabled() {
-    showBall(_ballDisabledLoaded ? _ballDisabled : _ballNormal);
-}
+void Slider::onPressStateChangedToDisabled() { showBall(_ballDisabledLoaded ? _ballDisabled : _ballNormal); }
 
 }  // namespace engine

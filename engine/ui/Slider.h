@@ -31,8 +31,7 @@ public:
                               const std::string& disabled = "", TextureResType type = TextureResType::LOCAL);
     void loadSlidBallTextureNormal(const std::string& fileName, TextureResType type = TextureResType::LOCAL);
     void loadSlidBallTexturePressed(const std::string& fileName, TextureResType type = TextureResType::LOCAL);
-    void loadSlidBallTextureDisabled(const std::string& fileName,
-                                     TextureResType type = TextureResType::LOCAL);
+    void loadSlidBallTextureDisabled(const std::string& fileName, TextureResType type = TextureResType::LOCAL);
 
     // Clamped to 0 … max. Setting it reports nothing; only the player's changes are events.
     void setPercent(int percent);

@@ -10,9 +10,7 @@
 
 namespace engine {
 
-Widget* Widget::create() {
-    return createAutoreleased<Widget>();
-}
+Widget* Widget::create() { return createAutoreleased<Widget>(); }
 
 Widget::Widget() = default;
 

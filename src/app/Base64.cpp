@@ -16,8 +16,8 @@ std::string base64Encode(const std::string& bytes) {
 std::string base64Decode(const std::string& text) {
     if (text.empty() || text.size() % 4 != 0) return {};
     std::vector<unsigned char> out(text.size() / 4 * 3 + 1);
-    int length = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                 static_cast<int>(text.size()));
+    int length =
+        EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (length < 0) return {};
     // The decoder turns the padding into zero bytes; the padding of the last group gives no bytes.
     size_t padding = 0;

@@ -18,9 +18,9 @@ public:
         auto size = engine::Director::getInstance()->getVisibleSize();
         addChild(engine::LayerColor::create(engine::Color4B(244, 236, 220, 255)), -1);
         for (int i = 0; i < 12; ++i) {
-            auto* card = engine::LayerColor::create(engine::Color4B(static_cast<uint8_t>(60 + i * 15), 120,
-                                                                    static_cast<uint8_t>(200 - i * 10), 255),
-                                                    80, 80);
+            auto* card = engine::LayerColor::create(
+                engine::Color4B(static_cast<uint8_t>(60 + i * 15), 120, static_cast<uint8_t>(200 - i * 10), 255), 80,
+                80);
             card->setIgnoreAnchorPointForPosition(false);
             card->setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE);
             card->setPosition(size.width * (0.1f + 0.07f * static_cast<float>(i)), size.height * 0.5f);

@@ -130,8 +130,7 @@ bool GameApplication::applicationDidFinishLaunching() {
         configuration = GameConfiguration::get();
         if (!configuration->isLoaded()) {
             engine::log("Cannot start: %s", configuration->getLoadError().c_str());
-            engine::showMessageBox("Configuration error",
-                                   "The game cannot start.\n" + configuration->getLoadError());
+            engine::showMessageBox("Configuration error", "The game cannot start.\n" + configuration->getLoadError());
             setExitStatus(1);
             return false;
         }
@@ -146,8 +145,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     engine::log("starteedd");
 
     // 5. The in-game sheet stays in the cache for the life of the process.
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
-        "UserInterface/ingame.plist", getCompressedTexturePath("UserInterface/ingame"));
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("UserInterface/ingame.plist",
+                                                                     getCompressedTexturePath("UserInterface/ingame"));
 
     // 6. The first scene.
     engine::Scene* first = nullptr;

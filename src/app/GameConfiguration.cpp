@@ -2,11 +2,11 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <locale.h>
 #include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 
 #include "app/AssetLoading.h"
 #include "app/EncryptedUserDefault.h"
@@ -113,8 +113,8 @@ bool GameConfiguration::read(std::vector<char>& text, std::string& problem) {
     try {
         document.parse<rapidxml::parse_no_data_nodes | rapidxml::parse_declaration_node>(text.data());
     } catch (const rapidxml::parse_error& error) {
-        problem = std::string("XML error: ") + error.what() + " at byte " +
-                  std::to_string(error.where<char>() - text.data());
+        problem =
+            std::string("XML error: ") + error.what() + " at byte " + std::to_string(error.where<char>() - text.data());
         return false;
     }
     XmlNode* config = document.first_node("Config");
@@ -153,7 +153,8 @@ bool GameConfiguration::read(std::vector<char>& text, std::string& problem) {
     // world from its first <Stage> a stage, every element of a stage from its first <Level> a level.
     for (XmlNode* world = config->first_node("World"); world; world = world->next_sibling()) {
         if (std::string(world->name()) != "World") {
-            problem = "<" + std::string(world->name()) + "> after the first <World> (the World elements must come last)";
+            problem =
+                "<" + std::string(world->name()) + "> after the first <World> (the World elements must come last)";
             return false;
         }
         const char* worldName = attribute(world, "name");
@@ -237,8 +238,7 @@ bool GameConfiguration::read(std::vector<char>& text, std::string& problem) {
            readBool("LevelUnlockingEnabled", _levelUnlockingEnabled) &&
            readBool("DevelopmentUIEnabled", _developmentUIEnabled) && readFloat("BaseSpeed", _baseSpeed) &&
            readFloat("RotationSpeed", _rotationSpeed) && readFloat("BoostSpeed", _boostSpeed) &&
-           readFloat("BoostAcceleration", _boostAcceleration) &&
-           readFloat("BoostDeacceleration", _boostDeacceleration);
+           readFloat("BoostAcceleration", _boostAcceleration) && readFloat("BoostDeacceleration", _boostDeacceleration);
 }
 
 // --- catalogue ---------------------------------------------------------------------------------

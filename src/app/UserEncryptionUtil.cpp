@@ -6,8 +6,8 @@
 #include "app/EncryptionUtil.h"
 #include "engine/platform/UserDefault.h"
 
-void UserEncryptionUtil::setStringForKey(engine::UserDefault* store, const std::string& key,
-                                         const std::string& value, const std::string& secret) {
+void UserEncryptionUtil::setStringForKey(engine::UserDefault* store, const std::string& key, const std::string& value,
+                                         const std::string& secret) {
     if (!store) return;
     std::string scrambled(value.c_str());  // up to the first zero byte
     EncryptionUtil::Encrypt(scrambled, secret);

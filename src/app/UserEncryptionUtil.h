@@ -14,6 +14,5 @@ public:
     static void setStringForKey(engine::UserDefault* store, const std::string& key, const std::string& value,
                                 const std::string& secret);
     // The value, or "" when the key is absent, not Base64 of a multiple-of-4 length, or without a store.
-    static std::string getStringForKey(engine::UserDefault* store, const std::string& key,
-                                       const std::string& secret);
+    static std::string getStringForKey(engine::UserDefault* store, const std::string& key, const std::string& secret);
 };

@@ -176,14 +176,30 @@ void eliminateSpecialChars(std::string& text) {
             continue;
         }
         switch (static_cast<unsigned char>(text[i])) {
-            case 0xE4: out += "ae"; break;
-            case 0xF6: out += "oe"; break;
-            case 0xFC: out += "ue"; break;
-            case 0xC4: out += "Ae"; break;
-            case 0xD6: out += "Oe"; break;
-            case 0xDC: out += "Ue"; break;
-            case 0xDF: out += "s"; break;
-            default: out += text[i]; break;
+            case 0xE4:
+                out += "ae";
+                break;
+            case 0xF6:
+                out += "oe";
+                break;
+            case 0xFC:
+                out += "ue";
+                break;
+            case 0xC4:
+                out += "Ae";
+                break;
+            case 0xD6:
+                out += "Oe";
+                break;
+            case 0xDC:
+                out += "Ue";
+                break;
+            case 0xDF:
+                out += "s";
+                break;
+            default:
+                out += text[i];
+                break;
         }
         ++i;
     }

@@ -37,8 +37,7 @@ const char* const kListBackground = "Textures/Tileable/listviewbg.png";
 
 // The game's font (copied into the assets by scripts/setup), else the system's copy of the same file.
 std::string galleryFont() {
-    for (const char* path :
-         {"Fonts/Comfortaa-Bold.ttf", "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"}) {
+    for (const char* path : {"Fonts/Comfortaa-Bold.ttf", "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"}) {
         if (FileUtils::getInstance()->isFileExist(path)) return path;
     }
     return "Fonts/Comfortaa-Bold.ttf";
@@ -103,9 +102,7 @@ Scene* WidgetGallery::createScene() {
     return scene;
 }
 
-WidgetGallery* WidgetGallery::create() {
-    return createAutoreleased<WidgetGallery>();
-}
+WidgetGallery* WidgetGallery::create() { return createAutoreleased<WidgetGallery>(); }
 
 bool WidgetGallery::init() {
     if (!Layer::init()) return false;
@@ -149,9 +146,7 @@ Label* WidgetGallery::addCaption(const std::string& text, float x, float y, Node
     return caption;
 }
 
-void WidgetGallery::showEvent(const std::string& text) {
-    _status->setString(text);
-}
+void WidgetGallery::showEvent(const std::string& text) { _status->setString(text); }
 
 void WidgetGallery::addButtons(float x) {
     addHeading("Buttons", x, 630);
@@ -172,8 +167,8 @@ void WidgetGallery::addButtons(float x) {
     }
     addCaption("frames of the sprite sheet, tinted", x, 512);
 
-    Button* states = Button::create("gallery/capsule-normal.png", "gallery/capsule-pressed.png",
-                                    "gallery/capsule-disabled.png");
+    Button* states =
+        Button::create("gallery/capsule-normal.png", "gallery/capsule-pressed.png", "gallery/capsule-disabled.png");
     states->setTitleFontName(_font);
     states->setTitleFontSize(22);
     states->setTitleText("Pressed image");
@@ -181,8 +176,8 @@ void WidgetGallery::addButtons(float x) {
     states->addTouchEventListener(report("\"Pressed image\""));
     addChild(states);
 
-    Button* disabled = Button::create("gallery/capsule-normal.png", "gallery/capsule-pressed.png",
-                                      "gallery/capsule-disabled.png");
+    Button* disabled =
+        Button::create("gallery/capsule-normal.png", "gallery/capsule-pressed.png", "gallery/capsule-disabled.png");
     disabled->setTitleFontName(_font);
     disabled->setTitleFontSize(22);
     disabled->setTitleText("Disabled");
@@ -315,8 +310,7 @@ void WidgetGallery::addList(float x) {
         auto* l = static_cast<ListView*>(sender);
         if (type == ListView::ScrollEventType::SCROLLING_BEGAN) _listCaption->setString("scrolling");
         if (type == ListView::ScrollEventType::SCROLLING_ENDED) {
-            _listCaption->setString("stopped " +
-                                    std::to_string(static_cast<int>(std::lround(l->getScrollOffset()))) +
+            _listCaption->setString("stopped " + std::to_string(static_cast<int>(std::lround(l->getScrollOffset()))) +
                                     " units down");
         }
     });
@@ -337,8 +331,8 @@ void WidgetGallery::addBarsAndClipping(float x) {
     addChild(fromRight);
     addCaption("loading bars, left and right", x, 470);
 
-    Slider* slider = Slider::create("UserInterface/others/zoomsliderbackground.png",
-                                    "UserInterface/others/zoomsliderthumb.png");
+    Slider* slider =
+        Slider::create("UserInterface/others/zoomsliderbackground.png", "UserInterface/others/zoomsliderthumb.png");
     slider->loadProgressBarTexture("UserInterface/others/zoomsliderprogress.png");
     slider->setScale(0.6f);
     slider->setColor(kBlue);
@@ -348,8 +342,7 @@ void WidgetGallery::addBarsAndClipping(float x) {
     _sliderCaption = addCaption("slider: 30 %", x, 400);
     slider->addEventListener([this](Ref* sender, Slider::EventType type) {
         if (type == Slider::EventType::ON_PERCENTAGE_CHANGED) {
-            _sliderCaption->setString(
-                "slider: " + std::to_string(static_cast<Slider*>(sender)->getPercent()) + " %");
+            _sliderCaption->setString("slider: " + std::to_string(static_cast<Slider*>(sender)->getPercent()) + " %");
         }
     });
 

@@ -32,8 +32,7 @@ bool startAutoDrive(const std::string& presetName) {
         if (layer != *layerDriven) {
             std::string problem;
             *layerDriven = layer;
-            if (!driver->prepare(layer, *settings, problem))
-                engine::log("The driver cannot play: %s", problem.c_str());
+            if (!driver->prepare(layer, *settings, problem)) engine::log("The driver cannot play: %s", problem.c_str());
         }
         driver->control(engine::Director::getInstance()->getDeltaTime());
     });

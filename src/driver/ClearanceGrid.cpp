@@ -47,12 +47,9 @@ void distanceTransform1D(const std::vector<double>& f, std::vector<double>& d, s
                          std::vector<double>& z) {
     const int n = static_cast<int>(f.size());
     constexpr double INF = std::numeric_limits<double>::infinity();
-    auto at = [](auto& array, int i) -> auto& {
-        return array[static_cast<size_t>(i)];
-    };
+    auto at = [](auto& array, int i) -> auto& { return array[static_cast<size_t>(i)]; };
     auto intersection = [&](int q, int p) {
-        return ((at(f, q) + static_cast<double>(q) * q) - (at(f, p) + static_cast<double>(p) * p)) /
-               (2.0 * (q - p));
+        return ((at(f, q) + static_cast<double>(q) * q) - (at(f, p) + static_cast<double>(p) * p)) / (2.0 * (q - p));
     };
     int k = 0;
     at(v, 0) = 0;
@@ -147,8 +144,8 @@ void ClearanceGrid::cellOf(const engine::Vec2& point, int& x, int& y) const {
 }
 
 engine::Vec2 ClearanceGrid::centreOf(int x, int y) const {
-    return _origin + engine::Vec2((static_cast<float>(x) + 0.5f) * _cellSize,
-                                  (static_cast<float>(y) + 0.5f) * _cellSize);
+    return _origin +
+           engine::Vec2((static_cast<float>(x) + 0.5f) * _cellSize, (static_cast<float>(y) + 0.5f) * _cellSize);
 }
 
 float ClearanceGrid::clearanceAt(const engine::Vec2& point) const {

@@ -16,14 +16,12 @@
 std::string DriveResult::describe() const {
     char text[256];
     if (finished) {
-        std::snprintf(text, sizeof text, "finished in %.2f s (%s)", static_cast<double>(time),
-                      settings.c_str());
+        std::snprintf(text, sizeof text, "finished in %.2f s (%s)", static_cast<double>(time), settings.c_str());
     } else if (crashed) {
-        std::snprintf(text, sizeof text,
-                      "crashed at (%.0f, %.0f) after %.2f s, %.0f of %.0f units along the route (%s)",
-                      static_cast<double>(crashPosition.x), static_cast<double>(crashPosition.y),
-                      static_cast<double>(time), static_cast<double>(progress),
-                      static_cast<double>(routeLength), settings.c_str());
+        std::snprintf(
+            text, sizeof text, "crashed at (%.0f, %.0f) after %.2f s, %.0f of %.0f units along the route (%s)",
+            static_cast<double>(crashPosition.x), static_cast<double>(crashPosition.y), static_cast<double>(time),
+            static_cast<double>(progress), static_cast<double>(routeLength), settings.c_str());
     } else {
         std::snprintf(text, sizeof text, "did not finish: %s (%s)", problem.c_str(), settings.c_str());
     }
@@ -70,9 +68,7 @@ bool DriverSession::open(int world, int stage, int level, const std::string& lev
     return true;
 }
 
-GameLayer* DriverSession::getGameLayer() const {
-    return _host ? _host->getGameLayer() : nullptr;
-}
+GameLayer* DriverSession::getGameLayer() const { return _host ? _host->getGameLayer() : nullptr; }
 
 void DriverSession::runFrame(float dt, LevelDriver* driver) {
     if (driver) driver->control(dt);
@@ -133,8 +129,7 @@ DriveResult DriverSession::drive(const DriverSettings& settings, float dt, float
     return result;
 }
 
-DriveResult DriverSession::solve(float dt, bool best,
-                                 const std::function<void(const DriveResult&)>& onAttempt) {
+DriveResult DriverSession::solve(float dt, bool best, const std::function<void(const DriveResult&)>& onAttempt) {
     DriveResult chosen;
     bool any = false;
     for (const DriverSettings& settings : driverPresets()) {

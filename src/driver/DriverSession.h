@@ -49,8 +49,7 @@ public:
                       const std::function<void(long frame)>& afterFrame = nullptr);
     // Attempts with every preset until one finishes, or with all of them keeping the fastest
     // (`best`); the fastest finish, or the attempt that came furthest.
-    DriveResult solve(float dt, bool best,
-                      const std::function<void(const DriveResult&)>& onAttempt = nullptr);
+    DriveResult solve(float dt, bool best, const std::function<void(const DriveResult&)>& onAttempt = nullptr);
 
     GameLayer* getGameLayer() const;
     LevelHost* getHost() const { return _host; }

@@ -43,10 +43,8 @@ const DriverSettings* findDriverPreset(const std::string& name) {
 
 const std::vector<DriverSettings>& driverPresets() {
     static const std::vector<DriverSettings> presets = {
-        preset("default", true, 0.92f, 260.f, 4.f, 0.85f, 1.2f),
-        preset("careful", false, 0.f, 320.f, 8.f, 0.75f, 1.5f),
-        preset("brisk", true, 0.97f, 220.f, 2.5f, 0.92f, 1.f),
-        preset("bold", true, 1.f, 180.f, 1.5f, 1.f, 0.8f),
+        preset("default", true, 0.92f, 260.f, 4.f, 0.85f, 1.2f), preset("careful", false, 0.f, 320.f, 8.f, 0.75f, 1.5f),
+        preset("brisk", true, 0.97f, 220.f, 2.5f, 0.92f, 1.f),   preset("bold", true, 1.f, 180.f, 1.5f, 1.f, 0.8f),
         preset("racing", true, 1.f, 140.f, 0.8f, 1.05f, 0.6f),
     };
     return presets;
@@ -73,9 +71,7 @@ bool LevelDriver::prepare(GameLayer* layer, const DriverSettings& settings, std:
     return true;
 }
 
-float LevelDriver::getProgress() const {
-    return _route.distance.empty() ? 0.f : _route.distance[_progress];
-}
+float LevelDriver::getProgress() const { return _route.distance.empty() ? 0.f : _route.distance[_progress]; }
 
 size_t LevelDriver::nearestRoutePoint(const engine::Vec2& position, size_t from, size_t ahead) const {
     const size_t first = from > 5 ? from - 5 : 0;
@@ -107,27 +103,22 @@ float LevelDriver::rate(const Motion& start, Steer first, Steer second, bool boo
     float cost = 0.f;
     const int steps = std::max(1, static_cast<int>(std::lround(_settings.lookAhead / dt)));
     const int firstSteps = std::max(1, static_cast<int>(std::lround(FIRST_MOVE_TIME / dt)));
-    const size_t ahead = static_cast<size_t>((player->getBaseSpeed() + boostSpeed) * _settings.lookAhead /
-                                             DriverRoute::SPACING) +
-                         20;
+    const size_t ahead =
+        static_cast<size_t>((player->getBaseSpeed() + boostSpeed) * _settings.lookAhead / DriverRoute::SPACING) + 20;
     for (int i = 0; i < steps; ++i) {
         const Steer s = i < firstSteps ? first : second;
         if (s != Steer::STRAIGHT)
-            m.direction =
-                m.direction.rotateByAngle(engine::Vec2::ZERO, turnRate * static_cast<float>(s) * dt);
+            m.direction = m.direction.rotateByAngle(engine::Vec2::ZERO, turnRate * static_cast<float>(s) * dt);
         m.boostSpeed = boosting ? std::min(boostSpeed, m.boostSpeed + acceleration * dt)
                                 : std::max(0.f, m.boostSpeed - deceleration * dt);
         m.position += m.direction * ((player->getBaseSpeed() + m.boostSpeed) * dt);
         if (m.position.distance(finish) < finishReach)
             return cost - CRASH + static_cast<float>(i);  // in: the sooner the better
         const float clearance = _grid.clearanceAt(m.position);
-        if (clearance < radius + 2.f)
-            return cost + CRASH - static_cast<float>(i) * 1000.f;  // the later the better
-        if (clearance < radius + _settings.wallMargin)
-            cost += (radius + _settings.wallMargin - clearance) * 50.f;
+        if (clearance < radius + 2.f) return cost + CRASH - static_cast<float>(i) * 1000.f;  // the later the better
+        if (clearance < radius + _settings.wallMargin) cost += (radius + _settings.wallMargin - clearance) * 50.f;
         progress = nearestRoutePoint(m.position, progress, ahead);
-        cost += _settings.trackingWeight * m.position.distance(_route.points[progress]) /
-                static_cast<float>(steps);
+        cost += _settings.trackingWeight * m.position.distance(_route.points[progress]) / static_cast<float>(steps);
     }
     return cost - _route.distance[progress];
 }
@@ -140,8 +131,7 @@ LevelDriver::Steer LevelDriver::chooseSteering(const Motion& now, bool boosting,
         for (Steer second : choices) {
             size_t progress = _progress;
             // Keeping the finger where it is wins a tie: less dithering.
-            const float cost =
-                rate(now, first, second, boosting, dt, progress) + (first == _steer ? 0.f : 0.5f);
+            const float cost = rate(now, first, second, boosting, dt, progress) + (first == _steer ? 0.f : 0.5f);
             if (cost < bestCost) {
                 bestCost = cost;
                 best = first;
@@ -178,8 +168,7 @@ void LevelDriver::control(float dt) {
     // The bar ran out under the finger: lift it, to press again once there is charge.
     if (_boostPressed && !_layer->isBoosting()) setBoostPressed(false);
     const bool want = wantsBoost(player->getSpeed());
-    if (want && !_boostPressed && _layer->getBoostBar()->getPercent() >= _settings.boostRepress)
-        setBoostPressed(true);
+    if (want && !_boostPressed && _layer->getBoostBar()->getPercent() >= _settings.boostRepress) setBoostPressed(true);
     if (!want && _boostPressed) setBoostPressed(false);
 }
 

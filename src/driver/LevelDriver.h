@@ -67,8 +67,7 @@ private:
     };
 
     Steer chooseSteering(const Motion& now, bool boosting, float dt);
-    float rate(const Motion& start, Steer first, Steer second, bool boosting, float dt,
-               size_t& progress) const;
+    float rate(const Motion& start, Steer first, Steer second, bool boosting, float dt, size_t& progress) const;
     size_t nearestRoutePoint(const engine::Vec2& position, size_t from, size_t ahead) const;
     bool wantsBoost(float speed) const;
     void steer(Steer steer);

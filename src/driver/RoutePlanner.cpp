@@ -45,9 +45,8 @@ std::vector<engine::Vec2> resample(const std::vector<engine::Vec2>& line, float 
 
 }  // namespace
 
-std::optional<DriverRoute> planRoute(const ClearanceGrid& grid, const LevelWalls& walls,
-                                     const engine::Vec2& start, const PlannerSettings& settings,
-                                     const RouteLimits& limits, std::string* problem) {
+std::optional<DriverRoute> planRoute(const ClearanceGrid& grid, const LevelWalls& walls, const engine::Vec2& start,
+                                     const PlannerSettings& settings, const RouteLimits& limits, std::string* problem) {
     auto fail = [&](const std::string& why) -> std::optional<DriverRoute> {
         if (problem) *problem = why;
         return std::nullopt;
@@ -72,8 +71,7 @@ std::optional<DriverRoute> planRoute(const ClearanceGrid& grid, const LevelWalls
         return std::max(0.f, grid.centreOf(x, y).distance(walls.finishCentre) - goalRadius);
     };
     auto stepFactor = [&](float clearance) {
-        const float shortfall =
-            std::max(0.f, settings.comfortClearance - clearance) / settings.comfortClearance;
+        const float shortfall = std::max(0.f, settings.comfortClearance - clearance) / settings.comfortClearance;
         return 1.f + settings.clearanceWeight * shortfall * shortfall;
     };
     using Entry = std::pair<float, int32_t>;

@@ -31,13 +31,13 @@ struct DriverRoute {
     std::vector<engine::Vec2> points;       // start ... finish
     std::vector<float> distance;            // arc length at each point
     std::vector<float> clearance;           // to the nearest wall
-    std::vector<float> speedLimit;  // highest speed here (units/s), slowing down for what follows included
+    std::vector<float> speedLimit;          // highest speed here (units/s), slowing down for what follows included
 
     float length() const { return distance.empty() ? 0.f : distance.back(); }
     size_t size() const { return points.size(); }
 };
 
 // The route from `start` into the finish circle of `walls`, or nothing (with `problem` saying why).
-std::optional<DriverRoute> planRoute(const ClearanceGrid& grid, const LevelWalls& walls,
-                                     const engine::Vec2& start, const PlannerSettings& settings,
-                                     const RouteLimits& limits, std::string* problem = nullptr);
+std::optional<DriverRoute> planRoute(const ClearanceGrid& grid, const LevelWalls& walls, const engine::Vec2& start,
+                                     const PlannerSettings& settings, const RouteLimits& limits,
+                                     std::string* problem = nullptr);

@@ -97,8 +97,7 @@ bool GameLayer::init(int world, int stage, int level, GameHost* host, const std:
     _level = level;
     _host = host;
     if (isCatalogueLevel()) {
-        const GameConfiguration::Level entry =
-            configuration->getLevels(world, stage).at(static_cast<size_t>(level));
+        const GameConfiguration::Level entry = configuration->getLevels(world, stage).at(static_cast<size_t>(level));
         _levelName = entry.at("world_name") + "/" + entry.at("stage_name") + "/" + entry.at("level_file");
     }
 
@@ -176,8 +175,7 @@ bool GameLayer::init(int world, int stage, int level, GameHost* host, const std:
     _timeLabel = engine::Label::createWithTTF("0.0", configuration->getFont(), 50.f);
     if (_timeLabel) {
         const engine::Size size = _timeLabel->getContentSize();
-        _timeLabel->setPosition(visible.width - size.width * 0.5f - 20.f,
-                                visible.height - size.height * 0.5f - 20.f);
+        _timeLabel->setPosition(visible.width - size.width * 0.5f - 20.f, visible.height - size.height * 0.5f - 20.f);
         _timeLabel->setColor(_globalColor);
         addChild(_timeLabel, Z_CONTROLS);
     }
@@ -204,12 +202,10 @@ void GameLayer::initMenu(const engine::Size& size) {
         _developmentButton = engine::Button::create(DEVELOPMENT_BUTTON_TEXTURE);
         if (_developmentButton) {
             const engine::Size button = _developmentButton->getContentSize();
-            _developmentButton->setPosition(button.width * 0.5f + 20.f,
-                                            size.height - button.height * 0.5f - 120.f);
-            _developmentButton->addTouchEventListener(
-                [this](engine::Ref* sender, engine::Widget::TouchEventType type) {
-                    toggleDevelopementMode(sender, type);
-                });
+            _developmentButton->setPosition(button.width * 0.5f + 20.f, size.height - button.height * 0.5f - 120.f);
+            _developmentButton->addTouchEventListener([this](engine::Ref* sender, engine::Widget::TouchEventType type) {
+                toggleDevelopementMode(sender, type);
+            });
             addChild(_developmentButton, Z_CONTROLS);
         }
     }
@@ -227,8 +223,7 @@ void GameLayer::initMenu(const engine::Size& size) {
     _zoomSlider = engine::Slider::create(ZOOM_SLIDER_BAR, ZOOM_SLIDER_THUMB);
     _zoomSlider->loadProgressBarTexture(ZOOM_SLIDER_PROGRESS);
     _zoomSlider->setPosition(size.width * 0.5f, _zoomSlider->getContentSize().height * 0.5f + 5.f);
-    _zoomSlider->setPercent(
-        static_cast<int>(sliderZoomToPercent(configuration->getDevelopmentModeDefaultZoom())));
+    _zoomSlider->setPercent(static_cast<int>(sliderZoomToPercent(configuration->getDevelopmentModeDefaultZoom())));
     _zoomSlider->setVisible(false);
     addChild(_zoomSlider, Z_CONTROLS);
 }
@@ -267,8 +262,7 @@ void GameLayer::updateFinishAnimation(float dt) {
     // The glide ends with the world origin at the screen centre: levels are laid out around the origin
     // (so is the pre-rendered square), and their finish zoom fits them around it.
     const engine::Vec2 position =
-        _savedCameraPosition * ((FINISH_CAMERA_TIME - _finishTime) / FINISH_CAMERA_TIME) -
-        _screenCentre * progress;
+        _savedCameraPosition * ((FINISH_CAMERA_TIME - _finishTime) / FINISH_CAMERA_TIME) - _screenCentre * progress;
     const float angle = _savedCameraDirection.getAngle(engine::Vec2(0.f, 1.f));
     const engine::Vec2 direction = _savedCameraDirection.rotateByAngle(engine::Vec2::ZERO, angle * progress);
     _worldLayer->setScale((_levelFinishZoom - 1.f) * progress + 1.f);
@@ -331,8 +325,7 @@ void GameLayer::movePlayer(float dt, float steer) {
     const float radius = _player->getSensorRadius();
     const float reach = (_player->getBaseSpeed() + _player->getBoostSpeed()) * dt;
     int subSteps = 1;
-    if (radius > 0.f && reach > radius)
-        subSteps = std::min(1000, static_cast<int>(std::ceil(reach / radius)));
+    if (radius > 0.f && reach > radius) subSteps = std::min(1000, static_cast<int>(std::ceil(reach / radius)));
     const float subDt = dt / static_cast<float>(subSteps);
     for (int i = 0; i < subSteps; ++i) {
         if (i > 0) stepPhysics(subDt);
@@ -351,15 +344,13 @@ void GameLayer::updateCameraHeading(float dt) {
     float weightedSum = 0.f;
     float weights = 0.f;
     for (int i = 0; i < TURN_HISTORY_LENGTH; ++i) {
-        const int32_t age =
-            static_cast<int32_t>(static_cast<uint32_t>(getCurrentTimeInMilliSeconds()) -
-                                 static_cast<uint32_t>(_turnTimestamps[static_cast<size_t>(i)]));
+        const int32_t age = static_cast<int32_t>(static_cast<uint32_t>(getCurrentTimeInMilliSeconds()) -
+                                                 static_cast<uint32_t>(_turnTimestamps[static_cast<size_t>(i)]));
         const float weight = static_cast<float>(std::pow(0.99, static_cast<double>(age)));
         weightedSum += weight * _turnIncrements[static_cast<size_t>(i)];
         weights += weight;
     }
-    if (weights > 0.f)
-        _cameraHeading = _cameraHeading.rotateByAngle(engine::Vec2::ZERO, weightedSum / weights);
+    if (weights > 0.f) _cameraHeading = _cameraHeading.rotateByAngle(engine::Vec2::ZERO, weightedSum / weights);
 }
 
 void GameLayer::updateCamera(const engine::Vec2& position, const engine::Vec2& direction) {
@@ -372,14 +363,12 @@ void GameLayer::updateCamera(const engine::Vec2& position, const engine::Vec2& d
 
 float GameLayer::sliderZoomToPercent(float zoom) const {
     const GameConfiguration* configuration = GameConfiguration::get();
-    return (zoom - configuration->getDevelopmentModeMinZoom()) / configuration->getDevelopmentModeMaxZoom() *
-           100.f;
+    return (zoom - configuration->getDevelopmentModeMinZoom()) / configuration->getDevelopmentModeMaxZoom() * 100.f;
 }
 
 float GameLayer::sliderPercentToZoom(float percent) const {
     const GameConfiguration* configuration = GameConfiguration::get();
-    return configuration->getDevelopmentModeMinZoom() +
-           percent / 100.f * configuration->getDevelopmentModeMaxZoom();
+    return configuration->getDevelopmentModeMinZoom() + percent / 100.f * configuration->getDevelopmentModeMaxZoom();
 }
 
 void GameLayer::setTimeLabel(float seconds) {
@@ -411,21 +400,13 @@ void GameLayer::setPaused(bool paused) {
     _paused = paused;
 }
 
-void GameLayer::generateRandomGlobalColor() {
-    _globalColor = randomColor();
-}
+void GameLayer::generateRandomGlobalColor() { _globalColor = randomColor(); }
 
-void GameLayer::showBoostBar() {
-    _boostBar->setVisible(true);
-}
+void GameLayer::showBoostBar() { _boostBar->setVisible(true); }
 
-void GameLayer::hideBoostBar() {
-    _boostBar->setVisible(false);
-}
+void GameLayer::hideBoostBar() { _boostBar->setVisible(false); }
 
-Ghost* GameLayer::getGhost() const {
-    return dynamic_cast<Ghost*>(_worldLayer->getChildByName(GHOST_NAME));
-}
+Ghost* GameLayer::getGhost() const { return dynamic_cast<Ghost*>(_worldLayer->getChildByName(GHOST_NAME)); }
 
 engine::Vec2 GameLayer::getFinishCentre() const {
     const Finish* finish = _levelNode ? _levelNode->getFinish() : nullptr;
@@ -455,8 +436,7 @@ void GameLayer::removeGhost() {
 
 void GameLayer::replaceGhostTrail(const engine::Color3B& color) {
     _worldLayer->removeChildByName(GHOST_TRAIL_NAME);
-    if (GhostTrail* trail = GhostTrail::createWithColor(color))
-        _worldLayer->addChild(trail, Z_TRAIL, GHOST_TRAIL_NAME);
+    if (GhostTrail* trail = GhostTrail::createWithColor(color)) _worldLayer->addChild(trail, Z_TRAIL, GHOST_TRAIL_NAME);
 }
 
 // --- input -----------------------------------------------------------------------------------------
@@ -467,18 +447,12 @@ bool GameLayer::onTouchBegan(engine::Touch* touch) {
     return true;
 }
 
-void GameLayer::onTouchMoved(engine::Touch* touch) {
-    onTouch(touch, false);
-}
+void GameLayer::onTouchMoved(engine::Touch* touch) { onTouch(touch, false); }
 
-void GameLayer::onTouchEnded(engine::Touch* /*touch*/) {
-    _touchActive = false;
-}
+void GameLayer::onTouchEnded(engine::Touch* /*touch*/) { _touchActive = false; }
 
 // A touch the system takes away ends the steering like a lifted finger.
-void GameLayer::onTouchCancelled(engine::Touch* /*touch*/) {
-    _touchActive = false;
-}
+void GameLayer::onTouchCancelled(engine::Touch* /*touch*/) { _touchActive = false; }
 
 void GameLayer::onTouch(engine::Touch* touch, bool began) {
     _touchLocation = touch->getLocation();
@@ -607,8 +581,7 @@ void GameLayer::updatePlayerCrashAnimation(float dt) {
     _burstTimer = 0.f;
     _burstInterval = 0.022f;
     --_burstsLeft;
-    if (_burstsLeft == 0)
-        scheduleOnce([this](float t) { resetPlayer(t); }, CRASH_RESTART_DELAY, RESET_PLAYER_KEY);
+    if (_burstsLeft == 0) scheduleOnce([this](float t) { resetPlayer(t); }, CRASH_RESTART_DELAY, RESET_PLAYER_KEY);
 }
 
 void GameLayer::resetPlayer(float /*dt*/) {
@@ -670,8 +643,8 @@ void GameLayer::levelFinished() {
     }
 
     if (configuration->isTokenAvailable() && _host) {
-        _host->updateRecord(std::to_string(_world), std::to_string(_stage), std::to_string(_level),
-                            _levelTime, ghostText);
+        _host->updateRecord(std::to_string(_world), std::to_string(_stage), std::to_string(_level), _levelTime,
+                            ghostText);
     }
 
     // Stored stars never decrease.
@@ -698,8 +671,7 @@ void GameLayer::levelFinished() {
     _player->runAction(engine::Spawn::create(engine::MoveTo::create(FINISH_MOVE_TIME, getFinishCentre()),
                                              engine::ScaleTo::create(FINISH_MOVE_TIME, 0.f)));
     _player->setFrozen(true);
-    scheduleOnce([this](float t) { startLevelFinishAnimation(t); }, FINISH_MOVE_TIME,
-                 START_FINISH_ANIMATION_KEY);
+    scheduleOnce([this](float t) { startLevelFinishAnimation(t); }, FINISH_MOVE_TIME, START_FINISH_ANIMATION_KEY);
     hideBoostBar();
     _halfScreenOverlay->setVisible(false);
     if (_timeLabel) _timeLabel->setVisible(false);

@@ -31,10 +31,9 @@ bool LevelHost::init(int world, int stage, int level, const std::string& levelFi
     if (!engine::Layer::init()) return false;
     const GameConfiguration* configuration = GameConfiguration::get();
     const auto worlds = configuration->getWorlds();
-    const bool known =
-        world >= 0 && world < static_cast<int>(worlds.size()) && stage >= 0 &&
-        stage < static_cast<int>(worlds[static_cast<size_t>(world)].size()) && level >= 0 &&
-        level < static_cast<int>(worlds[static_cast<size_t>(world)][static_cast<size_t>(stage)].size());
+    const bool known = world >= 0 && world < static_cast<int>(worlds.size()) && stage >= 0 &&
+                       stage < static_cast<int>(worlds[static_cast<size_t>(world)].size()) && level >= 0 &&
+                       level < static_cast<int>(worlds[static_cast<size_t>(world)][static_cast<size_t>(stage)].size());
     if (!known) {
         engine::log("LevelHost: the catalogue has no level %d %d %d", world, stage, level);
         return false;
@@ -62,8 +61,7 @@ void LevelHost::restart() {
 }
 
 void LevelHost::keyPressed(engine::KeyCode key) {
-    if ((key == engine::KeyCode::R || key == engine::KeyCode::ENTER) && _gameLayer->isLevelFinished())
-        restart();
+    if ((key == engine::KeyCode::R || key == engine::KeyCode::ENTER) && _gameLayer->isLevelFinished()) restart();
 }
 
 std::string LevelHost::resultText(const RunResult& result, const std::string& levelName) {
@@ -85,12 +83,10 @@ engine::Node* LevelHost::createResultPopUp(const RunResult& result) {
     } catch (const std::exception&) {
         levelName = "The level";
     }
-    engine::LayerColor* card =
-        engine::LayerColor::create(engine::Color4B(255, 255, 255, 210), visible.width, 260.f);
+    engine::LayerColor* card = engine::LayerColor::create(engine::Color4B(255, 255, 255, 210), visible.width, 260.f);
     card->setPosition(0.f, visible.height * 0.5f - 130.f);
-    engine::Label* text =
-        engine::Label::createWithTTF(resultText(result, levelName), configuration->getFont(), 56.f,
-                                     engine::Size::ZERO, engine::TextHAlignment::CENTER);
+    engine::Label* text = engine::Label::createWithTTF(resultText(result, levelName), configuration->getFont(), 56.f,
+                                                       engine::Size::ZERO, engine::TextHAlignment::CENTER);
     if (text) {
         text->setColor(result.color);
         text->setPosition(visible.width * 0.5f, 150.f);
@@ -108,6 +104,6 @@ engine::Node* LevelHost::createResultPopUp(const RunResult& result) {
 
 void LevelHost::updateRecord(const std::string& world, const std::string& stage, const std::string& level,
                              float levelTime, const std::string& /*ghost*/) {
-    engine::log("No record server in a direct level run: %s_%s_%s in %.2f s not sent", world.c_str(),
-                stage.c_str(), level.c_str(), static_cast<double>(levelTime));
+    engine::log("No record server in a direct level run: %s_%s_%s in %.2f s not sent", world.c_str(), stage.c_str(),
+                level.c_str(), static_cast<double>(levelTime));
 }

@@ -39,8 +39,8 @@ public:
     void changeButtonColor() override {}
     engine::Node* createResultPopUp(const RunResult& result) override;
     // No record server here: the run is only logged.
-    void updateRecord(const std::string& world, const std::string& stage, const std::string& level,
-                      float levelTime, const std::string& ghost) override;
+    void updateRecord(const std::string& world, const std::string& stage, const std::string& level, float levelTime,
+                      const std::string& ghost) override;
 
 private:
     void keyPressed(engine::KeyCode key);

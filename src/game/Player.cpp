@@ -49,9 +49,8 @@ bool Player::init(b2World* world, const LevelParser& levelParser, const engine::
     engine::Director* director = engine::Director::getInstance();
     const engine::Size visible = director->getVisibleSize();
     const engine::Vec2 origin = director->getVisibleOrigin();
-    _screenPosition =
-        engine::Vec2(origin.x + _characterSprite->getContentSize().width * 0.5f + SCREEN_LEFT_MARGIN,
-                     visible.height * 0.5f + origin.y);
+    _screenPosition = engine::Vec2(origin.x + _characterSprite->getContentSize().width * 0.5f + SCREEN_LEFT_MARGIN,
+                                   visible.height * 0.5f + origin.y);
 
     addChild(_characterSprite, 1);
     addChild(_colorSprite, 0);
@@ -97,8 +96,7 @@ void Player::createBoostParticle() {
 void Player::setToStart() {
     setPosition(_startPosition);
     setRotation(-_startRotation);
-    _movementDirection =
-        engine::Vec2(1.f, 0.f).rotateByAngle(engine::Vec2::ZERO, _startRotation * DEGREES_TO_RADIANS);
+    _movementDirection = engine::Vec2(1.f, 0.f).rotateByAngle(engine::Vec2::ZERO, _startRotation * DEGREES_TO_RADIANS);
     // A restart starts from rest: a crash at full boost gives the next attempt no flying start.
     _currentBoostSpeed = 0.f;
 }
@@ -113,8 +111,7 @@ void Player::update(float dt, bool boosting, float steer) {
     const float heading = _movementDirection.getAngle(engine::Vec2(1.f, 0.f));
 
     if (boosting) {
-        _currentBoostSpeed =
-            std::min(_boostSpeed, _currentBoostSpeed + _boostSpeed * _boostAcceleration * dt);
+        _currentBoostSpeed = std::min(_boostSpeed, _currentBoostSpeed + _boostSpeed * _boostAcceleration * dt);
     } else {
         _currentBoostSpeed = std::max(0.f, _currentBoostSpeed - _boostSpeed * _boostDeceleration * dt);
     }
@@ -165,8 +162,7 @@ void Player::setColor(const engine::Color3B& color) {
     engine::Node::setColor(color);
     if (_colorSprite) _colorSprite->setColor(color);
     if (_boostParticles) {
-        const engine::Color4F complement(1.f - color.r / 255.f, 1.f - color.g / 255.f, 1.f - color.b / 255.f,
-                                         1.f);
+        const engine::Color4F complement(1.f - color.r / 255.f, 1.f - color.g / 255.f, 1.f - color.b / 255.f, 1.f);
         _boostParticles->setStartColor(complement);
         _boostParticles->setEndColor(complement);
     }

@@ -54,8 +54,8 @@ public:
 private:
     bool _activated = false;
     bool _boosting = false;
-    engine::Sprite* _bodySprite = nullptr;             // child
-    engine::Sprite* _colorSprite = nullptr;            // child
+    engine::Sprite* _bodySprite = nullptr;              // child
+    engine::Sprite* _colorSprite = nullptr;             // child
     engine::ParticleSystem* _boostParticles = nullptr;  // child of the body sprite
     float _elapsed = 0.f;
     // The current target sample minus the one before it.

@@ -11,8 +11,8 @@ namespace {
 // printf("%g") of the float widened to double, in the "C" locale whatever the process locale is.
 void appendNumber(std::string& out, float value) {
     char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
-                                std::chars_format::general, 6);
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::general, 6);
     out.append(buffer, result.ptr);
 }
 
@@ -134,7 +134,7 @@ private:
     bool _inSample = false;  // inside one of its elements
     std::string_view _key;   // the last member name at the root or in the current sample
     double _number = 0.0;
-    unsigned _seen = 0;      // bit per field of the current sample that was read
+    unsigned _seen = 0;  // bit per field of the current sample that was read
     GhostPosition _sample{0.f, 0.f, 0.f, 0.f, false};
 };
 

@@ -23,4 +23,4 @@ std::string writeGhostDocument(const std::vector<GhostPosition>& samples);
 // it. "b" is true only when it is the literal true. Equal times are accepted (a segment of no
 // duration). When rejected and `reason` is given, it says why (for the log).
 [[nodiscard]] std::optional<std::vector<GhostPosition>> readGhostDocument(std::string_view text,
-                                                                         std::string* reason = nullptr);
+                                                                          std::string* reason = nullptr);

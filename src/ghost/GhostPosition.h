@@ -2,8 +2,8 @@
 // One sample of a recorded run.
 
 struct GhostPosition {
-    float time;      // level time of the sample, seconds
-    float x;         // world units
+    float time;  // level time of the sample, seconds
+    float x;     // world units
     float y;
     float rotation;  // the player node's rotation, degrees clockwise
     bool boost;      // the player was boosting in that frame

@@ -35,7 +35,7 @@ public:
     int32_t getBodyKindValue() const { return _bodyKind; }
 
 private:
-    b2Body* _body = nullptr;  // owned by the physics world; outlives this node
+    b2Body* _body = nullptr;            // owned by the physics world; outlives this node
     engine::Sprite* _sprite = nullptr;  // a child
     int32_t _bodyKind = BODY_KIND_FINISH;
 };

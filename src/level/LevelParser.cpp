@@ -77,9 +77,12 @@ int elementNesting(std::string_view text, int limit) {
             // A document type declaration may hold an internal subset in brackets.
             int brackets = 0;
             for (i += 9; i < text.size(); ++i) {
-                if (text[i] == '[') ++brackets;
-                else if (text[i] == ']') --brackets;
-                else if (text[i] == '>' && brackets <= 0) break;
+                if (text[i] == '[')
+                    ++brackets;
+                else if (text[i] == ']')
+                    --brackets;
+                else if (text[i] == '>' && brackets <= 0)
+                    break;
             }
             ++i;
         } else if (rest.starts_with("<!")) {
@@ -227,7 +230,8 @@ void LevelParser::readGameProperties(XmlNode* game) {
     _levelFinishZoom = read("levelFinishZoom", "Game: Couldn't read level finish zoom.", 0.f);
     float finishX = read("levelFinishX", "Game: Couldn't read level finish position x value", 0.f);
     float finishY = read("levelFinishY", "Game: Couldn't read level finish position y value", 0.f);
-    _timeForThreeStars = read("timeForThreeStars", "Game: Couldn't read time for three stars value", _timeForThreeStars);
+    _timeForThreeStars =
+        read("timeForThreeStars", "Game: Couldn't read time for three stars value", _timeForThreeStars);
     _timeForTwoStars = read("timeForTwoStars", "Game: Couldn't read time for two stars value", _timeForTwoStars);
 
     // An earlier finish keeps its body in the world; its node goes with the frame's autorelease pool.
@@ -294,8 +298,9 @@ bool LevelParser::getPathFromCommands(const std::vector<std::string>& commands,
             }
         } else if (name == "C") {
             if (pointTokens % 3 != 0) {
-                showMessage("Path: Couldn't read curve: the points of C come in groups of three (control point, "
-                            "control point, end point)");
+                showMessage(
+                    "Path: Couldn't read curve: the points of C come in groups of three (control point, "
+                    "control point, end point)");
                 return false;
             }
             for (size_t i = 1; i + 2 < tokens.size(); i += 3) {
@@ -370,8 +375,8 @@ void LevelParser::createObjectFromPath(const std::string& type, std::vector<engi
     }
     Obstacle* shape = type == "track" ? Track::create(_world, points) : Obstacle::create(_world, points);
     if (!shape) {
-        showMessage("Path of type " + type + " doesn't make an outline: " +
-                    std::to_string(Obstacle::createCleanPath(points).size()) +
+        showMessage("Path of type " + type +
+                    " doesn't make an outline: " + std::to_string(Obstacle::createCleanPath(points).size()) +
                     " points are left after removing those closer than 0.005 to their neighbours, at least 3 "
                     "are needed");
         return;

@@ -45,8 +45,14 @@ std::vector<engine::Vec2> Obstacle::createCleanPath(const std::vector<engine::Ve
     auto at = [&](int i) -> const engine::Vec2& { return outline[static_cast<size_t>(i)]; };
     auto unlink = [&](int i) {
         int p = prev[static_cast<size_t>(i)], q = next[static_cast<size_t>(i)];
-        if (p >= 0) next[static_cast<size_t>(p)] = q; else head = q;
-        if (q >= 0) prev[static_cast<size_t>(q)] = p; else tail = p;
+        if (p >= 0)
+            next[static_cast<size_t>(p)] = q;
+        else
+            head = q;
+        if (q >= 0)
+            prev[static_cast<size_t>(q)] = p;
+        else
+            tail = p;
         alive[static_cast<size_t>(i)] = 0;
         --count;
     };

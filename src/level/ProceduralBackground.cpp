@@ -34,8 +34,8 @@ bool ProceduralBackground::init(int gridCount) {
     _paperTexture = loadCompressedTexture(PAPER_TEXTURE);
     _paperTexture->retain();
     engine::log("%s", engine::Director::getInstance()->getTextureCache()->getCachedTextureInfo().c_str());
-    _paperTexture->setTexParameters({engine::Texture2D::LINEAR, engine::Texture2D::LINEAR,
-                                     engine::Texture2D::REPEAT, engine::Texture2D::REPEAT});
+    _paperTexture->setTexParameters(
+        {engine::Texture2D::LINEAR, engine::Texture2D::LINEAR, engine::Texture2D::REPEAT, engine::Texture2D::REPEAT});
     const auto side = static_cast<float>(_worldSize);
     _paperSprite = engine::Sprite::createWithTexture(_paperTexture, engine::Rect(0, 0, side, side));
     _paperSprite->setBlendFunc(engine::BlendFunc::DISABLE);
@@ -116,8 +116,9 @@ ProceduralBackground* ProceduralBackground::getOrCreateGlobalBackground(bool det
         globalBackground->retain();
         globalBackground->setRenderWholeBackground(!GameConfiguration::get()->isPreRenderBackground());
         // From now on the pre-render setting switches the shared instance.
-        GameConfiguration::setRenderWholeBackgroundHandler(
-            [](bool whole) { ProceduralBackground::getOrCreateGlobalBackground(false)->setRenderWholeBackground(whole); });
+        GameConfiguration::setRenderWholeBackgroundHandler([](bool whole) {
+            ProceduralBackground::getOrCreateGlobalBackground(false)->setRenderWholeBackground(whole);
+        });
     }
     if (detach) globalBackground->removeFromParentAndCleanup(false);
     return globalBackground;

@@ -72,9 +72,9 @@ private:
     engine::Texture2D* _paperTexture = nullptr;  // retained
     engine::Texture2D* _dotTexture = nullptr;    // retained
     std::vector<Dot> _dots;
-    engine::Sprite* _paperSprite = nullptr;        // a child
-    engine::Node* _liveDotsNode = nullptr;         // a child
-    engine::Sprite* _staticDotsSprite = nullptr;   // a child
+    engine::Sprite* _paperSprite = nullptr;          // a child
+    engine::Node* _liveDotsNode = nullptr;           // a child
+    engine::Sprite* _staticDotsSprite = nullptr;     // a child
     engine::RenderTexture* _renderTarget = nullptr;  // retained
 
     static ProceduralBackground* globalBackground;  // retained once, never released

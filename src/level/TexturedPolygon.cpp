@@ -61,9 +61,8 @@ bool TexturedPolygon::init(const std::vector<engine::Vec3>& triangles, const std
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
         for (size_t k = i; k < i + 3; ++k) {
             const engine::Vec3& p = triangles[k];
-            _vertices.push_back(
-                Vertex{p.x, p.y, engine::Color4B(255, 255, 255, 255), scale * p.x / size.width,
-                       1.f - scale * p.y / size.height});
+            _vertices.push_back(Vertex{p.x, p.y, engine::Color4B(255, 255, 255, 255), scale * p.x / size.width,
+                                       1.f - scale * p.y / size.height});
         }
     }
 
@@ -97,10 +96,10 @@ bool TexturedPolygon::loadTexture(const std::string& file) {
 }
 
 void TexturedPolygon::loadShader() {
-    _texture->setTexParameters({engine::Texture2D::LINEAR, engine::Texture2D::LINEAR, engine::Texture2D::REPEAT,
-                                engine::Texture2D::REPEAT});
-    setGLProgram(engine::GLProgramCache::getInstance()->getGLProgram(
-        engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
+    _texture->setTexParameters(
+        {engine::Texture2D::LINEAR, engine::Texture2D::LINEAR, engine::Texture2D::REPEAT, engine::Texture2D::REPEAT});
+    setGLProgram(
+        engine::GLProgramCache::getInstance()->getGLProgram(engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
 }
 
 void TexturedPolygon::setVertexAttributes() const {

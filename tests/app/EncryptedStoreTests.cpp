@@ -86,7 +86,7 @@ TEST_F(AccountStore, StoredFormIsBase64OfTheScrambledValueUnderThePlainKey) {
 
 TEST_F(AccountStore, RoundTrips) {
     const std::string values[] = {
-        kSecret,                              // every byte equal to the key byte at its position
+        kSecret,  // every byte equal to the key byte at its position
         kSecret.substr(0, 10) + "zz" + kSecret.substr(12),
         std::string(130, 'T') + "!?\xC3\xA4\x01\xFF",  // longer than the key, any non-zero bytes
         "ya29.a0AfH6SMB-token/with+odd=chars",
@@ -103,7 +103,11 @@ TEST_F(AccountStore, RoundTrips) {
     UserEncryptionUtil::setStringForKey(_store.get(), "fb_token", kSecret, kSecret);
     EXPECT_EQ(_store->getStringForKey("fb_token"), base64Encode(kSecret));
     // A value is kept up to its first zero byte.
-    UserEncryptionUtil::setStringForKey(_store.get(), "user_id", std::string("12\0" "34", 5), kSecret);
+    UserEncryptionUtil::setStringForKey(_store.get(), "user_id",
+                                        std::string("12\0"
+                                                    "34",
+                                                    5),
+                                        kSecret);
     EXPECT_EQ(UserEncryptionUtil::getStringForKey(_store.get(), "user_id", kSecret), "12");
 }
 

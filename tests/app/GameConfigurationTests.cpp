@@ -50,8 +50,8 @@ TEST(GameConfiguration, CatalogueNavigation) {
     ASSERT_EQ(config.getWorlds().size(), 1u);
     EXPECT_EQ(config.getStagesCount(), 2);
     ASSERT_EQ(config.getLevels(0, 1).size(), 3u);
-    GameConfiguration::Level expected{{"world_name", "World1"},   {"stage_name", "Stage2"}, {"level_name", "2-&3"},
-                                      {"level_file", "Level6"},   {"level_color_r", "46"},  {"level_color_g", "7"},
+    GameConfiguration::Level expected{{"world_name", "World1"}, {"stage_name", "Stage2"}, {"level_name", "2-&3"},
+                                      {"level_file", "Level6"}, {"level_color_r", "46"},  {"level_color_g", "7"},
                                       {"level_color_b", "180"}};
     EXPECT_EQ(config.getLevels(0, 1)[2], expected);
     EXPECT_EQ(config.getLevelName(0, 0, 1), "1-2");
@@ -111,8 +111,9 @@ TEST(GameConfiguration, BrokenFilesAreReportedWithTheFileAndTheProblem) {
         {"colour-text", "b=\"180\"", "b=\"blue\"", "b=\"blue\" is not a decimal integer"},
         {"colour-range", "b=\"180\"", "b=\"99999999999\"", "is not a decimal integer"},
         {"no-world", "<World name=\"World1\">", "<Worlds name=\"World1\">", "no <World>"},
-        {"empty-stage", "<Level name=\"2-1\">Level4</Level>\n            <Level name=\"2-2\">Level5</Level>\n"
-                        "            <Level name=\"2-&amp;3\">Level6</Level>",
+        {"empty-stage",
+         "<Level name=\"2-1\">Level4</Level>\n            <Level name=\"2-2\">Level5</Level>\n"
+         "            <Level name=\"2-&amp;3\">Level6</Level>",
          "", "stage \"Stage2\" has no <Level>"},
         {"after-world", "</World>", "</World><BaseSpeed>1</BaseSpeed>", "<BaseSpeed> after the first <World>"},
         {"stray-in-stage", "<Level name=\"2-1\">", "<Note/><Level name=\"2-1\">", ""},

@@ -56,8 +56,8 @@ TEST(LanguageManager, MissingKeysGiveTheKeyAndAreReportedOnce) {
 
 TEST(LanguageManager, BrokenFilesAreLoggedAndLookupsStillAnswer) {
     std::string deep(100000, '[');
-    for (const std::string& text : {std::string("{\"stage\": \"Stage\""), std::string("[\"stage\"]"),
-                                    std::string(""), std::string("{\"a\": ") + deep}) {
+    for (const std::string& text : {std::string("{\"stage\": \"Stage\""), std::string("[\"stage\"]"), std::string(""),
+                                    std::string("{\"a\": ") + deep}) {
         LogCapture log;
         LanguageManager texts(text);
         EXPECT_FALSE(texts.hasParsed());

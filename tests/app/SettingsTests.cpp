@@ -113,8 +113,9 @@ TEST_F(Settings, SkinTexturesComeBothStoredOrBothDefault) {
         EXPECT_EQ(config().getCurrentPlayerAndPlayerColorTexture(), expected) << c.player << "/" << c.color;
     }
     GameConfiguration::Item item = config().getPlayerItem();
-    EXPECT_EQ(item, (GameConfiguration::Item{
-                        {"item_id", "7"}, {"name", "Fox"}, {"description", "d"}, {"player", "p.png"}, {"color", "c.png"}}));
+    EXPECT_EQ(item,
+              (GameConfiguration::Item{
+                  {"item_id", "7"}, {"name", "Fox"}, {"description", "d"}, {"player", "p.png"}, {"color", "c.png"}}));
     EXPECT_EQ(reopen().getStringForKey("player_color_texture"), "c.png");
 }
 
@@ -122,8 +123,7 @@ TEST_F(Settings, TrailAndParticleTexturesFallBackToTheDefaults) {
     EXPECT_EQ(config().getCurrentPlayerTrailTexture(), "Textures/Player/Trails/default.png");
     EXPECT_EQ(config().getCurrentPlayerParticleTexture(), "Textures/Player/Particles/default.png");
     config().setPlayerTrailItem({{"item_id", "t"}, {"name", "n"}, {"description", "d"}, {"trail", "trail.png"}});
-    config().setPlayerParticleItem(
-        {{"item_id", "p"}, {"name", "n"}, {"description", "d"}, {"particle", "spark.png"}});
+    config().setPlayerParticleItem({{"item_id", "p"}, {"name", "n"}, {"description", "d"}, {"particle", "spark.png"}});
     EXPECT_EQ(config().getCurrentPlayerTrailTexture(), "trail.png");
     EXPECT_EQ(config().getCurrentPlayerParticleTexture(), "spark.png");
     EXPECT_EQ(config().getPlayerParticleItem().at("particle"), "spark.png");

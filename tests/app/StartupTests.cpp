@@ -73,10 +73,7 @@ TEST(LoadFile, DropsLineFeedsKeepsCarriageReturnsAndEndsWithZero) {
     struct Case {
         const char* content;
         std::vector<char> expected;
-    } cases[] = {{"a\nb\n", {'a', 'b', '\0'}},
-                 {"x\r\ny", {'x', '\r', 'y', '\0'}},
-                 {"\n\n\n", {'\0'}},
-                 {"", {'\0'}}};
+    } cases[] = {{"a\nb\n", {'a', 'b', '\0'}}, {"x\r\ny", {'x', '\r', 'y', '\0'}}, {"\n\n\n", {'\0'}}, {"", {'\0'}}};
     int i = 0;
     for (const Case& c : cases) {
         std::string path = dir + "/file" + std::to_string(i++) + ".txt";

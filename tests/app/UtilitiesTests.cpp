@@ -14,7 +14,11 @@ namespace {
 TEST(Utilities, RoundFloatIsFloorOfXPlusHalf) {
     struct Case {
         float x, expected;
-    } cases[] = {{2.5f, 3.f}, {-2.5f, -2.f}, {-2.6f, -3.f}, {1.49f, 1.f}, {0.f, 0.f},
+    } cases[] = {{2.5f, 3.f},
+                 {-2.5f, -2.f},
+                 {-2.6f, -3.f},
+                 {1.49f, 1.f},
+                 {0.f, 0.f},
                  // 0.49999997 + 0.5 rounds to 1 in single precision: the formula, not std::round.
                  {0.49999997f, 1.f}};
     for (const Case& c : cases) EXPECT_EQ(roundFloat(c.x), c.expected) << c.x;
@@ -111,8 +115,8 @@ TEST(Utilities, UriEncodeAndDecode) {
     }
     struct DecodeCase {
         std::string in, out;
-    } decodeCases[] = {{"%41%4", "A%4"},  {"100%", "100%"}, {"%zz", "%zz"}, {"a+b", "a+b"}, {"%4a%4A", "JJ"},
-                       {"%%41", "%A"},    {"%4", "%4"},     {"%", "%"},     {"%g1%41", "%g1A"}};
+    } decodeCases[] = {{"%41%4", "A%4"}, {"100%", "100%"}, {"%zz", "%zz"}, {"a+b", "a+b"},    {"%4a%4A", "JJ"},
+                       {"%%41", "%A"},   {"%4", "%4"},     {"%", "%"},     {"%g1%41", "%g1A"}};
     for (const DecodeCase& c : decodeCases) EXPECT_EQ(uriDecode(c.in), c.out) << c.in;
 }
 
@@ -155,14 +159,22 @@ TEST(Utilities, EliminateSpecialCharsRewritesLatin1AndLeavesUtf8Alone) {
     struct Case {
         std::string in, out;
     } cases[] = {
-        {"Gr\xF6\xDF" "e", "Groese"},                       // ISO 8859-1 "Größe"
+        {"Gr\xF6\xDF"
+         "e",
+         "Groese"},                                         // ISO 8859-1 "Größe"
         {"\xE4\xF6\xFC\xC4\xD6\xDC\xDF", "aeoeueAeOeUes"},  // all seven
-        {"Gr\xC3\xB6\xC3\x9F" "e", "Gr\xC3\xB6\xC3\x9F" "e"},  // UTF-8 "Größe" unchanged
-        {"\xC4\x87" "mil", "\xC4\x87" "mil"},               // UTF-8 "ć": 0xC4 is its lead byte
-        {"\xE4\xB8\xAD", "\xE4\xB8\xAD"},                   // a three-byte sequence led by 0xE4
-        {"\xE4\xB8", "ae\xB8"},                             // incomplete: Latin-1 after all
-        {"K\xDC", "KUe"},                                   // at the very end
-        {"\xDC\xDF", "Ues"},                                // a lead byte followed by no continuation
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e"},  // UTF-8 "Größe" unchanged
+        {"\xC4\x87"
+         "mil",
+         "\xC4\x87"
+         "mil"},                           // UTF-8 "ć": 0xC4 is its lead byte
+        {"\xE4\xB8\xAD", "\xE4\xB8\xAD"},  // a three-byte sequence led by 0xE4
+        {"\xE4\xB8", "ae\xB8"},            // incomplete: Latin-1 after all
+        {"K\xDC", "KUe"},                  // at the very end
+        {"\xDC\xDF", "Ues"},               // a lead byte followed by no continuation
         {"plain", "plain"},
         {"", ""},
     };

@@ -106,10 +106,10 @@ std::vector<Row> readmeRows(const std::string& heading) {
 // --- sprite-sheet property lists ------------------------------------------------------------------
 
 struct SheetFrame {
-    float x = 0, y = 0, w = 0, h = 0;            // "frame"
-    float offsetX = 0, offsetY = 0;              // "offset"
+    float x = 0, y = 0, w = 0, h = 0;                      // "frame"
+    float offsetX = 0, offsetY = 0;                        // "offset"
     float colorX = 0, colorY = 0, colorW = 0, colorH = 0;  // "sourceColorRect"
-    float sourceW = 0, sourceH = 0;              // "sourceSize"
+    float sourceW = 0, sourceH = 0;                        // "sourceSize"
     bool rotated = true;
 };
 
@@ -164,7 +164,8 @@ bool readSheet(const fs::path& path, Sheet& sheet, std::string& error) {
                 forEachPair(frameDict, [&](const std::string& k, rapidxml::xml_node<>* v) {
                     std::vector<float> n;
                     const std::string s = v->value();
-                    if (k == "frame" && parseNumbers(s, n) && n.size() == 4) f.x = n[0], f.y = n[1], f.w = n[2], f.h = n[3];
+                    if (k == "frame" && parseNumbers(s, n) && n.size() == 4)
+                        f.x = n[0], f.y = n[1], f.w = n[2], f.h = n[3];
                     if (k == "offset" && parseNumbers(s, n) && n.size() == 2) f.offsetX = n[0], f.offsetY = n[1];
                     if (k == "sourceColorRect" && parseNumbers(s, n) && n.size() == 4)
                         f.colorX = n[0], f.colorY = n[1], f.colorW = n[2], f.colorH = n[3];
@@ -178,7 +179,8 @@ bool readSheet(const fs::path& path, Sheet& sheet, std::string& error) {
                 std::vector<float> n;
                 if (k == "textureFileName") sheet.textureFileName = v->value();
                 if (k == "format") sheet.format = std::atoi(v->value());
-                if (k == "size" && parseNumbers(v->value(), n) && n.size() == 2) sheet.width = n[0], sheet.height = n[1];
+                if (k == "size" && parseNumbers(v->value(), n) && n.size() == 2)
+                    sheet.width = n[0], sheet.height = n[1];
             });
         }
     });
@@ -200,11 +202,9 @@ const std::vector<std::string> kSheets = {"ingame", "menu"};
 TEST(Sha256, KnownDigests) {
     EXPECT_EQ(sha256Hex({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     const std::string abc = "abc";
-    EXPECT_EQ(sha256Hex({abc.begin(), abc.end()}),
-              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(sha256Hex({abc.begin(), abc.end()}), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     const std::string two = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";  // two blocks
-    EXPECT_EQ(sha256Hex({two.begin(), two.end()}),
-              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(sha256Hex({two.begin(), two.end()}), "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
 }
 
 TEST(Assets, BuiltFromTheCurrentSources) {
@@ -220,8 +220,9 @@ TEST(Assets, BuiltFromTheCurrentSources) {
         (kind == "source" ? recordedSources : recordedOutputs).insert(path);
         ASSERT_TRUE(fs::exists(kSource / path)) << path << " is in the manifest but missing";
         EXPECT_EQ(sha256Hex(readBytes(kSource / path)), hash)
-            << path << (kind == "source" ? " changed since the last scripts/build-assets"
-                                         : " differs from what scripts/build-assets made (edited by hand?)");
+            << path
+            << (kind == "source" ? " changed since the last scripts/build-assets"
+                                 : " differs from what scripts/build-assets made (edited by hand?)");
     }
     // Every source in art/ is one the last build saw.
     for (const auto& entry : fs::recursive_directory_iterator(kSource / "art")) {
@@ -370,7 +371,8 @@ TEST(Assets, CompressedVariantsShowThePngPremultiplied) {
         std::vector<unsigned char> premultiplied = png.rgba;
         for (std::size_t i = 0; i < premultiplied.size(); i += 4)
             for (int c = 0; c < 3; ++c)
-                premultiplied[i + c] = static_cast<unsigned char>((premultiplied[i + c] * premultiplied[i + 3] + 127) / 255);
+                premultiplied[i + c] =
+                    static_cast<unsigned char>((premultiplied[i + c] * premultiplied[i + 3] + 127) / 255);
 
         const auto pvr = engine::decodePvrCcz(readBytes(kAssets / (row.name + ".pvr.ccz")));
         ASSERT_TRUE(pvr) << pvr.error;
@@ -448,13 +450,34 @@ TEST(Assets, BoostParticleDescriptionIsComplete) {
     ASSERT_NE(dict, nullptr);
     std::map<std::string, std::string> values;
     forEachPair(dict, [&](const std::string& key, rapidxml::xml_node<>* value) { values[key] = value->value(); });
-    std::vector<std::string> keys = {
-        "maxParticles", "duration", "emitterType", "particleLifespan", "particleLifespanVariance", "angle",
-        "angleVariance", "speed", "speedVariance", "gravityx", "gravityy", "radialAcceleration",
-        "radialAccelVariance", "tangentialAcceleration", "tangentialAccelVariance", "sourcePositionVariancex",
-        "sourcePositionVariancey", "startParticleSize", "startParticleSizeVariance", "finishParticleSize",
-        "finishParticleSizeVariance", "rotationStart", "rotationStartVariance", "rotationEnd",
-        "rotationEndVariance", "blendFuncSource", "blendFuncDestination", "textureFileName"};
+    std::vector<std::string> keys = {"maxParticles",
+                                     "duration",
+                                     "emitterType",
+                                     "particleLifespan",
+                                     "particleLifespanVariance",
+                                     "angle",
+                                     "angleVariance",
+                                     "speed",
+                                     "speedVariance",
+                                     "gravityx",
+                                     "gravityy",
+                                     "radialAcceleration",
+                                     "radialAccelVariance",
+                                     "tangentialAcceleration",
+                                     "tangentialAccelVariance",
+                                     "sourcePositionVariancex",
+                                     "sourcePositionVariancey",
+                                     "startParticleSize",
+                                     "startParticleSizeVariance",
+                                     "finishParticleSize",
+                                     "finishParticleSizeVariance",
+                                     "rotationStart",
+                                     "rotationStartVariance",
+                                     "rotationEnd",
+                                     "rotationEndVariance",
+                                     "blendFuncSource",
+                                     "blendFuncDestination",
+                                     "textureFileName"};
     for (const char* phase : {"startColor", "startColorVariance", "finishColor", "finishColorVariance"})
         for (const char* channel : {"Red", "Green", "Blue", "Alpha"}) keys.push_back(std::string(phase) + channel);
     for (const std::string& key : keys) EXPECT_TRUE(values.count(key)) << key;

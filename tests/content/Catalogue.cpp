@@ -57,10 +57,10 @@ Catalogue readCatalogue(const std::string& configurationPath) {
         return result;
     }
 
-    static const char* const kNumbers[] = {"WindowResolutionX",      "WindowResolutionY",   "DevelopmentModeMinZoom",
-                                           "DevelopmentModeMaxZoom", "DevelopmentModeDefaultZoom",
-                                           "BaseSpeed",              "RotationSpeed",       "BoostSpeed",
-                                           "BoostAcceleration",      "BoostDeacceleration"};
+    static const char* const kNumbers[] = {
+        "WindowResolutionX",          "WindowResolutionY",  "DevelopmentModeMinZoom", "DevelopmentModeMaxZoom",
+        "DevelopmentModeDefaultZoom", "BaseSpeed",          "RotationSpeed",          "BoostSpeed",
+        "BoostAcceleration",          "BoostDeacceleration"};
     static const char* const kFlags[] = {"CollisionEnabled", "LevelUnlockingEnabled", "DevelopmentUIEnabled"};
     auto single = [&](const char* name) -> const rapidxml::xml_node<>* {
         auto* node = config->first_node(name);

@@ -7,9 +7,7 @@
 
 namespace content {
 
-std::string assetPath(const std::string& relative) {
-    return std::string(INKSTRIDE_ASSETS) + "/" + relative;
-}
+std::string assetPath(const std::string& relative) { return std::string(INKSTRIDE_ASSETS) + "/" + relative; }
 
 std::optional<std::string> readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -128,8 +126,8 @@ PathOutline readPathData(const std::string& data, double documentHeight, int cur
             curve.push_back(*point);
             if (curve.size() == 3) {
                 for (int i = 1; i < curveSamples; ++i) {
-                    out.points.push_back(cubic(current, curve[0], curve[1], curve[2],
-                                               static_cast<double>(i) / curveSamples));
+                    out.points.push_back(
+                        cubic(current, curve[0], curve[1], curve[2], static_cast<double>(i) / curveSamples));
                 }
                 current = curve[2];
                 out.points.push_back(current);

@@ -8,9 +8,7 @@ namespace content {
 
 namespace {
 
-std::string name(const rapidxml::xml_base<>* node) {
-    return std::string(node->name(), node->name_size());
-}
+std::string name(const rapidxml::xml_base<>* node) { return std::string(node->name(), node->name_size()); }
 
 // The reader takes the numeric prefix of width and height ("11250px" reads as 11250).
 bool numericPrefix(const char* text, double& value) {

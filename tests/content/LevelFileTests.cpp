@@ -32,8 +32,8 @@ TEST(LevelFiles, EveryCatalogueLevelReadsCleanly) {
     ASSERT_FALSE(catalogue.levels.empty());
     for (const auto& entry : catalogue.levels) {
         SCOPED_TRACE("level " + entry.name);
-        const auto text = content::readText(assetPath("Levels/" + entry.world + "/" + entry.stage + "/" +
-                                                      entry.file + ".svg"));
+        const auto text =
+            content::readText(assetPath("Levels/" + entry.world + "/" + entry.stage + "/" + entry.file + ".svg"));
         ASSERT_TRUE(text.has_value());
         const content::LevelFile level = content::readLevel(*text);
         EXPECT_TRUE(level.problems.empty()) << ::testing::PrintToString(level.problems);

@@ -52,8 +52,7 @@ protected:
         engine::setMessageBoxesHeadless(true);
         engine::UserDefault::destroyInstance();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        engine::UserDefault::setDataDirectory(
-            engine::test::makeTempDir(std::string("driver-") + info->name()));
+        engine::UserDefault::setDataDirectory(engine::test::makeTempDir(std::string("driver-") + info->name()));
         srand48(3);
     }
     void TearDown() override {
@@ -86,8 +85,7 @@ TEST_F(DriverTest, TheClearanceGridNeverPromisesMoreRoomThanThereIs) {
     const ClearanceGrid grid(walls.segments, 20.f);
     srand48(11);
     for (int i = 0; i < 2000; ++i) {
-        const Vec2 p(-700.f + static_cast<float>(drand48()) * 4900.f,
-                     -700.f + static_cast<float>(drand48()) * 1400.f);
+        const Vec2 p(-700.f + static_cast<float>(drand48()) * 4900.f, -700.f + static_cast<float>(drand48()) * 1400.f);
         float exact = std::numeric_limits<float>::infinity();
         for (const WallSegment& s : walls.segments) exact = std::min(exact, distanceToSegment(p, s));
         const float estimate = grid.clearanceAt(p);
@@ -117,9 +115,9 @@ TEST_F(DriverTest, TheRouteWeavesRoundTheObstaclesKeepingItsDistanceAndSlowsForT
         if (i + 1 < route->size()) {
             // Never faster than the boost can fade to what the next point allows.
             const float ds = route->distance[i + 1] - route->distance[i];
-            ASSERT_LE(route->speedLimit[i], std::sqrt(route->speedLimit[i + 1] * route->speedLimit[i + 1] +
-                                                      2.f * limits.deceleration * ds) +
-                                                1e-2f);
+            ASSERT_LE(route->speedLimit[i],
+                      std::sqrt(route->speedLimit[i + 1] * route->speedLimit[i + 1] + 2.f * limits.deceleration * ds) +
+                          1e-2f);
             if (i + 2 < route->size()) {
                 ASSERT_NEAR(ds, DriverRoute::SPACING, 0.5f);
             }

@@ -2,7 +2,6 @@
 // `threshold` in any channel. Writes a picture of the differences next to the actual image on failure.
 //   inkstride-imgdiff EXPECTED ACTUAL [threshold=24] [maxBadFraction=0.005]
 
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -37,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (engine::keyvaluefile::parse(bytes, entries, error)) {
         engine::keyvaluefile::Entries again;
-        if (!engine::keyvaluefile::parse(engine::keyvaluefile::serialize(entries), again, error) ||
-            again != entries) {
+        if (!engine::keyvaluefile::parse(engine::keyvaluefile::serialize(entries), again, error) || again != entries) {
             std::abort();
         }
     } else if (error.empty() || !entries.empty()) {

@@ -118,9 +118,7 @@ protected:
         layer->removeFromParent();
         return time;
     }
-    static std::string ownLabel() {
-        return LanguageManager::getInstance()->getStringForKey("own_record_label");
-    }
+    static std::string ownLabel() { return LanguageManager::getInstance()->getStringForKey("own_record_label"); }
 };
 
 TEST_F(FinishTest, TheStoredBestTimeGhostAndRecordStateFollowTheTable) {
@@ -187,9 +185,8 @@ TEST_F(FinishTest, StoredStarsNeverDecreaseAndTheResultShowsThisRunsStars) {
         int storedAfter;
     };
     const Case cases[] = {
-        {"corridor_finish_fast.svg", 0, 3, 3}, {"corridor_finish.svg", 0, 2, 2},
-        {"corridor_finish_slow.svg", 0, 1, 1}, {"corridor_finish.svg", 1, 2, 2},
-        {"corridor_finish.svg", 3, 2, 3},      {"corridor_finish_slow.svg", 2, 1, 2},
+        {"corridor_finish_fast.svg", 0, 3, 3}, {"corridor_finish.svg", 0, 2, 2}, {"corridor_finish_slow.svg", 0, 1, 1},
+        {"corridor_finish.svg", 1, 2, 2},      {"corridor_finish.svg", 3, 2, 3}, {"corridor_finish_slow.svg", 2, 1, 2},
         {"corridor_finish_fast.svg", 2, 3, 3},
     };
     for (const Case& c : cases) {

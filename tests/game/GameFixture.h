@@ -49,8 +49,7 @@ public:
         results.push_back(result);
         return engine::Node::create();
     }
-    void updateRecord(const std::string&, const std::string&, const std::string&, float,
-                      const std::string&) override {
+    void updateRecord(const std::string&, const std::string&, const std::string&, float, const std::string&) override {
         ++uploads;
     }
 };
@@ -143,8 +142,7 @@ private:
         GameLayer* layer = GameLayer::create(0, 0, 0, &host, fixtureLevel("corridor_finish.svg"));
         ASSERT_NE(layer, nullptr);
         stage->addChild(layer);
-        layer->setGhost(
-            Record("0", "warm-up", "", "", "", "1", R"({"ghost":[{"t":0,"x":0,"y":0,"r":0,"b":false}]})"));
+        layer->setGhost(Record("0", "warm-up", "", "", "", "1", R"({"ghost":[{"t":0,"x":0,"y":0,"r":0,"b":false}]})"));
         layer->playerCrashed();
         layer->levelFinished();
         layer->finishedGame(0.f);

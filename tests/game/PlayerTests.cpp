@@ -90,9 +90,8 @@ TEST_F(PlayerTest, WithoutSteeringTheDirectionNeverChangesWhateverTheBoost) {
 TEST_F(PlayerTest, BoostReachesFullSpeedAfterOneOverTheAccelerationAndFallsBackAfterOneOverTheDeceleration) {
     const GameConfiguration* configuration = GameConfiguration::get();
     const float full = configuration->getBoostSpeed();
-    const int up = static_cast<int>(std::lround(1.f / configuration->getBoostAcceleration() / FRAME));  // 24
-    const int down =
-        static_cast<int>(std::lround(1.f / configuration->getBoostDeacceleration() / FRAME));  // 40
+    const int up = static_cast<int>(std::lround(1.f / configuration->getBoostAcceleration() / FRAME));      // 24
+    const int down = static_cast<int>(std::lround(1.f / configuration->getBoostDeacceleration() / FRAME));  // 40
     for (int i = 1; i < up; ++i) player->update(FRAME, true, 0.f);
     EXPECT_LT(player->getCurrentBoostSpeed(), full - 1.f);
     player->update(FRAME, true, 0.f);

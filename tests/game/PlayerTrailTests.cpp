@@ -80,8 +80,8 @@ TEST_F(PlayerTrailTest, AStampTakesTheTrailsColourScaleOpacityAndARandomTurn) {
     EXPECT_EQ(stamp->getOpacity(), 128);
     EXPECT_EQ(stamp->getPosition(), Vec2(40.f, 50.f));
     EXPECT_EQ(stamp->getRotation(), expectedRotation);
-    EXPECT_EQ(stamp->getTexture(),
-              engine::Director::getInstance()->getTextureCache()->getTextureForKey("Textures/Player/Trails/default.png"));
+    EXPECT_EQ(stamp->getTexture(), engine::Director::getInstance()->getTextureCache()->getTextureForKey(
+                                       "Textures/Player/Trails/default.png"));
     for (int i = 0; i < 200; ++i) trail->expandTrail(Vec2());
     for (TrailSprite* s : stamps()) {
         EXPECT_GE(s->getRotation(), 0.f);
@@ -233,7 +233,8 @@ TEST_F(PlayerTrailTest, TheGameLayersTrailUsesTheEquippedTexture) {
     PlayerTrail* gone = PlayerTrail::createWithColor(engine::Color3B(1, 2, 3));
     world->addChild(gone);
     gone->expandTrail(Vec2());
-    EXPECT_EQ(static_cast<TrailSprite*>(gone->getChildren()[0])->getTexture(), cache->getTextureForKey(ERROR_TEXTURE_PATH));
+    EXPECT_EQ(static_cast<TrailSprite*>(gone->getChildren()[0])->getTexture(),
+              cache->getTextureForKey(ERROR_TEXTURE_PATH));
     EXPECT_EQ(engine::shownMessageBoxes().size(), 1u);
     cache->removeTextureForKey("Textures/Player/Trails/hearts.png");
 }

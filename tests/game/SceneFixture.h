@@ -79,9 +79,8 @@ protected:
     }
 
     static constexpr const char* preloadedTextures[] = {
-        ERROR_TEXTURE_PATH, "Textures/Player/Trails/default.png", "Textures/Player/Trail/trail.png",
-        "Textures/Player/player.png", "Textures/Player/playercolor.png",
-        "Textures/Player/Boosts/boostparticle.png"};
+        ERROR_TEXTURE_PATH,           "Textures/Player/Trails/default.png", "Textures/Player/Trail/trail.png",
+        "Textures/Player/player.png", "Textures/Player/playercolor.png",    "Textures/Player/Boosts/boostparticle.png"};
 
 private:
     engine::Scene* _scene = nullptr;

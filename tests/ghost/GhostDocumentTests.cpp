@@ -17,9 +17,7 @@ std::string printfG(float value) {
     return buffer;
 }
 
-std::string oneSample(float value) {
-    return writeGhostDocument({GhostPosition(value, value, value, value, false)});
-}
+std::string oneSample(float value) { return writeGhostDocument({GhostPosition(value, value, value, value, false)}); }
 
 TEST(GhostDocumentWriter, WritesTheExactTextOfTwoSamples) {
     const std::string text = writeGhostDocument(
@@ -37,13 +35,13 @@ TEST(GhostDocumentWriter, NumbersArePrintedAsPrintfG) {
         const char* text;
     };
     const Case cases[] = {
-        {1234.5678f, "1234.57"},      // six significant digits
-        {0.2f, "0.2"},                // the float's widening error is rounded away
-        {100000.f, "100000"},         // no trailing point
-        {1000000.f, "1e+06"},         // exponent from 10^6
+        {1234.5678f, "1234.57"},  // six significant digits
+        {0.2f, "0.2"},            // the float's widening error is rounded away
+        {100000.f, "100000"},     // no trailing point
+        {1000000.f, "1e+06"},     // exponent from 10^6
         {1234567.f, "1.23457e+06"},
         {0.0001f, "0.0001"},
-        {0.00001f, "1e-05"},          // and below 10^-4
+        {0.00001f, "1e-05"},  // and below 10^-4
         {-0.5f, "-0.5"},
         {-0.f, "-0"},
         {16777216.f, "1.67772e+07"},

@@ -98,7 +98,8 @@ TEST_F(GhostRecorderTest, RecordsThePlayerAsItIsInTheSamplingFrame) {
 TEST_F(GhostRecorderTest, AFinishBeforeTheFirstSampleGivesTheStartSampleOnly) {
     GhostRecorder recorder(player);
     recorder.update(0.19f, true);
-    EXPECT_EQ(recorder.getRecordedGhostAsJSONString(), "{\"ghost\":[{\"t\":0,\"x\":120,\"y\":340,\"r\":-90,\"b\":false}]}");
+    EXPECT_EQ(recorder.getRecordedGhostAsJSONString(),
+              "{\"ghost\":[{\"t\":0,\"x\":120,\"y\":340,\"r\":-90,\"b\":false}]}");
 }
 
 TEST_F(GhostRecorderTest, ResetKeepsTheStartOfTheLevelAndRestartsTheClock) {

@@ -74,11 +74,11 @@ TEST_F(GhostTest, TurnsTheShortWayRound) {
         float from, to, turn;
     };
     const Case cases[] = {{170.f, -170.f, 20.f}, {-170.f, 170.f, -20.f}, {0.f, 180.f, -180.f},
-                          {0.f, -180.f, -180.f}, {10.f, 40.f, 30.f},      {-90.f, 89.f, 179.f}};
+                          {0.f, -180.f, -180.f}, {10.f, 40.f, 30.f},     {-90.f, 89.f, 179.f}};
     for (const Case& c : cases) {
-        Ghost* ghost = addGhost(writeGhostDocument(
-            {GhostPosition(0.f, 0.f, 0.f, c.from, false), GhostPosition(0.5f, 0.f, 0.f, c.to, false),
-             GhostPosition(1.f, 0.f, 0.f, c.to, false)}));
+        Ghost* ghost = addGhost(
+            writeGhostDocument({GhostPosition(0.f, 0.f, 0.f, c.from, false), GhostPosition(0.5f, 0.f, 0.f, c.to, false),
+                                GhostPosition(1.f, 0.f, 0.f, c.to, false)}));
         ASSERT_NE(ghost, nullptr);
         EXPECT_EQ(ghost->getRotation(), c.from);
         for (int i = 0; i < 4; ++i) ghost->update(0.125f);
@@ -208,7 +208,9 @@ TEST_F(GhostTest, RejectedDocumentsMakeNoGhost) {
 
 TEST_F(GhostTest, LooksLikeTheDefaultFigureInItsColour) {
     // A skin equipped by the player does not change the ghost.
-    GameConfiguration::get()->setPlayerItem({{"item_id", "3"}, {"name", "n"}, {"description", "d"},
+    GameConfiguration::get()->setPlayerItem({{"item_id", "3"},
+                                             {"name", "n"},
+                                             {"description", "d"},
                                              {"player", "Textures/Player/Players/cat.png"},
                                              {"color", "Textures/Player/Colors/cat.png"}});
     Ghost* ghost = addGhost(straightRun({0.f, 0.2f}, {0.f, 1.f}));

@@ -10,9 +10,9 @@
 #include "engine/platform/MessageBox.h"
 #include "level/BodyKind.h"
 #include "level/Finish.h"
+#include "level/LevelFixture.h"
 #include "level/Obstacle.h"
 #include "level/Track.h"
-#include "level/LevelFixture.h"
 
 using engine::Vec2;
 using ::testing::ElementsAre;
@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Path: Couldn't read curve: the points of C come in groups of three (control point, control "
                   "point, end point)"},
                  true},
-        PathCase{"PointWithoutComma", "M 10 20", {}, {"Path: Couldn't read point \"10\": points are written as x,y"}, true},
+        PathCase{
+            "PointWithoutComma", "M 10 20", {}, {"Path: Couldn't read point \"10\": points are written as x,y"}, true},
         PathCase{"PointOutOfRange",
                  "M 10,20 L 9999999,0",
                  {},
@@ -112,8 +113,8 @@ TEST_F(LevelParserTest, CurveResolutionBelowOneSkipsThePath) {
         LevelParser parser = parse("", n);
         std::vector<Vec2> points;
         EXPECT_FALSE(parser.getPathFromCommands(LevelParser::getCommandsFromData("M 0,0 C 0,10 10,10 10,0"), points));
-        EXPECT_THAT(parser.getMessages(), ElementsAre(HasSubstr("CurveResolution must be at least 1, it is " +
-                                                                std::to_string(n))));
+        EXPECT_THAT(parser.getMessages(),
+                    ElementsAre(HasSubstr("CurveResolution must be at least 1, it is " + std::to_string(n))));
     }
 }
 
@@ -185,8 +186,9 @@ TEST_F(LevelParserTest, EverySiblingAfterTheFirstGroupIsReadAsAGroup) {
 }
 
 TEST_F(LevelParserTest, UnknownTypesAndRectanglesAreReported) {
-    LevelParser parser = parse(pathGroup("M 0,0 L 10,0 L 10,10", "lava") + "<g><rect x=\"1\" y=\"2\" width=\"3\" height=\"4\"/></g>" +
-                               "<g><entity type=\"obstacle\"/><rect/></g>");
+    LevelParser parser =
+        parse(pathGroup("M 0,0 L 10,0 L 10,10", "lava") + "<g><rect x=\"1\" y=\"2\" width=\"3\" height=\"4\"/></g>" +
+              "<g><entity type=\"obstacle\"/><rect/></g>");
     EXPECT_THAT(parser.getMessages(),
                 ElementsAre("Path of type lava doesn't exist.\nExisting types are: track, obstacle",
                             "Rect of type finish doesn't exist.\nExisting types are: currently none",
@@ -219,23 +221,22 @@ TEST_F(LevelParserTest, GameElementIsReadWithoutFlip) {
 
 TEST_F(LevelParserTest, EveryMissingGameAttributeHasItsMessage) {
     LevelParser parser = parse(gameElement(""));
-    EXPECT_THAT(parser.getMessages(), ElementsAre("Game: Couldn't read starting position x value",
-                                                  "Game: Couldn't read starting position y value",
-                                                  "Game: Couldn't read starting rotation value",
-                                                  "Game: Couldn't read level finish zoom.",
-                                                  "Game: Couldn't read level finish position x value",
-                                                  "Game: Couldn't read level finish position y value",
-                                                  "Game: Couldn't read time for three stars value",
-                                                  "Game: Couldn't read time for two stars value"));
+    EXPECT_THAT(
+        parser.getMessages(),
+        ElementsAre("Game: Couldn't read starting position x value", "Game: Couldn't read starting position y value",
+                    "Game: Couldn't read starting rotation value", "Game: Couldn't read level finish zoom.",
+                    "Game: Couldn't read level finish position x value",
+                    "Game: Couldn't read level finish position y value",
+                    "Game: Couldn't read time for three stars value", "Game: Couldn't read time for two stars value"));
     ASSERT_NE(parser.getFinish(), nullptr);
     EXPECT_EQ(parser.getFinish()->getCenterOfCircle(), Vec2(0, 0));
     EXPECT_EQ(parser.getStartPosition(), Vec2(0, 0));
 }
 
 TEST_F(LevelParserTest, MissingTimesKeepTheEarlierGameElementsTimes) {
-    LevelParser parser = parse(gameElement(kFullGame) +
-                               gameElement("x=\"1\" y=\"2\" startRotation=\"-45\" levelFinishZoom=\"2\" "
-                                           "levelFinishX=\"5\" levelFinishY=\"6\""));
+    LevelParser parser =
+        parse(gameElement(kFullGame) + gameElement("x=\"1\" y=\"2\" startRotation=\"-45\" levelFinishZoom=\"2\" "
+                                                   "levelFinishX=\"5\" levelFinishY=\"6\""));
     EXPECT_EQ(parser.getTimeForThreeStars(), 12.5f);
     EXPECT_EQ(parser.getTimeForTwoStars(), 20.f);
     EXPECT_EQ(parser.getStartPosition(), Vec2(1, 2));
@@ -261,7 +262,8 @@ TEST_F(LevelParserTest, LineBreaksInPathDataSeparateNumbers) {
 TEST_F(LevelParserTest, OutlineThatCleansBelowThreePointsIsSkipped) {
     LevelParser parser = parse(pathGroup("M 0,0 L 0.001,0 L 10,0 L 10.002,0", "obstacle"));
     EXPECT_TRUE(parser.getObstacles().empty());
-    EXPECT_THAT(parser.getMessages(), ElementsAre(HasSubstr("Path of type obstacle doesn't make an outline: 2 points")));
+    EXPECT_THAT(parser.getMessages(),
+                ElementsAre(HasSubstr("Path of type obstacle doesn't make an outline: 2 points")));
     EXPECT_EQ(world.GetBodyCount(), 0);
 }
 
@@ -290,7 +292,8 @@ std::string deeplyNested(int depth) {
 INSTANTIATE_TEST_SUITE_P(
     Documents, BrokenDocumentTest,
     ::testing::Values(DocumentCase{"NotXml", "this is not a level", "SVG: Couldn't read the file: "},
-                      DocumentCase{"Truncated", "<svg width=\"1\" height=\"1\"><g><path d=\"M 0", "SVG: Couldn't read the file: "},
+                      DocumentCase{"Truncated", "<svg width=\"1\" height=\"1\"><g><path d=\"M 0",
+                                   "SVG: Couldn't read the file: "},
                       DocumentCase{"Empty", "", "SVG: Couldn't find the svg root element"},
                       DocumentCase{"NoSvgRoot", "<html><g/></html>", "SVG: Couldn't find the svg root element"},
                       DocumentCase{"NoHeight", "<svg width=\"1\"><g/></svg>", "SVG: Couldn't read document height"},
@@ -309,7 +312,8 @@ TEST_F(LevelParserTest, NestingHiddenBehindMarkupIsStillCounted) {
         std::string text = "<svg width=\"1\" height=\"1\">" + hidden;
         for (int i = 0; i < 300; ++i) text += "<g>";
         LevelParser parser(&world, LevelParser::Text{"hidden.svg", text}, 4);
-        EXPECT_THAT(parser.getMessages(), ElementsAre(HasSubstr("nested deeper than 256 levels"))) << hidden.substr(0, 12);
+        EXPECT_THAT(parser.getMessages(), ElementsAre(HasSubstr("nested deeper than 256 levels")))
+            << hidden.substr(0, 12);
     }
 }
 

@@ -25,15 +25,17 @@ protected:
         double area = 0;
         const auto& v = surface->getVertices();
         for (size_t i = 0; i + 2 < v.size(); i += 3)
-            area += 0.5 * ((v[i + 1].x - v[i].x) * (v[i + 2].y - v[i].y) - (v[i + 2].x - v[i].x) * (v[i + 1].y - v[i].y));
+            area +=
+                0.5 * ((v[i + 1].x - v[i].x) * (v[i + 2].y - v[i].y) - (v[i + 2].x - v[i].x) * (v[i + 1].y - v[i].y));
         return area;
     }
 };
 
 const std::string kTrack = pathGroup("M 0,0 L 1000,0 L 1000,1000 L 0,1000 Z");
 const std::string kSecondTrack = pathGroup("M 2000,0 L 3000,0 L 3000,1000 Z");
-const std::string kObstacles = "<g><entity type=\"obstacle\"/><path d=\"M 100,100 L 300,100 L 300,300 L 100,300\"/>"
-                               "<path d=\"M 500,500 L 600,500 L 600,600 L 500,600 L 500,500.001\"/></g>";
+const std::string kObstacles =
+    "<g><entity type=\"obstacle\"/><path d=\"M 100,100 L 300,100 L 300,300 L 100,300\"/>"
+    "<path d=\"M 500,500 L 600,500 L 600,600 L 500,600 L 500,500.001\"/></g>";
 
 TEST_F(LevelTest, ArrangesThePiecesOfTheFile) {
     LevelParser parser = parse(kTrack + kSecondTrack + kObstacles + gameElement(kFullGame));

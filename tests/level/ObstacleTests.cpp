@@ -97,8 +97,10 @@ public:
         int a = getBodyKind(contact->GetFixtureA()->GetBody());
         int b = getBodyKind(contact->GetFixtureB()->GetBody());
         // What the game's contact handler reads: the other body when one of them is the player.
-        if (a == BODY_KIND_PLAYER) kinds.push_back(b);
-        else if (b == BODY_KIND_PLAYER) kinds.push_back(a);
+        if (a == BODY_KIND_PLAYER)
+            kinds.push_back(b);
+        else if (b == BODY_KIND_PLAYER)
+            kinds.push_back(a);
     }
     std::vector<int> kinds;
 };

@@ -103,7 +103,8 @@ TEST_F(TexturedPolygonTest, DrawsTheSurfaceWithItsHolesInOneCall) {
         engine::GLCapabilities::setOverride(false, false, vao, 2048);
         // 8..56 square with a 24..40 hole, in the white solid texture.
         TexturedPolygon* polygon = TexturedPolygon::createWithUntriangulated(
-            {{8, 8}, {56, 8}, {56, 56}, {8, 56}}, "Textures/Tileable/solid/white.png", 1, {{{24, 24}, {40, 24}, {40, 40}, {24, 40}}});
+            {{8, 8}, {56, 8}, {56, 56}, {8, 56}}, "Textures/Tileable/solid/white.png", 1,
+            {{{24, 24}, {40, 24}, {40, 40}, {24, 40}}});
         ASSERT_NE(polygon, nullptr);
         EXPECT_EQ(polygon->usesVertexArrayObject(), vao && engine::gl::genVertexArrays != nullptr);
         EXPECT_EQ(boundVertexArray(), 0) << "building leaves no vertex array object bound";
@@ -143,7 +144,8 @@ TEST_F(TexturedPolygonTest, PaperPanelsCutTheirRectangleOutOfThePaper) {
     EXPECT_EQ(frame->getOriginalSize(), engine::Size(440, 440));
     EXPECT_FALSE(frame->isRotated());
     EXPECT_EQ(frame->getTexture(), loadCompressedTexture("Textures/Tileable/paper"));
-    engine::Sprite* panel = createPaperBackground(engine::Rect(10, 10, 420, 420), false, Vec2(0, 0), engine::Size(440, 440));
+    engine::Sprite* panel =
+        createPaperBackground(engine::Rect(10, 10, 420, 420), false, Vec2(0, 0), engine::Size(440, 440));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getTexture(), frame->getTexture());
     EXPECT_EQ(panel->getContentSize(), engine::Size(440, 440));

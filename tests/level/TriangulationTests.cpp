@@ -21,7 +21,8 @@ double signedArea(const Vec3& a, const Vec3& b, const Vec3& c) {
 
 double totalArea(const std::vector<Vec3>& triangles) {
     double area = 0;
-    for (size_t i = 0; i + 2 < triangles.size(); i += 3) area += signedArea(triangles[i], triangles[i + 1], triangles[i + 2]);
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+        area += signedArea(triangles[i], triangles[i + 1], triangles[i + 2]);
     return area;
 }
 
@@ -36,7 +37,8 @@ bool insideTriangle(const Vec2& p, const Vec3& a, const Vec3& b, const Vec3& c) 
 
 int coverage(const std::vector<Vec3>& triangles, const Vec2& p) {
     int n = 0;
-    for (size_t i = 0; i + 2 < triangles.size(); i += 3) n += insideTriangle(p, triangles[i], triangles[i + 1], triangles[i + 2]);
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+        n += insideTriangle(p, triangles[i], triangles[i + 1], triangles[i + 2]);
     return n;
 }
 
@@ -183,7 +185,8 @@ TEST(Triangulate, RandomPolygonsWithRandomHolesAreCoveredExactly) {
         Ring outline = randomRing(rng, {0, 0}, 200, 3 + rng() % 40);
         std::vector<Ring> holes;
         for (size_t h = 0, n = rng() % 8; h < n; ++h)
-            holes.push_back(randomRing(rng, {position(rng), position(rng)}, 20 + 60 * float(rng() % 100) / 100, 3 + rng() % 12));
+            holes.push_back(
+                randomRing(rng, {position(rng), position(rng)}, 20 + 60 * float(rng() % 100) / 100, 3 + rng() % 12));
 
         // The expected surface: the outline minus the union of the holes.
         ClipperLib::Clipper clipper;
@@ -223,8 +226,8 @@ TEST(Triangulate, RandomPolygonsWithRandomHolesAreCoveredExactly) {
                 };
                 nearEdge = near(outline);
                 for (const Ring& hole : holes) nearEdge = nearEdge || near(hole);
-                EXPECT_TRUE(nearEdge) << "round " << round << " point " << p.x << "," << p.y << " covered "
-                                      << covered << " times, expected " << expected;
+                EXPECT_TRUE(nearEdge) << "round " << round << " point " << p.x << "," << p.y << " covered " << covered
+                                      << " times, expected " << expected;
             }
         }
     }

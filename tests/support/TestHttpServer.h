@@ -16,8 +16,8 @@ namespace testsupport {
 
 struct ReceivedRequest {
     std::string method;
-    std::string path;   // without the query
-    std::string query;  // after '?', empty when there is none
+    std::string path;                            // without the query
+    std::string query;                           // after '?', empty when there is none
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
 };
@@ -25,11 +25,11 @@ struct ReceivedRequest {
 class TestHttpServer {
 public:
     enum class Behaviour {
-        ANSWER,         // a complete answer
-        GARBAGE,        // bytes that are no HTTP answer, then close
-        CLOSE_EARLY,    // close without sending anything
-        PARTIAL_BODY,   // promise a longer body than is sent, then close
-        NEVER_ANSWER,   // keep the connection open and silent until the server stops
+        ANSWER,        // a complete answer
+        GARBAGE,       // bytes that are no HTTP answer, then close
+        CLOSE_EARLY,   // close without sending anything
+        PARTIAL_BODY,  // promise a longer body than is sent, then close
+        NEVER_ANSWER,  // keep the connection open and silent until the server stops
     };
     struct Route {
         int status = 200;

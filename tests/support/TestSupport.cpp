@@ -55,8 +55,8 @@ void useShippedAssets() {
 }
 
 std::string makeTempDir(const std::string& name) {
-    std::filesystem::path dir = std::filesystem::path(INKSTRIDE_BINARY_DIR) / "test-tmp" /
-                                (name + "-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::path(INKSTRIDE_BINARY_DIR) / "test-tmp" / (name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -78,10 +78,17 @@ std::string escapeXml(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -145,7 +152,8 @@ int run(int argc, char** argv) {
         }
     }
     if (out.empty() || inputs.empty()) {
-        std::fprintf(stderr, "usage: inkstride-pack --out BASE [--padding N] [--max-size N] [--list FILE] FRAME.png...\n");
+        std::fprintf(stderr,
+                     "usage: inkstride-pack --out BASE [--padding N] [--max-size N] [--list FILE] FRAME.png...\n");
         return 2;
     }
 

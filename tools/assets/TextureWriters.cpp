@@ -59,8 +59,8 @@ std::vector<Image> mipChain(const Image& image, bool full) {
                 for (int c = 0; c < 4; ++c) {
                     const int x0 = std::min(2 * x, src.width - 1), x1 = std::min(2 * x + 1, src.width - 1);
                     const int y0 = std::min(2 * y, src.height - 1), y1 = std::min(2 * y + 1, src.height - 1);
-                    const int sum = src.pixel(x0, y0)[c] + src.pixel(x1, y0)[c] + src.pixel(x0, y1)[c] +
-                                    src.pixel(x1, y1)[c];
+                    const int sum =
+                        src.pixel(x0, y0)[c] + src.pixel(x1, y0)[c] + src.pixel(x0, y1)[c] + src.pixel(x1, y1)[c];
                     dst.pixel(x, y)[c] = std::uint8_t((sum + 2) / 4);
                 }
         levels.push_back(std::move(dst));
@@ -114,11 +114,11 @@ std::vector<std::uint8_t> ddsFile(const std::vector<Image>& levels) {
 std::vector<std::uint8_t> pvrFile(const std::vector<Image>& levels) {
     std::vector<std::uint8_t> out;
     appendLe32(out, 0x03525650);
-    appendLe32(out, 0x02);                       // premultiplied
+    appendLe32(out, 0x02);                        // premultiplied
     out.insert(out.end(), {'r', 'g', 'b', 'a'});  // channel order
     out.insert(out.end(), {8, 8, 8, 8});          // bits per channel
-    appendLe32(out, 0);                          // linear RGB colour space
-    appendLe32(out, 0);                          // unsigned normalised bytes
+    appendLe32(out, 0);                           // linear RGB colour space
+    appendLe32(out, 0);                           // unsigned normalised bytes
     appendLe32(out, std::uint32_t(levels.front().height));
     appendLe32(out, std::uint32_t(levels.front().width));
     appendLe32(out, 1);  // depth

@@ -51,8 +51,8 @@ engine::Node* startMarker(const engine::Vec2& position, float rotationDegrees, f
 
 }  // namespace
 
-bool renderLevelPreview(LevelReport& inspection, int width, int height, bool preRendered,
-                        const std::string& outPath, std::string& error) {
+bool renderLevelPreview(LevelReport& inspection, int width, int height, bool preRendered, const std::string& outPath,
+                        std::string& error) {
     const int maxSize = engine::GLCapabilities::getMaxTextureSize();
     if (width <= 0 || height <= 0 || width > maxSize || height > maxSize) {
         error = "the size must lie within 1 and " + std::to_string(maxSize) + " pixels";
@@ -82,7 +82,8 @@ bool renderLevelPreview(LevelReport& inspection, int width, int height, bool pre
 
     engine::RefPtr<engine::Node> root(engine::Node::create());
     root->addChild(level.get());
-    root->addChild(startMarker(parser.getStartPosition(), parser.getStartRotation(), 0.018f * std::max(spanX, spanY)), 10);
+    root->addChild(startMarker(parser.getStartPosition(), parser.getStartRotation(), 0.018f * std::max(spanX, spanY)),
+                   10);
     root->setScale(scale);
     root->setPosition(width * 0.5f - scale * (bounds.minX + spanX * 0.5f),
                       height * 0.5f - scale * (bounds.minY + spanY * 0.5f));

@@ -9,5 +9,5 @@ struct LevelReport;
 // Renders the level of `inspection` into a `width` x `height` PNG at `outPath`, from the live nodes or,
 // with `preRendered`, from the level's pre-rendered texture (what the finish animation shows). False,
 // with `error`.
-bool renderLevelPreview(LevelReport& inspection, int width, int height, bool preRendered,
-                        const std::string& outPath, std::string& error);
+bool renderLevelPreview(LevelReport& inspection, int width, int height, bool preRendered, const std::string& outPath,
+                        std::string& error);

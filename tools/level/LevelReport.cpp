@@ -52,11 +52,21 @@ std::string jsonString(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char escaped[8];
@@ -88,7 +98,8 @@ std::string jsonShapes(const std::vector<Shape*>& shapes, const std::vector<Ring
     std::string out = "[";
     for (size_t i = 0; i < shapes.size(); ++i) {
         if (i) out += ",";
-        out += "\n    {\"points\": " + jsonPoints(outlines[i]) + ", \"clean\": " + jsonPoints(shapes[i]->cleanPath()) + "}";
+        out += "\n    {\"points\": " + jsonPoints(outlines[i]) + ", \"clean\": " + jsonPoints(shapes[i]->cleanPath()) +
+               "}";
     }
     return out + (shapes.empty() ? "]" : "\n  ]");
 }

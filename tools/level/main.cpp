@@ -11,8 +11,8 @@
 // Options: --curve-resolution N (default: Configuration.xml's), --assets DIR, --seed N (background dots),
 // --verbose (the engine's log on standard error).
 
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,8 +21,8 @@
 
 #include <unistd.h>
 
-#include "LevelReport.h"
 #include "LevelPreview.h"
+#include "LevelReport.h"
 #include "app/GameConfiguration.h"
 #include "driver/DriverSession.h"
 #include "engine/base/Log.h"
@@ -41,7 +41,8 @@ const char* const kUsage =
     "       inkstride-level preview FILE.svg OUT.png [--size WxH] [--pre-rendered] [options]\n"
     "       inkstride-level solve FILE.svg... [--ghost OUT.json] [--first] [--fixed-dt S] [options]\n"
     "options: --curve-resolution N   segments per curve (default: the value in Configuration.xml)\n"
-    "         --assets DIR           the game's assets (default: " INKSTRIDE_ASSETS ")\n"
+    "         --assets DIR           the game's assets (default: " INKSTRIDE_ASSETS
+    ")\n"
     "         --seed N               seed of the background's random dots (default 1)\n"
     "         --verbose              show the engine's log\n"
     "solve:   --ghost OUT.json       write the ghost document of the best run (one file only)\n"
@@ -303,8 +304,7 @@ int run(const Options& options) {
         std::fputs(dumpJson(*inspection).c_str(), stdout);
         return 0;
     }
-    if (!renderLevelPreview(*inspection, options.width, options.height, options.preRendered, options.files[1],
-                            error)) {
+    if (!renderLevelPreview(*inspection, options.width, options.height, options.preRendered, options.files[1], error)) {
         std::fprintf(stderr, "inkstride-level: %s\n", error.c_str());
         return 2;
     }

@@ -136,8 +136,8 @@ TEST_F(ActionManagerTest, StopAllActionsFromInsideASequence) {
     node->setPosition(0, 0);
     int after = 0;
     node->runAction(RepeatForever::create(RotateBy::create(1.f, 90.f)));
-    node->runAction(Sequence::create(CallFunc::create([node] { node->stopAllActions(); }),
-                                     DelayTime::create(1.f), CallFunc::create([&] { ++after; })));
+    node->runAction(Sequence::create(CallFunc::create([node] { node->stopAllActions(); }), DelayTime::create(1.f),
+                                     CallFunc::create([&] { ++after; })));
     stepFrames(8, 0.25f);
     EXPECT_EQ(after, 0);
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);

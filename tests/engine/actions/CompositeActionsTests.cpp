@@ -43,9 +43,9 @@ TEST_F(SequenceTest, InstantActionsRunWhenTheirTurnComes) {
     Node* node = addNode();
     node->setPosition(0, 0);
     Journal journal;
-    RefPtr<Sequence> sequence = Sequence::create(
-        journal.note("start", node), MoveTo::create(1.f, Vec2(100, 0)), journal.note("middle", node),
-        MoveBy::create(1.f, Vec2(0, 100)), journal.note("end", node));
+    RefPtr<Sequence> sequence =
+        Sequence::create(journal.note("start", node), MoveTo::create(1.f, Vec2(100, 0)), journal.note("middle", node),
+                         MoveBy::create(1.f, Vec2(0, 100)), journal.note("end", node));
     node->runAction(sequence.get());
 
     stepFrame(0.25f);  // t = 0: the leading call runs at once
@@ -69,8 +69,8 @@ TEST_F(SequenceTest, OneFrameSpanningEverySubActionSkipsNone) {
     node->setPosition(0, 0);
     Journal journal;
     RefPtr<Sequence> sequence = Sequence::create(
-        MoveTo::create(1.f, Vec2(100, 0)), journal.note("a", node), DelayTime::create(0.5f),
-        journal.note("b", node), journal.note("c", node), MoveBy::create(0.5f, Vec2(0, 100)),
+        MoveTo::create(1.f, Vec2(100, 0)), journal.note("a", node), DelayTime::create(0.5f), journal.note("b", node),
+        journal.note("c", node), MoveBy::create(0.5f, Vec2(0, 100)),
         Sequence::create(journal.note("nested", node), FadeOut::create(0.5f)), journal.note("d", node));
     node->runAction(sequence.get());
     stepFrame(0.f);
@@ -116,8 +116,8 @@ TEST_F(SequenceTest, CloneRunsTheSameStepsOnAnotherNode) {
     Node* first = addNode();
     Node* second = addNode();
     int calls = 0;
-    RefPtr<Sequence> sequence = Sequence::create(
-        MoveBy::create(0.5f, Vec2(10, 0)), CallFunc::create([&] { ++calls; }), RotateBy::create(0.5f, 45.f));
+    RefPtr<Sequence> sequence = Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), CallFunc::create([&] { ++calls; }),
+                                                 RotateBy::create(0.5f, 45.f));
     first->runAction(sequence.get());
     stepFrames(5, 0.25f);
     second->runAction(sequence->clone());
@@ -133,8 +133,8 @@ TEST_F(SequenceTest, CloneRunsTheSameStepsOnAnotherNode) {
 TEST_F(SequenceTest, FollowsProgressThatGoesBack) {
     Node* node = addNode();
     node->setPosition(0, 0);
-    RefPtr<EaseBounceOut> bounced = EaseBounceOut::create(
-        Sequence::create(MoveBy::create(0.9f, Vec2(100, 0)), MoveBy::create(0.1f, Vec2(0, 100))));
+    RefPtr<EaseBounceOut> bounced =
+        EaseBounceOut::create(Sequence::create(MoveBy::create(0.9f, Vec2(100, 0)), MoveBy::create(0.1f, Vec2(0, 100))));
     node->runAction(bounced.get());
     const float dt = 1.f / 64.f;
     stepFrame(dt);
@@ -185,8 +185,7 @@ TEST_F(SpawnTest, RunsItsPartsTogetherForTheLongestDuration) {
 TEST_F(SpawnTest, OneLongFrameEndsEveryPart) {
     Node* node = addNode();
     node->setPosition(0, 0);
-    node->runAction(
-        Spawn::createWithTwoActions(MoveTo::create(0.3f, Vec2(7, 7)), TintTo::create(0.9f, 1, 2, 3)));
+    node->runAction(Spawn::createWithTwoActions(MoveTo::create(0.3f, Vec2(7, 7)), TintTo::create(0.9f, 1, 2, 3)));
     stepFrame(0.f);
     stepFrame(5.f);
     EXPECT_EQ(node->getPosition(), Vec2(7, 7));

@@ -19,9 +19,7 @@ struct CurvePoint {
     float expected;
 };
 
-void PrintTo(const CurvePoint& p, std::ostream* os) {
-    *os << p.curve << "(" << p.t << ")";
-}
+void PrintTo(const CurvePoint& p, std::ostream* os) { *os << p.curve << "(" << p.t << ")"; }
 
 class EasingCurveTest : public ::testing::TestWithParam<CurvePoint> {};
 
@@ -37,19 +35,18 @@ const auto bounce = [](float t) { return easing::bounceOut(t); };
 
 INSTANTIATE_TEST_SUITE_P(
     Easing, EasingCurveTest,
-    ::testing::Values(
-        CurvePoint{"in2", in2, 0.f, 0.f}, CurvePoint{"in2", in2, 0.5f, 0.25f},
-        CurvePoint{"in2", in2, 0.9f, 0.81f}, CurvePoint{"in2", in2, 1.f, 1.f},
-        CurvePoint{"in3", in3, 0.5f, 0.125f}, CurvePoint{"out2", out2, 0.f, 0.f},
-        CurvePoint{"out2", out2, 0.25f, 0.5f}, CurvePoint{"out2", out2, 0.81f, 0.9f},
-        CurvePoint{"out2", out2, 1.f, 1.f},
-        // First drop, then three bounces, each touching 1 at the breakpoints.
-        CurvePoint{"bounce", bounce, 0.f, 0.f}, CurvePoint{"bounce", bounce, 0.2f, 0.3025f},
-        CurvePoint{"bounce", bounce, 1.f / 2.75f, 1.f}, CurvePoint{"bounce", bounce, 0.5f, 0.765625f},
-        CurvePoint{"bounce", bounce, 1.5f / 2.75f, 0.75f}, CurvePoint{"bounce", bounce, 2.f / 2.75f, 1.f},
-        CurvePoint{"bounce", bounce, 0.8f, 0.94f}, CurvePoint{"bounce", bounce, 2.25f / 2.75f, 0.9375f},
-        CurvePoint{"bounce", bounce, 2.5f / 2.75f, 1.f}, CurvePoint{"bounce", bounce, 0.95f, 0.98453125f},
-        CurvePoint{"bounce", bounce, 2.625f / 2.75f, 0.984375f}, CurvePoint{"bounce", bounce, 1.f, 1.f}));
+    ::testing::Values(CurvePoint{"in2", in2, 0.f, 0.f}, CurvePoint{"in2", in2, 0.5f, 0.25f},
+                      CurvePoint{"in2", in2, 0.9f, 0.81f}, CurvePoint{"in2", in2, 1.f, 1.f},
+                      CurvePoint{"in3", in3, 0.5f, 0.125f}, CurvePoint{"out2", out2, 0.f, 0.f},
+                      CurvePoint{"out2", out2, 0.25f, 0.5f}, CurvePoint{"out2", out2, 0.81f, 0.9f},
+                      CurvePoint{"out2", out2, 1.f, 1.f},
+                      // First drop, then three bounces, each touching 1 at the breakpoints.
+                      CurvePoint{"bounce", bounce, 0.f, 0.f}, CurvePoint{"bounce", bounce, 0.2f, 0.3025f},
+                      CurvePoint{"bounce", bounce, 1.f / 2.75f, 1.f}, CurvePoint{"bounce", bounce, 0.5f, 0.765625f},
+                      CurvePoint{"bounce", bounce, 1.5f / 2.75f, 0.75f}, CurvePoint{"bounce", bounce, 2.f / 2.75f, 1.f},
+                      CurvePoint{"bounce", bounce, 0.8f, 0.94f}, CurvePoint{"bounce", bounce, 2.25f / 2.75f, 0.9375f},
+                      CurvePoint{"bounce", bounce, 2.5f / 2.75f, 1.f}, CurvePoint{"bounce", bounce, 0.95f, 0.98453125f},
+                      CurvePoint{"bounce", bounce, 2.625f / 2.75f, 0.984375f}, CurvePoint{"bounce", bounce, 1.f, 1.f}));
 
 TEST(EasingCurve, EndsAreExact) {
     for (float rate : {0.5f, 2.f, 3.7f}) {

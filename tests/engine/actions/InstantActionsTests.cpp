@@ -110,8 +110,7 @@ TEST_F(RemoveSelfTest, SeveralNodesRemoveThemselvesInOneFrame) {
     for (int i = 0; i < 5; ++i) {
         CountedNode* node = CountedNode::create(&destroyed);
         scene()->addChild(node);
-        node->runAction(
-            Sequence::create(FadeOut::create(0.25f * static_cast<float>(i % 2)), RemoveSelf::create()));
+        node->runAction(Sequence::create(FadeOut::create(0.25f * static_cast<float>(i % 2)), RemoveSelf::create()));
     }
     stepFrame(0.25f);
     EXPECT_EQ(destroyed, 3);

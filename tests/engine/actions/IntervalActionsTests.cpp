@@ -24,9 +24,7 @@ struct TimedCase {
     NodeState end;
 };
 
-void PrintTo(const TimedCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const TimedCase& c, std::ostream* os) { *os << c.name; }
 
 const NodeState kStart;
 
@@ -45,28 +43,24 @@ std::vector<TimedCase> timedCases() {
          kStart.with([](NodeState& s) { s.scaleX = 1.5f, s.scaleY = 0.5f; }),
          kStart.with([](NodeState& s) { s.scaleX = 2.f, s.scaleY = 0.f; })},
         {"RotateBy", [] { return RotateBy::create(1.f, -90.f); }, kStart,
-         kStart.with([](NodeState& s) { s.rotation = -15.f; }),
-         kStart.with([](NodeState& s) { s.rotation = -60.f; })},
+         kStart.with([](NodeState& s) { s.rotation = -15.f; }), kStart.with([](NodeState& s) { s.rotation = -60.f; })},
         {"FadeIn", [] { return FadeIn::create(1.f); }, kStart.with([](NodeState& s) { s.opacity = 0; }),
          kStart.with([](NodeState& s) { s.opacity = 128; }),  // 127.5 rounds up
          kStart.with([](NodeState& s) { s.opacity = 255; })},
-        {"FadeOut", [] { return FadeOut::create(1.f); }, kStart,
-         kStart.with([](NodeState& s) { s.opacity = 100; }),
+        {"FadeOut", [] { return FadeOut::create(1.f); }, kStart, kStart.with([](NodeState& s) { s.opacity = 100; }),
          kStart.with([](NodeState& s) { s.opacity = 0; })},
-        {"FadeTo", [] { return FadeTo::create(1.f, 100); },
-         kStart.with([](NodeState& s) { s.opacity = 255; }),
+        {"FadeTo", [] { return FadeTo::create(1.f, 100); }, kStart.with([](NodeState& s) { s.opacity = 255; }),
          kStart.with([](NodeState& s) { s.opacity = 178; }),  // 177.5
          kStart.with([](NodeState& s) { s.opacity = 100; })},
         {"TintTo", [] { return TintTo::create(1.f, 255, 0, 55); }, kStart,
          kStart.with([](NodeState& s) { s.color = Color3B(128, 50, 155); }),
          kStart.with([](NodeState& s) { s.color = Color3B(255, 0, 55); })},
         {"DelayTime", [] { return DelayTime::create(1.f); }, kStart, kStart, kStart},
-        {"Sequence",
-         [] { return Sequence::create(MoveBy::create(0.5f, Vec2(100, 0)), FadeOut::create(0.5f)); }, kStart,
+        {"Sequence", [] { return Sequence::create(MoveBy::create(0.5f, Vec2(100, 0)), FadeOut::create(0.5f)); }, kStart,
          kStart.with([](NodeState& s) { s.position = Vec2(110, 20); }),
          kStart.with([](NodeState& s) { s.position = Vec2(110, 20), s.opacity = 0; })},
-        {"Spawn", [] { return Spawn::create(MoveBy::create(1.f, Vec2(100, -50)), FadeOut::create(0.5f)); },
-         kStart, kStart.with([](NodeState& s) { s.position = Vec2(60, -5), s.opacity = 0; }),
+        {"Spawn", [] { return Spawn::create(MoveBy::create(1.f, Vec2(100, -50)), FadeOut::create(0.5f)); }, kStart,
+         kStart.with([](NodeState& s) { s.position = Vec2(60, -5), s.opacity = 0; }),
          kStart.with([](NodeState& s) { s.position = Vec2(110, -30), s.opacity = 0; })},
         {"EaseIn", [] { return EaseIn::create(MoveBy::create(1.f, Vec2(100, 0)), 2.f); }, kStart,
          kStart.with([](NodeState& s) { s.position = Vec2(35, 20); }),  // 0.5^2 of the way
@@ -119,12 +113,9 @@ struct EndCase {
     NodeState end;
 };
 
-void PrintTo(const EndCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
-class EndAtSixtyHertzTest : public enginetest::EngineTimeTest,
-                            public ::testing::WithParamInterface<EndCase> {};
+class EndAtSixtyHertzTest : public enginetest::EngineTimeTest, public ::testing::WithParamInterface<EndCase> {};
 
 // Awkward values and a 60 Hz frame time: the sum of the frames never lands on the duration, yet the end
 // values are exactly the requested ones.
@@ -147,25 +138,22 @@ TEST_P(EndAtSixtyHertzTest, EndValuesHaveNoDrift) {
 
 INSTANTIATE_TEST_SUITE_P(
     Actions, EndAtSixtyHertzTest,
-    ::testing::Values(EndCase{"MoveTo", [] { return MoveTo::create(0.3f, Vec2(0.3f, -0.7f)); },
-                              kStart.with([](NodeState& s) { s.position = Vec2(0.3f, -0.7f); })},
-                      EndCase{"MoveBy", [] { return MoveBy::create(0.3f, Vec2(0.1f, 0.7f)); },
-                              kStart.with([](NodeState& s) { s.position = Vec2(10.f + 0.1f, 20.f + 0.7f); })},
-                      EndCase{
-                          "BouncedMoveTo",
-                          [] { return EaseBounceOut::create(MoveTo::create(0.9f, Vec2(-1280.f * 3, 0))); },
-                          kStart.with([](NodeState& s) { s.position = Vec2(-3840.f, 0.f); })},
-                      // From 1, 1 + (0.1 - 1) * 1 is not 0.1 in float.
-                      EndCase{"ScaleTo", [] { return ScaleTo::create(0.3f, 0.1f, 7.3f); },
-                              kStart.with([](NodeState& s) { s.scaleX = 0.1f, s.scaleY = 7.3f; })},
-                      EndCase{"RotateBy", [] { return RotateBy::create(0.7f, 33.3f); },
-                              kStart.with([](NodeState& s) { s.rotation = 30.f + 33.3f; })},
-                      EndCase{"FadeOut", [] { return FadeOut::create(0.1f); },
-                              kStart.with([](NodeState& s) { s.opacity = 0; })},
-                      EndCase{"FadeTo", [] { return FadeTo::create(0.3f, 77); },
-                              kStart.with([](NodeState& s) { s.opacity = 77; })},
-                      EndCase{"TintTo", [] { return TintTo::create(0.3f, Color3B(1, 2, 3)); },
-                              kStart.with([](NodeState& s) { s.color = Color3B(1, 2, 3); })}),
+    ::testing::Values(
+        EndCase{"MoveTo", [] { return MoveTo::create(0.3f, Vec2(0.3f, -0.7f)); },
+                kStart.with([](NodeState& s) { s.position = Vec2(0.3f, -0.7f); })},
+        EndCase{"MoveBy", [] { return MoveBy::create(0.3f, Vec2(0.1f, 0.7f)); },
+                kStart.with([](NodeState& s) { s.position = Vec2(10.f + 0.1f, 20.f + 0.7f); })},
+        EndCase{"BouncedMoveTo", [] { return EaseBounceOut::create(MoveTo::create(0.9f, Vec2(-1280.f * 3, 0))); },
+                kStart.with([](NodeState& s) { s.position = Vec2(-3840.f, 0.f); })},
+        // From 1, 1 + (0.1 - 1) * 1 is not 0.1 in float.
+        EndCase{"ScaleTo", [] { return ScaleTo::create(0.3f, 0.1f, 7.3f); },
+                kStart.with([](NodeState& s) { s.scaleX = 0.1f, s.scaleY = 7.3f; })},
+        EndCase{"RotateBy", [] { return RotateBy::create(0.7f, 33.3f); },
+                kStart.with([](NodeState& s) { s.rotation = 30.f + 33.3f; })},
+        EndCase{"FadeOut", [] { return FadeOut::create(0.1f); }, kStart.with([](NodeState& s) { s.opacity = 0; })},
+        EndCase{"FadeTo", [] { return FadeTo::create(0.3f, 77); }, kStart.with([](NodeState& s) { s.opacity = 77; })},
+        EndCase{"TintTo", [] { return TintTo::create(0.3f, Color3B(1, 2, 3)); },
+                kStart.with([](NodeState& s) { s.color = Color3B(1, 2, 3); })}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using MoveTest = enginetest::EngineTimeTest;

@@ -53,10 +53,9 @@ struct NodeState {
 };
 
 inline void PrintTo(const NodeState& s, std::ostream* os) {
-    *os << "{position (" << s.position.x << ", " << s.position.y << "), scale (" << s.scaleX << ", "
-        << s.scaleY << "), rotation " << s.rotation << ", opacity " << int(s.opacity) << ", colour ("
-        << int(s.color.r) << ", " << int(s.color.g) << ", " << int(s.color.b) << "), "
-        << (s.visible ? "visible" : "hidden") << "}";
+    *os << "{position (" << s.position.x << ", " << s.position.y << "), scale (" << s.scaleX << ", " << s.scaleY
+        << "), rotation " << s.rotation << ", opacity " << int(s.opacity) << ", colour (" << int(s.color.r) << ", "
+        << int(s.color.g) << ", " << int(s.color.b) << "), " << (s.visible ? "visible" : "hidden") << "}";
 }
 
 }  // namespace enginetest

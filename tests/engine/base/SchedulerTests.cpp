@@ -51,8 +51,7 @@ TEST_F(SchedulerTest, ScheduleOnceWithoutDelayRunsOnTheNextFrame) {
 TEST_F(SchedulerTest, ScheduleOnceFromACallbackRunsOnTheFollowingFrame) {
     Node* node = addNode();
     int inner = 0;
-    node->scheduleOnce([&](float) { node->scheduleOnce([&](float) { ++inner; }, 0.f, "inner"); }, 0.f,
-                       "outer");
+    node->scheduleOnce([&](float) { node->scheduleOnce([&](float) { ++inner; }, 0.f, "inner"); }, 0.f, "outer");
     stepFrame(0.25f);
     EXPECT_EQ(inner, 0);
     stepFrame(0.25f);
@@ -128,8 +127,8 @@ TEST_F(SchedulerTest, UpdatesRunByPriorityThenOrderOfScheduling) {
     auto* first = UpdatingNode::create(&log, "first");
     auto* second = UpdatingNode::create(&log, "second");
     auto* added = UpdatingNode::create(&log, "added");
-    for (Node* n : {static_cast<Node*>(late), static_cast<Node*>(first), static_cast<Node*>(second),
-                    static_cast<Node*>(added)})
+    for (Node* n :
+         {static_cast<Node*>(late), static_cast<Node*>(first), static_cast<Node*>(second), static_cast<Node*>(added)})
         scene()->addChild(n);
     late->scheduleUpdateWithPriority(5);
     first->scheduleUpdateWithPriority(-1);

@@ -62,8 +62,8 @@ TEST_F(TouchScene, FrontMostNodeIsAskedFirst) {
     addProbe(parent, "childOfParent", 0, false, false);
     events()->touchBegan(1, Vec2(10, 10));
     // Drawing order is back, parent, childOfParent, front: asked in reverse.
-    EXPECT_EQ(log, (std::vector<std::string>{"front:began:1", "childOfParent:began:1", "parent:began:1",
-                                             "back:began:1"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"front:began:1", "childOfParent:began:1", "parent:began:1", "back:began:1"}));
 }
 
 TEST_F(TouchScene, SwallowingClaimStopsTheTouchForListenersBehind) {
@@ -89,8 +89,8 @@ TEST_F(TouchScene, OnlyClaimingListenersHearMovesAndEnds) {
     events()->touchBegan(1, Vec2(0, 0));
     events()->touchMoved(1, Vec2(1, 0));
     events()->touchCancelled(1, Vec2(1, 0));
-    EXPECT_EQ(log, (std::vector<std::string>{"declines:began:1", "claims:began:1", "claims:moved:1",
-                                             "claims:cancelled:1"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"declines:began:1", "claims:began:1", "claims:moved:1", "claims:cancelled:1"}));
 }
 
 TEST_F(TouchScene, TwoFingersAreIndependent) {

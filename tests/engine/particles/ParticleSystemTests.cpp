@@ -255,7 +255,7 @@ TEST_F(ParticleSystemTest, ExplosionPresetAsTheCrashUsesIt) {
     drawOnce(explosion);
     float farthest = 0;
     for (const auto& q : explosion->getQuads()) farthest = std::max(farthest, quadCentre(q).length());
-    EXPECT_GT(farthest, 50.f);  // 500 units per second
+    EXPECT_GT(farthest, 50.f);                                 // 500 units per second
     for (int i = 0; i < 30; ++i) explosion->update(1.f / 60);  // life 0.35 s at most
     EXPECT_EQ(explosion->getParticleCount(), 0);
 }

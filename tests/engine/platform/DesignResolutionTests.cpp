@@ -30,15 +30,16 @@ TEST(DesignResolution, ShowAllKeepsTheWholeDesignVisible) {
 TEST(Script, ParsesEveryCommandAndOrdersByFrame) {
     Script s;
     std::string error;
-    ASSERT_TRUE(s.parse("# comment\n"
-                        "at 5 touch-down 1 100 200.5\n"
-                        "at 3 key-down up\n"
-                        "\n"
-                        "at 5 touch-move 1 110 200\n"
-                        "at 6 touch-up 1\n"
-                        "at 7 screenshot out/shot 1.png\n"
-                        "at 9 quit\n",
-                        error))
+    ASSERT_TRUE(
+        s.parse("# comment\n"
+                "at 5 touch-down 1 100 200.5\n"
+                "at 3 key-down up\n"
+                "\n"
+                "at 5 touch-move 1 110 200\n"
+                "at 6 touch-up 1\n"
+                "at 7 screenshot out/shot 1.png\n"
+                "at 9 quit\n",
+                error))
         << error;
     EXPECT_EQ(s.lastFrame(), 9);
     auto five = s.commandsAt(5);
@@ -53,8 +54,8 @@ TEST(Script, ParsesEveryCommandAndOrdersByFrame) {
 
 TEST(Script, RejectsMalformedLinesWithTheirNumber) {
     const char* bad[] = {
-        "at x touch-down 1 2 3", "at 0 quit", "at 2 touch-down 1 2", "at 2 jump", "at 2 key-down nosuchkey",
-        "at 2 screenshot", "on 2 quit", "at 2 quit now",
+        "at x touch-down 1 2 3",   "at 0 quit",       "at 2 touch-down 1 2", "at 2 jump",
+        "at 2 key-down nosuchkey", "at 2 screenshot", "on 2 quit",           "at 2 quit now",
     };
     for (const char* line : bad) {
         Script s;

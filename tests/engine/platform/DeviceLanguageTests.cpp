@@ -7,9 +7,9 @@ using testsupport::ScopedEnv;
 
 TEST(DeviceLanguage, LanguagePartOfALocaleName) {
     const std::pair<const char*, const char*> cases[] = {
-        {"de_DE.UTF-8", "de"}, {"de", "de"},     {"EN_us", "en"},        {"fr_FR@euro", "fr"},
-        {"pt-BR", "pt"},       {"C", "en"},       {"C.UTF-8", "en"},      {"POSIX", "en"},
-        {"", "en"},            {"deu_DE", "en"},  {"d1_DE", "en"},        {"\xc3\xa9s_ES", "en"},
+        {"de_DE.UTF-8", "de"}, {"de", "de"},           {"EN_us", "en"}, {"fr_FR@euro", "fr"}, {"pt-BR", "pt"},
+        {"C", "en"},           {"C.UTF-8", "en"},      {"POSIX", "en"}, {"", "en"},           {"deu_DE", "en"},
+        {"d1_DE", "en"},       {"\xc3\xa9s_ES", "en"},
     };
     for (const auto& [locale, language] : cases) {
         EXPECT_EQ(engine::languageFromLocale(locale), language) << locale;

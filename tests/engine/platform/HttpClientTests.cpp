@@ -32,7 +32,8 @@ std::optional<HttpResponse> fetch(HttpClient& client, HttpRequest request) {
     std::optional<HttpResponse> answer;
     request.callback = [&](const HttpResponse& response) { answer = response; };
     client.send(std::move(request));
-    testsupport::pumpUntil(client, [&] { return answer.has_value(); }, 10s);
+    testsupport::pumpUntil(
+        client, [&] { return answer.has_value(); }, 10s);
     return answer;
 }
 
@@ -98,7 +99,8 @@ TEST(HttpClient, ConcurrentAnswersKeepTheirTagsAndRunOnTheMainThread) {
         client.send(std::move(request));
     }
     EXPECT_EQ(client.getPendingCount(), tags.size());
-    testsupport::pumpUntil(client, [&] { return answers.size() == tags.size(); }, 10s);
+    testsupport::pumpUntil(
+        client, [&] { return answers.size() == tags.size(); }, 10s);
     ASSERT_EQ(answers.size(), tags.size());
     for (const auto& [tag, body] : answers) EXPECT_EQ(body, "body of " + tag);
     EXPECT_TRUE(allOnMainThread);
@@ -119,7 +121,8 @@ TEST(HttpClient, CallbacksWaitForTheFrameLoop) {
     }
     std::this_thread::sleep_for(100ms);  // the answer is back by now, but nobody dispatched it
     EXPECT_EQ(calls, 0);
-    testsupport::pumpUntil(client, [&] { return calls > 0; }, 5s);
+    testsupport::pumpUntil(
+        client, [&] { return calls > 0; }, 5s);
     EXPECT_EQ(calls, 1);
     client.dispatchResponses();
     EXPECT_EQ(calls, 1);  // delivered once
@@ -281,7 +284,8 @@ TEST(HttpClient, CallbackMaySendTheNextRequest) {
         client.send(std::move(next));
     };
     client.send(std::move(request));
-    testsupport::pumpUntil(client, [&] { return !second.empty(); }, 10s);
+    testsupport::pumpUntil(
+        client, [&] { return !second.empty(); }, 10s);
     EXPECT_EQ(second, "2");
 }
 

@@ -1,8 +1,8 @@
 // TLS checks against a local "openssl s_server" holding a certificate made for the test.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
-#include <netinet/in.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "Pump.h"
 #include "FreshFolder.h"
+#include "Pump.h"
 #include "engine/platform/HttpClient.h"
 #include "support/TestHttpServer.h"
 
@@ -50,13 +50,13 @@ public:
         const std::string key = _certificate + ".key";
         const std::string makeCertificate =
             "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1"
-            " -subj /CN=inkstride-test -addext subjectAltName=" + subjectAltName +
-            " -keyout '" + key + "' -out '" + _certificate + "' >/dev/null 2>&1";
+            " -subj /CN=inkstride-test -addext subjectAltName=" +
+            subjectAltName + " -keyout '" + key + "' -out '" + _certificate + "' >/dev/null 2>&1";
         if (std::system(makeCertificate.c_str()) != 0) return;
         _port = testsupport::TestHttpServer::closedPort();
         const std::string accept = "127.0.0.1:" + std::to_string(_port);
-        std::vector<std::string> args = {"timeout", "60", "openssl", "s_server", "-quiet", "-www",
-                                         "-accept", accept, "-cert", _certificate, "-key", key};
+        std::vector<std::string> args = {"timeout", "60",   "openssl", "s_server",   "-quiet", "-www",
+                                         "-accept", accept, "-cert",   _certificate, "-key",   key};
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
@@ -95,7 +95,8 @@ std::optional<HttpResponse> fetch(HttpClient& client, const std::string& url) {
     request.url = url;
     request.callback = [&](const HttpResponse& response) { answer = response; };
     client.send(std::move(request));
-    testsupport::pumpUntil(client, [&] { return answer.has_value(); }, 15s);
+    testsupport::pumpUntil(
+        client, [&] { return answer.has_value(); }, 15s);
     return answer;
 }
 

@@ -61,8 +61,18 @@ TEST(KeyValueFile, RejectsDamagedFiles) {
         {"cut in the trailer", good.substr(0, good.size() - 4)},
         {"no final line break", good.substr(0, good.size() - 1)},
         {"bytes after the trailer", good + "x"},
-        {"a flipped value byte", [&] { std::string s = good; s[s.find("value")] = 'V'; return s; }()},
-        {"count too high", [&] { std::string s = good; s.replace(s.rfind("end 2"), 5, "end 3"); return s; }()},
+        {"a flipped value byte",
+         [&] {
+             std::string s = good;
+             s[s.find("value")] = 'V';
+             return s;
+         }()},
+        {"count too high",
+         [&] {
+             std::string s = good;
+             s.replace(s.rfind("end 2"), 5, "end 3");
+             return s;
+         }()},
         {"leading zero", "inkstride-store 1\n03 1\nkeyv\nend 1 " + crc + "\n"},
         {"sign", "inkstride-store 1\n+3 1\nkeyv\nend 1 " + crc + "\n"},
         {"ten digits", "inkstride-store 1\n1000000000 1\nkeyv\nend 1 " + crc + "\n"},

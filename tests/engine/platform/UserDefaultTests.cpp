@@ -9,11 +9,11 @@
 #include <iterator>
 #include <string>
 
-#include "engine/platform/AtomicFile.h"
-#include "engine/platform/UserDefault.h"
+#include "FreshFolder.h"
 #include "LogCapture.h"
 #include "ScopedEnv.h"
-#include "FreshFolder.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/UserDefault.h"
 
 using engine::UserDefault;
 using testsupport::LogCapture;
@@ -121,9 +121,9 @@ TEST(UserDefault, ValuesReadWithAnotherTypeConvert) {
     };
     // Defaults used below: true, -1, -1.
     const Case cases[] = {
-        {"true", true, 1, 1.f},   {"false", false, 0, 0.f},  {"0", false, 0, 0.f},
-        {"42", true, 42, 42.f},   {"-3", true, -3, -3.f},     {"12.5", true, 12, 12.5f},
-        {"abc", true, -1, -1.f},  {"", true, -1, -1.f},       {"99999999999", true, -1, 1e11f},
+        {"true", true, 1, 1.f},  {"false", false, 0, 0.f}, {"0", false, 0, 0.f},
+        {"42", true, 42, 42.f},  {"-3", true, -3, -3.f},   {"12.5", true, 12, 12.5f},
+        {"abc", true, -1, -1.f}, {"", true, -1, -1.f},     {"99999999999", true, -1, 1e11f},
     };
     for (const Case& c : cases) {
         store.setStringForKey("key", c.stored);

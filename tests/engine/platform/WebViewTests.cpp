@@ -81,9 +81,7 @@ protected:
         }
         return true;
     }
-    bool lastEventIs(const std::string& prefix) const {
-        return !events.empty() && events.back().rfind(prefix, 0) == 0;
-    }
+    bool lastEventIs(const std::string& prefix) const { return !events.empty() && events.back().rfind(prefix, 0) == 0; }
     bool settled() const { return lastEventIs("finish") || lastEventIs("fail"); }
 
     TestHttpServer server;
@@ -127,8 +125,7 @@ TEST_F(WebViewTest, RefusedNavigationIsNotLoaded) {
     view->loadURL(server.url("/start"));
     ASSERT_TRUE(runFramesUntil([&] { return events.size() == 2 && !view->isLoading(); }));
     runFramesUntil([] { return false; }, 100ms);  // nothing more comes
-    const std::vector<std::string> expected = {"start " + server.url("/start"),
-                                               "start " + server.url("/blocked/page")};
+    const std::vector<std::string> expected = {"start " + server.url("/start"), "start " + server.url("/blocked/page")};
     EXPECT_EQ(events, expected);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].path, "/start");

@@ -302,14 +302,10 @@ TEST(CompressedImage, CczWrappedPvr) {
     Bytes headerOnly = ccz(pvr, n);
     headerOnly.resize(16);
     const std::pair<const char*, Bytes> bad[] = {
-        {"declared longer", ccz(pvr, n + 1)},
-        {"declared shorter", ccz(pvr, n - 1)},
-        {"declared zero", ccz(pvr, 0)},
-        {"absurd length", ccz(pvr, 0xFFFFFFFFu)},
-        {"bzip2 type", ccz(pvr, n, 1)},
-        {"encrypted", ccz(pvr, n, 0, "CCZp")},
-        {"bad magic", ccz(pvr, n, 0, "CCX!")},
-        {"header only", headerOnly},
+        {"declared longer", ccz(pvr, n + 1)},  {"declared shorter", ccz(pvr, n - 1)},
+        {"declared zero", ccz(pvr, 0)},        {"absurd length", ccz(pvr, 0xFFFFFFFFu)},
+        {"bzip2 type", ccz(pvr, n, 1)},        {"encrypted", ccz(pvr, n, 0, "CCZp")},
+        {"bad magic", ccz(pvr, n, 0, "CCX!")}, {"header only", headerOnly},
     };
     for (const auto& [what, bytes] : bad) EXPECT_FALSE(engine::decodePvrCcz(bytes)) << what;
 }
@@ -390,7 +386,8 @@ TEST(DecompressDxt, RoundTripThroughEncoder) {
     for (int by = 0; by < h / 4; ++by)
         for (int bx = 0; bx < w / 4; ++bx) {
             std::uint8_t tile[64], out[16];
-            for (int row = 0; row < 4; ++row) std::memcpy(tile + row * 16, &source[((by * 4 + row) * w + bx * 4) * 4], 16);
+            for (int row = 0; row < 4; ++row)
+                std::memcpy(tile + row * 16, &source[((by * 4 + row) * w + bx * 4) * 4], 16);
             stb_compress_dxt_block(out, tile, 1, STB_DXT_HIGHQUAL);
             blocks.insert(blocks.end(), out, out + 16);
         }

@@ -22,8 +22,8 @@ Texture2D* solidTexture(uint8_t r, uint8_t g, uint8_t b, int size = 8) {
         pixels[i + 2] = b;
         pixels[i + 3] = 255;
     }
-    Texture2D* t = Texture2D::createWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, size,
-                                             size);
+    Texture2D* t =
+        Texture2D::createWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, size, size);
     t->setPremultipliedAlpha(true);
     return t;
 }

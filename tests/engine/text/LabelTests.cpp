@@ -109,10 +109,10 @@ TEST_F(LabelTest, LineCountAndWrappingTable) {
         {"one two three", 0, 1},
         {"one\ntwo", 0, 2},
         {"trailing newline\n", 0, 2},
-        {"one two three", oneTwo + 1, 2},        // "one two" / "three"
-        {"one two three", three + 1, 3},         // a word on each line
-        {"one    two", three + 1, 2},            // spaces at the break are dropped
-        {"one two\nthree", oneTwo + 1, 2},       // explicit break, nothing to wrap
+        {"one two three", oneTwo + 1, 2},               // "one two" / "three"
+        {"one two three", three + 1, 3},                // a word on each line
+        {"one    two", three + 1, 2},                   // spaces at the break are dropped
+        {"one two\nthree", oneTwo + 1, 2},              // explicit break, nothing to wrap
         {"Donaudampfschifffahrt", longWord * 0.6f, 2},  // inside a word that is too long
         {"Donaudampfschifffahrt", longWord * 0.4f, 3},
     };
@@ -193,9 +193,14 @@ TEST_F(LabelTest, SettersRelayOutAtOnce) {
 }
 
 TEST_F(LabelTest, GermanAndAccentedTextDrawsEveryGlyph) {
-    Label* label = make("Gr\xC3\xBC\xC3\x9F" "e \xC3\x84rger Ren\xC3\xA9" "e");
+    Label* label = make(
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xC3\x84rger Ren\xC3\xA9"
+        "e");
     EXPECT_EQ(label->getQuads().size(), 15u);  // every character but the two spaces
-    Label* broken = make("a\xFF" "b\xC3");
+    Label* broken = make(
+        "a\xFF"
+        "b\xC3");
     EXPECT_EQ(broken->getQuads().size(), 4u);  // two letters and two replacement characters
 }
 
@@ -309,7 +314,8 @@ TEST_F(LabelTest, DrawsTintedGlyphsWhereTheQuadsAre) {
     for (int y = 0; y < frame.getHeight(); ++y) {
         for (int x = 0; x < frame.getWidth(); ++x) {
             const uint8_t* p = &frame.getPixels()[static_cast<size_t>(y * frame.getWidth() + x) * 4];
-            bool inside = std::abs(x + 0.5f - 640) <= size.width / 2 + 1 && std::abs(y + 0.5f - 360) <= size.height / 2 + 1;
+            bool inside =
+                std::abs(x + 0.5f - 640) <= size.width / 2 + 1 && std::abs(y + 0.5f - 360) <= size.height / 2 + 1;
             if (p[0] > 128) (inside ? inked : stray)++;
             if (p[1] > 8 || p[2] > 8) greenOrBlue++;
         }

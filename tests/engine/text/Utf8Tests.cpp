@@ -15,25 +15,28 @@ struct Utf8Case {
 
 class Utf8Decode : public testing::TestWithParam<Utf8Case> {};
 
-TEST_P(Utf8Decode, GivesCodePoints) {
-    EXPECT_EQ(decodeUtf8(GetParam().bytes), GetParam().expected);
-}
+TEST_P(Utf8Decode, GivesCodePoints) { EXPECT_EQ(decodeUtf8(GetParam().bytes), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8Decode,
-    testing::Values(
-        Utf8Case{"Ascii", "Time 0.0", U"Time 0.0"},
-        Utf8Case{"Umlauts", "Gr\xC3\xBC\xC3\x9F" "e \xC3\x84\xC3\x96\xC3\x9C", U"Gr\u00FC\u00DFe \u00C4\u00D6\u00DC"},
-        Utf8Case{"AccentedName", "Ren\xC3\xA9\x65 \xC5\x81\x75\x6B\x61sz", U"Ren\u00E9e \u0141ukasz"},
-        Utf8Case{"ThreeAndFourBytes", "\xE2\x82\xAC\xF0\x9F\x98\x80", U"\u20AC\U0001F600"},
-        Utf8Case{"InvalidLeadByte", "a\xFF" "b", std::u32string{U'a', R, U'b'}},
-        Utf8Case{"StrayContinuation", "\x80x", std::u32string{R, U'x'}},
-        Utf8Case{"TruncatedAtEnd", "ab\xC3", std::u32string{U'a', U'b', R}},
-        Utf8Case{"TruncatedBeforeAscii", "\xE2\x82z", std::u32string{R, R, U'z'}},
-        Utf8Case{"Overlong", "\xC0\xAF", std::u32string{R, R}},
-        Utf8Case{"Surrogate", "\xED\xA0\x80", std::u32string{R, R, R}},
-        Utf8Case{"AboveUnicode", "\xF4\x90\x80\x80", std::u32string{R, R, R, R}},
-        Utf8Case{"Empty", "", U""}),
+    testing::Values(Utf8Case{"Ascii", "Time 0.0", U"Time 0.0"},
+                    Utf8Case{"Umlauts",
+                             "Gr\xC3\xBC\xC3\x9F"
+                             "e \xC3\x84\xC3\x96\xC3\x9C",
+                             U"Gr\u00FC\u00DFe \u00C4\u00D6\u00DC"},
+                    Utf8Case{"AccentedName", "Ren\xC3\xA9\x65 \xC5\x81\x75\x6B\x61sz", U"Ren\u00E9e \u0141ukasz"},
+                    Utf8Case{"ThreeAndFourBytes", "\xE2\x82\xAC\xF0\x9F\x98\x80", U"\u20AC\U0001F600"},
+                    Utf8Case{"InvalidLeadByte",
+                             "a\xFF"
+                             "b",
+                             std::u32string{U'a', R, U'b'}},
+                    Utf8Case{"StrayContinuation", "\x80x", std::u32string{R, U'x'}},
+                    Utf8Case{"TruncatedAtEnd", "ab\xC3", std::u32string{U'a', U'b', R}},
+                    Utf8Case{"TruncatedBeforeAscii", "\xE2\x82z", std::u32string{R, R, U'z'}},
+                    Utf8Case{"Overlong", "\xC0\xAF", std::u32string{R, R}},
+                    Utf8Case{"Surrogate", "\xED\xA0\x80", std::u32string{R, R, R}},
+                    Utf8Case{"AboveUnicode", "\xF4\x90\x80\x80", std::u32string{R, R, R, R}},
+                    Utf8Case{"Empty", "", U""}),
     [](const testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
 
 TEST(Utf8, EveryByteValueDecodesWithoutLosingAscii) {

@@ -53,8 +53,8 @@ protected:
 
 TEST_F(ButtonTest, ImagesFromFilesAndFromSheetFramesGiveTheSameButton) {
     Button* fromFile = Button::create("test/button-normal.png", "test/button-pressed.png");
-    Button* fromFrame = Button::create("test/button-normal.png", "test/button-pressed.png", "",
-                                       Widget::TextureResType::PLIST);
+    Button* fromFrame =
+        Button::create("test/button-normal.png", "test/button-pressed.png", "", Widget::TextureResType::PLIST);
     for (Button* b : {fromFile, fromFrame}) {
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->getContentSize(), Size(64, 32));
@@ -117,8 +117,7 @@ TEST_F(ButtonTest, SizeRulesOfTheUnifySizeAndNineSliceSwitches) {
 
     b->setUnifySizeEnabled(true);
     EXPECT_EQ(b->getContentSize(), b->getNormalSize());
-    EXPECT_EQ(b->getRendererNormal()->getContentSize(), b->getNormalSize())
-        << "images drawn at the unified size";
+    EXPECT_EQ(b->getRendererNormal()->getContentSize(), b->getNormalSize()) << "images drawn at the unified size";
 
     b->setScale9Enabled(true);
     b->setContentSize(Size(300, 100));

@@ -51,9 +51,7 @@ Pixels render(Node* node) {
 }
 
 // A solid square child that overflows everything: covers the whole target.
-LayerColor* overflowingChild() {
-    return LayerColor::create(Color4B(250, 30, 30, 255), 64, 64);
-}
+LayerColor* overflowingChild() { return LayerColor::create(Color4B(250, 30, 30, 255), 64, 64); }
 
 class Clipping : public ::testing::Test {
 protected:
@@ -138,8 +136,7 @@ TEST_F(Clipping, AClippingLayoutClipsItsChildrenToItsSize) {
     layout->setBackGroundColorType(Layout::BackGroundColorType::NONE);
     layout->addChild(overflowingChild());
     layout->getChildren()[0]->setPosition(-10, -10);
-    EXPECT_EQ(render(layout).drawnCount(), 58 * 58)
-        << "unclipped, the child covers the target from (0, 0) to (58, 58)";
+    EXPECT_EQ(render(layout).drawnCount(), 58 * 58) << "unclipped, the child covers the target from (0, 0) to (58, 58)";
     layout->setClippingEnabled(true);
     Pixels clipped = render(layout);
     EXPECT_EQ(clipped.drawnCount(), 24 * 40);
@@ -197,8 +194,7 @@ TEST_F(Clipping, ARotatedSheetFrameLooksAsAPlainSpriteShowsIt) {
     Texture2D* sheet =
         Texture2D::createWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, 32, 32);
     sheet->setPremultipliedAlpha(true);
-    SpriteFrame* frame =
-        SpriteFrame::createWithTexture(sheet, Rect(4, 2, 16, 8), true, Vec2::ZERO, Size(16, 8));
+    SpriteFrame* frame = SpriteFrame::createWithTexture(sheet, Rect(4, 2, 16, 8), true, Vec2::ZERO, Size(16, 8));
     Sprite* sprite = Sprite::createWithSpriteFrame(frame);
     Scale9Sprite* sliced = Scale9Sprite::createWithSpriteFrame(frame);
     sliced->setScale9Enabled(false);

@@ -106,10 +106,7 @@ TEST_F(WidgetTouch, HitTestFollowsTheWholeTransform) {
     Mat4 shifted = Mat4::translation(200, 0);
     const std::vector<Case> cases = {
         {"plain", [](Widget*, Node*) {}, {{251, 281}, {349, 319}}, {{245, 300}, {300, 325}}},
-        {"scaled ×2",
-         [](Widget* w, Node*) { w->setScale(2); },
-         {{390, 300}, {300, 335}},
-         {{410, 300}, {300, 345}}},
+        {"scaled ×2", [](Widget* w, Node*) { w->setScale(2); }, {{390, 300}, {300, 335}}, {{410, 300}, {300, 345}}},
         {"scaled 0.5 × 2", [](Widget* w, Node*) { w->setScale(0.5f, 2.f); }, {{320, 335}}, {{330, 300}}},
         // Clockwise quarter turn: the 100 × 40 box stands 40 wide and 100 high.
         {"rotated 90°", [](Widget* w, Node*) { w->setRotation(90); }, {{300, 345}, {315, 260}}, {{345, 300}}},
@@ -122,10 +119,7 @@ TEST_F(WidgetTouch, HitTestFollowsTheWholeTransform) {
          [&](Widget* w, Node*) { w->setAdditionalTransform(shifted); },
          {{500, 300}},
          {{300, 300}}},
-        {"parent scaled",
-         [](Widget*, Node* p) { p->setScale(0.5f); },
-         {{170, 150}},
-         {{180, 150}, {300, 300}}},
+        {"parent scaled", [](Widget*, Node* p) { p->setScale(0.5f); }, {{170, 150}}, {{180, 150}, {300, 300}}},
         {"parent moved", [](Widget*, Node* p) { p->setPosition(-100, 50); }, {{200, 350}}, {{300, 300}}},
         {"scaled to nothing", [](Widget* w, Node*) { w->setScale(0); }, {}, {{300, 300}}},
     };
@@ -219,8 +213,7 @@ TEST_F(WidgetTouch, FrontWidgetSwallowsOverlappingTouchesUnlessToldNotTo) {
     front->setSwallowTouches(false);
     down(1, 320, 300);
     up(1, 320, 300);
-    EXPECT_EQ(log,
-              (Log{"front:began", "back:began", "front:ended", "front:click", "back:ended", "back:click"}));
+    EXPECT_EQ(log, (Log{"front:began", "back:began", "front:ended", "front:click", "back:ended", "back:click"}));
 
     log.clear();
     down(2, 260, 300);  // only the back one is there
