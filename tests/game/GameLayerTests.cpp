@@ -271,7 +271,10 @@ TEST_F(GameLayerTest, TheGhostDrivesBesideThePlayerAndStartsAgainWithEveryRestar
     Ghost* ghost = layer->getGhost();
     EXPECT_GT(ghost->getPositionX(), 50.f);
     engine::Node* trail = layer->getWorldLayer()->getChildByName("ghostTrail");
+    ASSERT_NE(trail, nullptr);
     EXPECT_GT(trail->getChildrenCount(), 0u);
+    // Kept alive, so that the restart's trail can never take over its memory (and its address).
+    trail->retain();
     ASSERT_GT(framesUntil([&] { return layer->isPlayerCrashed(); }), 0);
     ASSERT_GT(framesUntil([&] { return !layer->isPlayerCrashed(); }), 0);
     EXPECT_EQ(ghost->getPosition(), Vec2(0.f, 0.f));
@@ -279,8 +282,11 @@ TEST_F(GameLayerTest, TheGhostDrivesBesideThePlayerAndStartsAgainWithEveryRestar
     engine::Node* newTrail = layer->getWorldLayer()->getChildByName("ghostTrail");
     ASSERT_NE(newTrail, nullptr);
     EXPECT_NE(newTrail, trail);
+    EXPECT_EQ(trail->getParent(), nullptr);  // the old trail left the world layer
+    EXPECT_GT(trail->getChildrenCount(), 0u);
     EXPECT_EQ(newTrail->getChildrenCount(), 0u);
     EXPECT_EQ(newTrail->getColor(), ghost->getColor());
+    trail->release();
 }
 
 }  // namespace

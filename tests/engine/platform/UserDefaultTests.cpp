@@ -269,12 +269,18 @@ TEST(UserDefault, FailedFlushKeepsTheValuesAndTriesAgain) {
     const std::string path = folder + "/blocker/store";
     LogCapture log;
     UserDefault store(path);
-    store.setStringForKey("user_id", "42");
+    // A value no path can contain (a zero byte), made of parts no path of this test contains (control
+    // characters), so that finding any part of it in the log means it was logged.
+    const std::string head = "\x01user", tail = "\x02id";
+    const std::string value = head + std::string(1, '\0') + tail;
+    store.setStringForKey("user_id", value);
     EXPECT_FALSE(store.flush());
     EXPECT_TRUE(store.isDirty());
-    EXPECT_EQ(store.getStringForKey("user_id"), "42");
+    EXPECT_EQ(store.getStringForKey("user_id"), value);
     EXPECT_NE(log.all().find("not saved"), std::string::npos);
-    EXPECT_EQ(log.all().find("42"), std::string::npos);  // values are never logged
+    // Values are never logged.
+    EXPECT_EQ(log.all().find(head), std::string::npos);
+    EXPECT_EQ(log.all().find(tail), std::string::npos);
 }
 
 TEST(UserDefault, SharedStoreLivesInTheDataFolder) {
