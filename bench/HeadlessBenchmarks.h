@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/internal/GL.h"
 #include "engine/platform/GLView.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"

@@ -20,13 +20,13 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "engine/internal/GL.h"
 #include "engine/particles/ParticleExplosion.h"
 #include "engine/platform/GLView.h"
-#include "engine/render/GL.h"
+#include "engine/render/FontAtlas.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/text/FontAtlas.h"
 #include "engine/text/Label.h"
 
 using namespace engine;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/internal/GL.h"
 #include "engine/platform/GLView.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"

@@ -21,14 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/FileUtils.h"
+#include "engine/internal/GL.h"
 #include "engine/platform/GLView.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/system/FileUtils.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 

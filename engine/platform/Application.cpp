@@ -8,15 +8,15 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/platform/DeviceLanguage.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/network/HttpClient.h"
 #include "engine/platform/GLView.h"
-#include "engine/platform/HttpClient.h"
-#include "engine/platform/MessageBox.h"
 #include "engine/platform/PlatformLifecycle.h"
 #include "engine/platform/Script.h"
-#include "engine/platform/UserDefault.h"
 #include "engine/scene/Director.h"
+#include "engine/system/DeviceLanguage.h"
+#include "engine/system/FileUtils.h"
+#include "engine/system/MessageBox.h"
+#include "engine/system/UserDefault.h"
 
 namespace engine {
 

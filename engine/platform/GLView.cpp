@@ -8,13 +8,14 @@
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/KeyCode.h"
-#include "engine/render/GL.h"
+#include "engine/internal/GL.h"
+#include "engine/internal/GLState.h"
 #include "engine/render/GLCapabilities.h"
 #include "engine/render/GLProgram.h"
-#include "engine/render/GLState.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
+#include "engine/system/MessageBox.h"
 
 namespace engine {
 
@@ -101,6 +102,12 @@ std::unique_ptr<GLView> GLView::create(const Options& options, std::string& erro
         return nullptr;
     }
     SDL_GL_MakeCurrent(view->_sdl->window, view->_sdl->context);
+    // Message boxes of a windowed run are modal boxes over the window.
+    if (!options.headless) {
+        setMessageBoxPresenter([](const std::string& title, const std::string& text) {
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), text.c_str(), nullptr);
+        });
+    }
     SDL_GL_SetSwapInterval(options.headless ? 0 : 1);
     gl::loadExtensions(getProc);
     GLCapabilities::initFromContext();

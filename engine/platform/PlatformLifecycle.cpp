@@ -1,7 +1,7 @@
 #include "engine/platform/PlatformLifecycle.h"
 
-#include "engine/platform/HttpClient.h"
-#include "engine/platform/UserDefault.h"
+#include "engine/network/HttpClient.h"
+#include "engine/system/UserDefault.h"
 
 namespace engine::lifecycle {
 

@@ -1,10 +1,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/FileUtils.h"
 #include "engine/render/CompressedImage.h"
 #include "engine/render/GLCapabilities.h"
 #include "engine/render/Texture2D.h"
+#include "engine/system/FileUtils.h"
 
 namespace engine {
 

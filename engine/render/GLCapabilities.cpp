@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/render/GL.h"
+#include "engine/internal/GL.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/render/GL.h"
-#include "engine/render/GLState.h"
+#include "engine/internal/GL.h"
+#include "engine/internal/GLState.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 

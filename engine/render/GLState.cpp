@@ -1,6 +1,6 @@
-#include "engine/render/GLState.h"
+#include "engine/internal/GLState.h"
 
-#include "engine/render/GL.h"
+#include "engine/internal/GL.h"
 
 namespace engine::glstate {
 

@@ -5,9 +5,9 @@
 #include <cstddef>
 
 #include "engine/base/Log.h"
-#include "engine/render/GL.h"
+#include "engine/internal/GL.h"
+#include "engine/internal/GLState.h"
 #include "engine/render/GLProgram.h"
-#include "engine/render/GLState.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 

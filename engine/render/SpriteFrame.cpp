@@ -4,10 +4,10 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "engine/system/FileUtils.h"
 
 namespace engine {
 

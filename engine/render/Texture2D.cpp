@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "engine/render/GL.h"
-#include "engine/render/GLState.h"
+#include "engine/internal/GL.h"
+#include "engine/internal/GLState.h"
 #include "engine/render/Image.h"
 
 namespace engine {

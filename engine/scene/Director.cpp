@@ -8,10 +8,11 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Scheduler.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/internal/GL.h"
+#include "engine/internal/GLState.h"
 #include "engine/platform/GLView.h"
-#include "engine/render/GL.h"
+#include "engine/render/FontAtlasCache.h"
 #include "engine/render/GLProgram.h"
-#include "engine/render/GLState.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
@@ -19,7 +20,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/StatsOverlay.h"
 #include "engine/scene/TransitionFade.h"
-#include "engine/text/FontAtlasCache.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #include "engine/scene/RenderTexture.h"
 
 #include "engine/base/Log.h"
-#include "engine/render/GL.h"
-#include "engine/render/GLState.h"
+#include "engine/internal/GL.h"
+#include "engine/internal/GLState.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"

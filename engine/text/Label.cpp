@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "engine/platform/GLView.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/render/FontAtlasCache.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
-#include "engine/text/FontAtlas.h"
-#include "engine/text/FontAtlasCache.h"
 #include "engine/text/Utf8.h"
 
 namespace engine {

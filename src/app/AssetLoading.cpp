@@ -6,13 +6,13 @@
 #include <system_error>
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
-#include "engine/platform/MessageBox.h"
 #include "engine/render/GLCapabilities.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "engine/system/FileUtils.h"
+#include "engine/system/MessageBox.h"
 
 namespace {
 

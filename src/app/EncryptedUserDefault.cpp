@@ -2,7 +2,7 @@
 
 #include "app/BuildSettings.h"
 #include "app/UserEncryptionUtil.h"
-#include "engine/platform/UserDefault.h"
+#include "engine/system/UserDefault.h"
 
 EncryptedUserDefault* EncryptedUserDefault::getInstance() {
     static EncryptedUserDefault instance;

@@ -11,10 +11,10 @@
 #include "app/SplashScreen.h"
 #include "engine/base/Log.h"
 #include "engine/platform/GLView.h"
-#include "engine/platform/MessageBox.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/system/MessageBox.h"
 
 namespace {
 

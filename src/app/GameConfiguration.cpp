@@ -12,8 +12,8 @@
 #include "app/EncryptedUserDefault.h"
 #include "engine/base/Log.h"
 #include "engine/base/XmlNesting.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/UserDefault.h"
+#include "engine/system/FileUtils.h"
+#include "engine/system/UserDefault.h"
 
 namespace {
 

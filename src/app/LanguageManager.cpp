@@ -3,8 +3,8 @@
 #include <rapidjson/document.h>
 
 #include "engine/base/Log.h"
-#include "engine/platform/DeviceLanguage.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/system/DeviceLanguage.h"
+#include "engine/system/FileUtils.h"
 
 struct LanguageManager::Document {
     rapidjson::Document json;

@@ -4,7 +4,7 @@
 
 #include "app/Base64.h"
 #include "app/EncryptionUtil.h"
-#include "engine/platform/UserDefault.h"
+#include "engine/system/UserDefault.h"
 
 void UserEncryptionUtil::setStringForKey(engine::UserDefault* store, const std::string& key, const std::string& value,
                                          const std::string& secret) {

@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "app/GameConfiguration.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/MessageBox.h"
+#include "engine/system/FileUtils.h"
+#include "engine/system/MessageBox.h"
 #include "level/Finish.h"
 #include "level/Obstacle.h"
 #include "level/Track.h"

@@ -3,10 +3,10 @@
 #include <cstddef>
 
 #include "app/AssetLoading.h"
-#include "engine/render/GL.h"
+#include "engine/internal/GL.h"
+#include "engine/internal/GLState.h"
 #include "engine/render/GLCapabilities.h"
 #include "engine/render/GLProgram.h"
-#include "engine/render/GLState.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"

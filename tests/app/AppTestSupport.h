@@ -1,14 +1,14 @@
 #pragma once
-// Helpers of the application-frame tests: log capture, fixture paths and a fresh shared store.
+// Helpers of the application-frame tests: fixture paths and a fresh shared store.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/platform/UserDefault.h"
+#include "engine/system/UserDefault.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace apptest {
@@ -24,32 +24,7 @@ inline void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Collects the engine's log lines while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        engine::setLogSink([this](const std::string& line) { _lines.push_back(line); });
-    }
-    ~LogCapture() { engine::setLogSink(nullptr); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    const std::vector<std::string>& lines() const { return _lines; }
-    int count(const std::string& line) const {
-        int n = 0;
-        for (const std::string& l : _lines) n += l == line ? 1 : 0;
-        return n;
-    }
-    bool contains(const std::string& part) const {
-        for (const std::string& l : _lines) {
-            if (l.find(part) != std::string::npos) return true;
-        }
-        return false;
-    }
-
-private:
-    std::vector<std::string> _lines;
-};
+using testsupport::LogCapture;
 
 // The engine's shared key-value store on an empty folder of its own, as on a fresh install.
 class FreshStoreTest : public ::testing::Test {

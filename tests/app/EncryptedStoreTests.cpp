@@ -7,7 +7,7 @@
 #include "app/EncryptedUserDefault.h"
 #include "app/EncryptionUtil.h"
 #include "app/UserEncryptionUtil.h"
-#include "engine/platform/UserDefault.h"
+#include "engine/system/UserDefault.h"
 
 namespace {
 

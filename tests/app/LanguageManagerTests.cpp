@@ -4,8 +4,8 @@
 
 #include "AppTestSupport.h"
 #include "app/LanguageManager.h"
-#include "engine/platform/DeviceLanguage.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/system/DeviceLanguage.h"
+#include "engine/system/FileUtils.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "AppTestSupport.h"
 #include "app/GameConfiguration.h"
 #include "app/SoundManager.h"
-#include "engine/platform/UserDefault.h"
+#include "engine/system/UserDefault.h"
 
 namespace {
 

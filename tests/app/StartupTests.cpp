@@ -8,8 +8,6 @@
 #include "app/AssetLoading.h"
 #include "app/GameApplication.h"
 #include "app/SplashScreen.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/MessageBox.h"
 #include "engine/render/GLCapabilities.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -17,6 +15,8 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/system/FileUtils.h"
+#include "engine/system/MessageBox.h"
 
 namespace {
 

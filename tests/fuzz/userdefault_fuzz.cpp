@@ -1,5 +1,5 @@
 // Fuzz target of the key-value store's file reader (built and run as tests/fuzz/README.md says).
-// It needs engine/platform/KeyValueFile.cpp, UserDefault.cpp, AtomicFile.cpp, engine/base/Log.cpp and
+// It needs engine/system/KeyValueFile.cpp, UserDefault.cpp, AtomicFile.cpp, engine/base/Log.cpp and
 // zlib. Checks that any bytes either parse or are refused with a reason, that what parses writes back
 // to the same entries, and that a store loaded from such a file reads every key with every type.
 #include <stdlib.h>
@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "engine/base/Log.h"
-#include "engine/platform/KeyValueFile.h"
-#include "engine/platform/UserDefault.h"
+#include "engine/system/KeyValueFile.h"
+#include "engine/system/UserDefault.h"
 
 namespace {
 

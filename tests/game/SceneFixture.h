@@ -11,13 +11,13 @@
 
 #include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
-#include "engine/EngineTime.h"
 #include "engine/base/Ref.h"
-#include "engine/platform/MessageBox.h"
-#include "engine/platform/UserDefault.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/system/MessageBox.h"
+#include "engine/system/UserDefault.h"
+#include "support/EngineTime.h"
 #include "support/TestSupport.h"
 
 namespace gametest {

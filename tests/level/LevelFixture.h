@@ -10,7 +10,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/base/Ref.h"
-#include "engine/platform/MessageBox.h"
+#include "engine/system/MessageBox.h"
 #include "support/TestSupport.h"
 
 class LevelFixture : public ::testing::Test {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/MessageBox.h"
+#include "engine/system/MessageBox.h"
 #include "level/BodyKind.h"
 #include "level/Finish.h"
 #include "level/LevelFixture.h"

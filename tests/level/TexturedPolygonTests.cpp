@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/AssetLoading.h"
-#include "engine/render/GL.h"
+#include "engine/internal/GL.h"
 #include "engine/render/GLCapabilities.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"

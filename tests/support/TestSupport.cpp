@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Director.h"
+#include "engine/system/FileUtils.h"
 
 namespace engine::test {
 

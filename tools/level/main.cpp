@@ -27,11 +27,11 @@
 #include "driver/DriverSession.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
-#include "engine/platform/MessageBox.h"
-#include "engine/platform/UserDefault.h"
 #include "engine/scene/Director.h"
+#include "engine/system/FileUtils.h"
+#include "engine/system/MessageBox.h"
+#include "engine/system/UserDefault.h"
 
 namespace {
 

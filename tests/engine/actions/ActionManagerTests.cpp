@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/EngineTime.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
+#include "support/EngineTime.h"
 
 using namespace engine;
 using enginetest::stepFrame;

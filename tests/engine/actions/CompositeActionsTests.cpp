@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineTime.h"
 #include "engine/actions/EaseActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
+#include "support/EngineTime.h"
 
 using namespace engine;
 using enginetest::stepFrame;

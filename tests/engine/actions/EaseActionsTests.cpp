@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine/EngineTime.h"
+#include "support/EngineTime.h"
 
 using namespace engine;
 using enginetest::stepFrame;

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "engine/EngineTime.h"
 #include "engine/actions/IntervalActions.h"
+#include "support/EngineTime.h"
 
 using namespace engine;
 using enginetest::stepFrame;

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/EngineTime.h"
 #include "engine/actions/EaseActions.h"
 #include "engine/actions/NodeState.h"
+#include "support/EngineTime.h"
 
 using namespace engine;
 using enginetest::NodeState;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineTime.h"
 #include "engine/actions/IntervalActions.h"
+#include "support/EngineTime.h"
 
 using namespace engine;
 using enginetest::stepFrame;

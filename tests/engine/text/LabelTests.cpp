@@ -7,13 +7,13 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
+#include "engine/internal/GL.h"
 #include "engine/platform/GLView.h"
-#include "engine/render/GL.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/render/FontAtlasCache.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
-#include "engine/text/FontAtlas.h"
-#include "engine/text/FontAtlasCache.h"
 #include "engine/text/Label.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "engine/platform/HttpClient.h"
+#include "engine/network/HttpClient.h"
 
 #include <curl/curl.h>
 

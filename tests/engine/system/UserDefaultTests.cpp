@@ -9,11 +9,11 @@
 #include <iterator>
 #include <string>
 
-#include "FreshFolder.h"
-#include "LogCapture.h"
-#include "ScopedEnv.h"
-#include "engine/platform/AtomicFile.h"
-#include "engine/platform/UserDefault.h"
+#include "engine/system/AtomicFile.h"
+#include "engine/system/UserDefault.h"
+#include "support/FreshFolder.h"
+#include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
 
 using engine::UserDefault;
 using testsupport::LogCapture;

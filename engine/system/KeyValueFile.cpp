@@ -1,4 +1,4 @@
-#include "engine/platform/KeyValueFile.h"
+#include "engine/system/KeyValueFile.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "engine/platform/AtomicFile.h"
+#include "engine/system/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "engine/platform/FileUtils.h"
+#include "engine/system/FileUtils.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "engine/text/FontAtlasCache.h"
+#include "engine/render/FontAtlasCache.h"
 
 #include <map>
 #include <set>
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/text/FontAtlas.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/system/FileUtils.h"
 
 namespace engine {
 

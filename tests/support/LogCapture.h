@@ -30,6 +30,14 @@ public:
         for (const std::string& line : lines()) text += line + "\n";
         return text;
     }
+    // Lines equal to `line`.
+    int count(const std::string& line) const {
+        int n = 0;
+        for (const std::string& l : lines()) n += l == line ? 1 : 0;
+        return n;
+    }
+    // Whether any line holds `part`.
+    bool contains(const std::string& part) const { return all().find(part) != std::string::npos; }
 
 private:
     mutable std::mutex _mutex;

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "engine/platform/KeyValueFile.h"
+#include "engine/system/KeyValueFile.h"
 
 using engine::keyvaluefile::Entries;
 using engine::keyvaluefile::parse;

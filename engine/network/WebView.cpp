@@ -1,4 +1,4 @@
-#include "engine/platform/WebView.h"
+#include "engine/network/WebView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
-#include "engine/platform/HttpClient.h"
-#include "engine/platform/WebViewNavigator.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/WebViewNavigator.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {

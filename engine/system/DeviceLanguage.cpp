@@ -1,4 +1,4 @@
-#include "engine/platform/DeviceLanguage.h"
+#include "engine/system/DeviceLanguage.h"
 
 #include <cstdlib>
 

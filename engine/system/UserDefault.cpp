@@ -1,4 +1,4 @@
-#include "engine/platform/UserDefault.h"
+#include "engine/system/UserDefault.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
-#include "engine/platform/AtomicFile.h"
-#include "engine/platform/KeyValueFile.h"
+#include "engine/system/AtomicFile.h"
+#include "engine/system/KeyValueFile.h"
 
 namespace engine {
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/WebViewBackend.h"
+#include "engine/network/WebViewBackend.h"
 #include "engine/scene/Node.h"
 
 namespace engine {

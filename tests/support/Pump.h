@@ -5,7 +5,7 @@
 #include <functional>
 #include <thread>
 
-#include "engine/platform/HttpClient.h"
+#include "engine/network/HttpClient.h"
 
 namespace testsupport {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/WebViewBackend.h"
+#include "engine/network/WebViewBackend.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ScopedEnv.h"
-#include "engine/platform/DeviceLanguage.h"
+#include "engine/system/DeviceLanguage.h"
+#include "support/ScopedEnv.h"
 
 using testsupport::ScopedEnv;
 

@@ -6,15 +6,15 @@
 #include <thread>
 #include <vector>
 
-#include "LogCapture.h"
 #include "engine/base/Scheduler.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
-#include "engine/platform/HttpClient.h"
-#include "engine/platform/WebView.h"
-#include "engine/platform/WebViewNavigator.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/WebView.h"
+#include "engine/network/WebViewNavigator.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "support/LogCapture.h"
 #include "support/TestHttpServer.h"
 #include "support/TestSupport.h"
 

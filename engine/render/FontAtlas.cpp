@@ -1,4 +1,4 @@
-#include "engine/text/FontAtlas.h"
+#include "engine/render/FontAtlas.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
-#include "engine/render/GL.h"
-#include "engine/render/GLState.h"
+#include "engine/internal/GL.h"
+#include "engine/internal/GLState.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "FreshFolder.h"
-#include "Pump.h"
-#include "engine/platform/HttpClient.h"
+#include "engine/network/HttpClient.h"
+#include "support/FreshFolder.h"
+#include "support/Pump.h"
 #include "support/TestHttpServer.h"
 
 extern char** environ;

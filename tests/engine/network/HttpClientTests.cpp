@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "LogCapture.h"
-#include "Pump.h"
-#include "ScopedEnv.h"
-#include "engine/platform/HttpClient.h"
+#include "engine/network/HttpClient.h"
+#include "support/LogCapture.h"
+#include "support/Pump.h"
+#include "support/ScopedEnv.h"
 #include "support/TestHttpServer.h"
 
 using engine::HttpClient;

@@ -1,8 +1,8 @@
-#include "engine/platform/WebViewNavigator.h"
+#include "engine/network/WebViewNavigator.h"
 
 #include <cctype>
 
-#include "engine/platform/HttpClient.h"
+#include "engine/network/HttpClient.h"
 
 namespace engine {
 
