@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/internal/GL.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
@@ -42,7 +41,7 @@ inline void timeFramesWithGL(benchmark::State& state, engine::Scene* scene) {
     for (auto _ : state) {
         scene->setPositionX(scene->getPositionX() == 0 ? 1.f : 0.f);
         director->drawScene();
-        glFinish();
+        renderer->finish();
     }
     state.counters["draw_calls"] = renderer->getDrawnBatches();
     state.counters["vertices"] = renderer->getDrawnVertices();

@@ -20,7 +20,6 @@
 #include <string>
 
 #include "engine/base/Ref.h"
-#include "engine/internal/GL.h"
 #include "engine/particles/ParticleExplosion.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/FontAtlas.h"
@@ -107,7 +106,7 @@ void BM_Frame40LabelsWithGL(benchmark::State& state) {
     for (auto _ : state) {
         scene->setPositionX(scene->getPositionX() == 0 ? 1.f : 0.f);
         director->drawScene();
-        glFinish();
+        renderer->finish();
     }
     state.counters["draw_calls"] = renderer->getDrawnBatches();
     state.counters["vertices"] = renderer->getDrawnVertices();
@@ -162,7 +161,7 @@ void BM_Frame350ParticlesWithGL(benchmark::State& state) {
     for (auto _ : state) {
         system->update(1.f / 60);
         director->drawScene();
-        glFinish();
+        renderer->finish();
     }
     state.counters["draw_calls"] = renderer->getDrawnBatches();
     state.counters["vertices"] = renderer->getDrawnVertices();

@@ -32,7 +32,8 @@
 #include "app/GameConfiguration.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
-#include "engine/internal/GL.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 #include "engine/system/FileUtils.h"
 #include "engine/system/MessageBox.h"
 #include "engine/system/UserDefault.h"
@@ -133,7 +134,7 @@ void buildLevel(benchmark::State& state, const std::string& path, const std::str
         b2World world(b2Vec2(0, 0));
         LevelParser parser(&world, LevelParser::Text{path, svg});
         Level* level = Level::create(&world, parser);
-        glFinish();
+        engine::Director::getInstance()->getRenderer()->finish();
         state.PauseTiming();
         points = outlinePoints(parser);
         triangles = level->getTrack() ? level->getTrack()->getSurface()->getTriangleCount() : 0;

@@ -39,7 +39,6 @@
 #include "driver/LevelDriver.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
-#include "engine/internal/GL.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
@@ -125,7 +124,7 @@ void levelFrame(benchmark::State& state, bool withGL) {
         ++frame;
         if (withGL) {
             director->drawScene();
-            glFinish();
+            renderer->finish();
             mostDrawCalls = std::max(mostDrawCalls, renderer->getDrawnBatches());
         } else {
             renderer->pushVisitArea(engine::Rect(0, 0, 1280, 720));

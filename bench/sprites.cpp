@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
-#include "engine/internal/GL.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"

@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/internal/GL.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
@@ -133,7 +132,7 @@ void BM_FrameScrollingListOf30RowsWithGL(benchmark::State& state) {
         list->jumpToPercentVertical(static_cast<float>(step < 500 ? step : 1000 - step) / 5.f);
         list->update(1.f / 60.f);
         director->drawScene();
-        glFinish();
+        renderer->finish();
     }
     state.counters["draw_calls"] = renderer->getDrawnBatches();
     state.counters["vertices"] = renderer->getDrawnVertices();

@@ -5,8 +5,7 @@
 
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Scene.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 
@@ -116,8 +115,8 @@ std::vector<EventListener*> EventDispatcher::sortedListeners(int type) {
     if (!graph.empty()) {
         std::unordered_map<const Node*, unsigned> order;
         unsigned counter = 0;
-        if (Scene* scene = Director::getInstance()->getRunningScene()) collectOrder(scene, order, counter);
-        // Nodes outside the running scene never receive events.
+        if (_root) collectOrder(_root, order, counter);
+        // Nodes outside the root's tree never receive events.
         graph.erase(std::remove_if(graph.begin(), graph.end(),
                                    [&](EventListener* l) { return order.find(l->_node) == order.end(); }),
                     graph.end());

@@ -32,6 +32,10 @@ public:
     void pauseEventListenersForTarget(Node* node);
     void resumeEventListenersForTarget(Node* node);
     void setEnabled(bool enabled) { _enabled = enabled; }
+    // The tree whose nodes' listeners receive touches: the director sets its running scene here. Not
+    // retained; null delivers touches to fixed-priority listeners only.
+    void setSceneRoot(Node* root) { _root = root; }
+    Node* getSceneRoot() const { return _root; }
 
     // Touch input in design coordinates. Ids identify fingers; a began for an id that is down is ignored.
     void touchBegan(int id, const Vec2& location);
@@ -56,6 +60,7 @@ private:
 
     std::vector<EventListener*> _listeners;  // retained
     std::vector<Touch*> _activeTouches;      // retained
+    Node* _root = nullptr;
     bool _enabled = true;
     int _dispatching = 0;
 };

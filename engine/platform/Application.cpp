@@ -197,9 +197,9 @@ int Application::run(const RunOptions& options) {
     }
 
     for (long frame = 1; !_quitRequested && !director->isEndRequested(); ++frame) {
-        _view->pollEvents();
+        _view->pollEvents(*director->getEventDispatcher());
         if (!director->isAnimating()) {
-            _view->waitEvents(100);
+            _view->waitEvents(100, *director->getEventDispatcher());
             --frame;  // no frame was drawn
             continue;
         }

@@ -14,7 +14,6 @@
 #include "engine/render/GLProgram.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene/Director.h"
 #include "engine/system/MessageBox.h"
 
 namespace engine {
@@ -146,24 +145,6 @@ Size GLView::getFrameSize() const {
     return Size(static_cast<float>(w), static_cast<float>(h));
 }
 
-void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
-    (void)policy;
-    if (width <= 0 || height <= 0) return;
-    _designSize = Size(width, height);
-    updateViewport();
-}
-
-Rect GLView::showAllViewport(const Size& frame, const Size& design) {
-    float scale = std::min(frame.width / design.width, frame.height / design.height);
-    float w = design.width * scale, h = design.height * scale;
-    return Rect(std::round((frame.width - w) * 0.5f), std::round((frame.height - h) * 0.5f), w, h);
-}
-
-void GLView::updateViewport() {
-    _viewport = showAllViewport(getFrameSize(), _designSize);
-    _scaleX = _scaleY = _viewport.size.width / _designSize.width;
-}
-
 Vec2 GLView::windowToDesign(float x, float y) const {
     // SDL reports window coordinates; the drawable may be larger on high-density screens.
     int ww = 0, wh = 0;
@@ -172,32 +153,34 @@ Vec2 GLView::windowToDesign(float x, float y) const {
     float px = ww > 0 ? x * frame.width / static_cast<float>(ww) : x;
     float py = wh > 0 ? y * frame.height / static_cast<float>(wh) : y;
     float fy = frame.height - py;
-    return Vec2((px - _viewport.origin.x) / _scaleX, (fy - _viewport.origin.y) / _scaleY);
+    const Rect viewport = getViewportRect();
+    return Vec2((px - viewport.origin.x) / getScaleX(), (fy - viewport.origin.y) / getScaleY());
 }
 
 Vec2 GLView::designToWindow(const Vec2& design) const {
     Size frame = getFrameSize();
-    float px = design.x * _scaleX + _viewport.origin.x;
-    float fy = design.y * _scaleY + _viewport.origin.y;
+    const Rect viewport = getViewportRect();
+    float px = design.x * getScaleX() + viewport.origin.x;
+    float fy = design.y * getScaleY() + viewport.origin.y;
     return Vec2(px, frame.height - fy);
 }
 
-void GLView::pollEvents() {
+void GLView::pollEvents(EventDispatcher& events) {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handleEvent(&event);
+    while (SDL_PollEvent(&event)) handleEvent(&event, events);
 }
 
-void GLView::waitEvents(int milliseconds) {
+void GLView::waitEvents(int milliseconds, EventDispatcher& events) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, milliseconds)) {
-        handleEvent(&event);
-        pollEvents();
+        handleEvent(&event, events);
+        pollEvents(events);
     }
 }
 
-void GLView::handleEvent(const void* raw) {
+void GLView::handleEvent(const void* raw, EventDispatcher& events) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventDispatcher* dispatcher = &events;
     Size frame = getFrameSize();
     int ww = 0, wh = 0;
     SDL_GetWindowSize(_sdl->window, &ww, &wh);

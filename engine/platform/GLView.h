@@ -7,16 +7,13 @@
 #include <string>
 
 #include "engine/base/Math.h"
+#include "engine/scene/View.h"
 
 namespace engine {
 
-class Image;
+class EventDispatcher;
 
-enum class ResolutionPolicy {
-    SHOW_ALL,  // the whole design area is visible, aspect ratio kept (bars where the shapes differ)
-};
-
-class GLView {
+class GLView : public View {
 public:
     struct Options {
         std::string title = "Inkstride";
@@ -27,22 +24,12 @@ public:
     };
     // Null (with `error`) when SDL cannot give a window or a GLES 2 context.
     static std::unique_ptr<GLView> create(const Options& options, std::string& error);
-    ~GLView();
+    ~GLView() override;
 
-    // Frame size in pixels of the drawable surface.
-    Size getFrameSize() const;
-    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
-    Size getDesignResolutionSize() const { return _designSize; }
-    Size getVisibleSize() const { return _designSize; }
-    Vec2 getVisibleOrigin() const { return Vec2::ZERO; }
-    // The part of the frame the design area covers (pixels, origin bottom left).
-    Rect getViewportRect() const { return _viewport; }
-    float getScaleX() const { return _scaleX; }
-    float getScaleY() const { return _scaleY; }
+    Size getFrameSize() const override;
+    bool readFrame(Image& out) const override;
+    void swapBuffers() override;
     bool isHeadless() const { return _headless; }
-
-    // The show-all viewport of a design area in a frame (pixels, origin bottom left).
-    static Rect showAllViewport(const Size& frame, const Size& design);
     // Window pixel position (origin top left) to design units (origin bottom left).
     Vec2 windowToDesign(float x, float y) const;
     // Design units to window pixels (origin top left); used by scripts.
@@ -54,19 +41,15 @@ public:
         std::function<void()> enterForeground;
     };
     void setHandlers(Handlers handlers) { _handlers = std::move(handlers); }
-    // Delivers pending SDL events (touches and keys go to the director's event dispatcher).
-    void pollEvents();
+    // Delivers pending SDL events: touches and keys to `events`, the rest to the handlers.
+    void pollEvents(EventDispatcher& events);
     // Waits up to `milliseconds` for an event (used while in the background).
-    void waitEvents(int milliseconds);
-    void swapBuffers();
-    // Reads the frame just drawn (before the swap), rows from the top.
-    bool readFrame(Image& out) const;
+    void waitEvents(int milliseconds, EventDispatcher& events);
     void setWindowTitle(const std::string& title);
 
 private:
     GLView() = default;
-    void updateViewport();
-    void handleEvent(const void* event);
+    void handleEvent(const void* event, EventDispatcher& events);
 
     struct SdlState;
     std::unique_ptr<SdlState> _sdl;
@@ -76,9 +59,6 @@ public:
 
 private:
     bool _headless = false;
-    Size _designSize{1280, 720};
-    Rect _viewport;
-    float _scaleX = 1.f, _scaleY = 1.f;
     Handlers _handlers;
     bool _mouseDown = false;
 };

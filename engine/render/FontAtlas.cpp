@@ -11,7 +11,6 @@
 #include "engine/internal/GL.h"
 #include "engine/internal/GLState.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene/Director.h"
 
 namespace engine {
 
@@ -226,9 +225,8 @@ float FontAtlas::getKerning(char32_t left, char32_t right) const {
     return static_cast<float>(delta.x) / 64.f;
 }
 
-uint32_t FontAtlas::getTextureName() {
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    if (!renderer || !renderer->hasGL()) return 0;
+uint32_t FontAtlas::getTextureName(const Renderer& renderer) {
+    if (!renderer.hasGL()) return 0;
     if (_texture == 0) {
         GLuint name = 0;
         glGenTextures(1, &name);

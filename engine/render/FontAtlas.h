@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class Renderer;
+
 struct GlyphInfo {
     // Rectangle in the atlas, pixels from the top left; empty for blanks such as the space.
     int x = 0, y = 0, width = 0, height = 0;
@@ -48,8 +50,9 @@ public:
     // The alpha bitmap, rows from the top.
     const std::vector<uint8_t>& getBitmap() const { return _bitmap; }
 
-    // The GL texture with every glyph rasterised so far; uploads what changed. 0 without a GL context.
-    uint32_t getTextureName();
+    // The GL texture with every glyph rasterised so far; uploads what changed. 0 while `renderer` has no
+    // GL context.
+    uint32_t getTextureName(const Renderer& renderer);
     // Drops the GL texture (the context is going away); the next getTextureName uploads everything.
     void releaseTexture();
 

@@ -1,5 +1,6 @@
 #include "engine/render/FontAtlasCache.h"
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <utility>
@@ -21,6 +22,8 @@ struct Cache {
     std::set<std::string> reported;         // font names already reported missing
 };
 
+float g_viewScale = 1.f;
+
 Cache& cache() {
     static Cache* instance = new Cache();  // outlives every label; emptied by purge()
     return *instance;
@@ -41,6 +44,10 @@ FontData loadFontData(const std::string& fullPath) {
 }
 
 }  // namespace
+
+void FontAtlasCache::setViewScale(float scale) { g_viewScale = scale > 0.f && std::isfinite(scale) ? scale : 1.f; }
+
+float FontAtlasCache::getViewScale() { return g_viewScale; }
 
 bool FontAtlasCache::isFontAvailable(const std::string& fontFile) {
     return loadFontData(FileUtils::getInstance()->fullPathForFilename(fontFile)) != nullptr;

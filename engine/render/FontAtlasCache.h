@@ -19,6 +19,11 @@ public:
     // Forgets every atlas and deletes their GL textures (before the GL context goes away).
     static void purge();
 
+    // Frame pixels per design unit, the scale labels rasterise their glyphs at: the view sets it
+    // whenever its viewport changes (1 without a view). Anything but a positive finite scale counts as 1.
+    static void setViewScale(float scale);
+    static float getViewScale();
+
     static constexpr const char* FALLBACK_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 };
 

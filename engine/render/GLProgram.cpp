@@ -6,7 +6,6 @@
 #include "engine/internal/GL.h"
 #include "engine/internal/GLState.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene/Director.h"
 
 namespace engine {
 
@@ -148,9 +147,9 @@ GLProgram::~GLProgram() {
 
 void GLProgram::use() const { glstate::useProgram(_program); }
 
-void GLProgram::setUniformsForBuiltins(const Mat4& modelView) const {
+void GLProgram::setUniformsForBuiltins(const Mat4& projection, const Mat4& modelView) const {
     if (_mvpLocation < 0) return;
-    Mat4 mvp = Director::getInstance()->getRenderer()->getProjection() * modelView;
+    Mat4 mvp = projection * modelView;
     glUniformMatrix4fv(_mvpLocation, 1, GL_FALSE, mvp.m);
 }
 

@@ -27,9 +27,8 @@ public:
     ~GLProgram() override;
 
     void use() const;
-    // Sets u_MVPMatrix from the renderer's current projection and the given model view.
-    void setUniformsForBuiltins(const Mat4& modelView) const;
-    void setUniformsForBuiltins() const { setUniformsForBuiltins(Mat4::IDENTITY); }
+    // Sets u_MVPMatrix to projection × model view (the projection of the target being drawn into).
+    void setUniformsForBuiltins(const Mat4& projection, const Mat4& modelView) const;
     int getUniformLocation(const std::string& name) const;
     void setUniform1i(int location, int value) const;
     void setUniform4f(int location, float a, float b, float c, float d) const;

@@ -10,6 +10,7 @@
 namespace engine {
 
 class GLProgram;
+class Renderer;
 
 // Interleaved vertex: position (3 floats), colour (4 bytes), texture coordinates (2 floats): 24 bytes.
 struct V3F_C4B_T2F {
@@ -74,8 +75,8 @@ public:
 class GroupCommand : public RenderCommand {
 public:
     GroupCommand() : RenderCommand(Type::GROUP) {}
-    // Takes a fresh render queue from the renderer.
-    void init(float globalZOrder);
+    // Takes a fresh render queue from `renderer`, the one the group is queued in.
+    void init(float globalZOrder, Renderer& renderer);
     int getRenderQueueId() const { return _queueId; }
 
 private:

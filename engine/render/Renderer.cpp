@@ -9,7 +9,6 @@
 #include "engine/internal/GLState.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Texture2D.h"
-#include "engine/scene/Director.h"
 
 namespace engine {
 
@@ -28,9 +27,9 @@ void QuadCommand::init(float globalZOrder, uint32_t textureId, GLProgram* progra
     _modelView = modelView;
 }
 
-void GroupCommand::init(float globalZOrder) {
+void GroupCommand::init(float globalZOrder, Renderer& renderer) {
     _globalZOrder = globalZOrder;
-    _queueId = Director::getInstance()->getRenderer()->createRenderQueue();
+    _queueId = renderer.createRenderQueue();
 }
 
 Renderer::Renderer() {
@@ -125,6 +124,34 @@ void Renderer::setViewport(int x, int y, int width, int height) {
 
 void Renderer::getViewport(int out[4]) const {
     for (int i = 0; i < 4; ++i) out[i] = _viewport[i];
+}
+
+void Renderer::clearScreen(int frameWidth, int frameHeight, const Color4F& color) {
+    if (!_glReady) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    setViewport(0, 0, frameWidth, frameHeight);
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void Renderer::finish() const {
+    if (_glReady) glFinish();
+}
+
+Renderer::Bindings Renderer::getBindings() const {
+    Bindings bindings;
+    if (!_glReady) return bindings;
+    GLint value = 0;
+    if (gl::bindVertexArray) {
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING_OES, &value);
+        bindings.vertexArray = static_cast<unsigned>(value);
+    }
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &value);
+    bindings.arrayBuffer = static_cast<unsigned>(value);
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &value);
+    bindings.elementArrayBuffer = static_cast<unsigned>(value);
+    return bindings;
 }
 
 void Renderer::pushScissor(int x, int y, int width, int height) {
@@ -251,7 +278,7 @@ void Renderer::flush() {
     const QuadCommand& material = *_batchMaterial;
     if (GLProgram* program = material.getProgram()) {
         program->use();
-        program->setUniformsForBuiltins(Mat4::IDENTITY);
+        program->setUniformsForBuiltins(getProjection(), Mat4::IDENTITY);
     }
     glstate::bindTexture2D(material.getTextureId());
     glstate::blendFunc(material.getBlendFunc());

@@ -59,6 +59,19 @@ public:
     void setViewport(int x, int y, int width, int height);
     void getViewport(int out[4]) const;
 
+    // Starts a frame on the screen: binds the screen's framebuffer, switches the scissor off, sets the
+    // viewport to the whole frame (pixels) and clears it to `color`.
+    void clearScreen(int frameWidth, int frameHeight, const Color4F& color);
+    // Waits until GL has drawn everything submitted (benchmarks time whole frames with it).
+    void finish() const;
+    // The GL objects bound right now (tests check that drawing leaves none bound).
+    struct Bindings {
+        unsigned vertexArray = 0;
+        unsigned arrayBuffer = 0;
+        unsigned elementArrayBuffer = 0;
+    };
+    Bindings getBindings() const;
+
     // --- statistics --------------------------------------------------------------------------
     void addDrawnBatches(unsigned n) { _drawnBatches += n; }
     void addDrawnVertices(unsigned n) { _drawnVertices += n; }

@@ -6,7 +6,6 @@
 #include "engine/base/PropertyList.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Director.h"
 #include "engine/system/FileUtils.h"
 
 namespace engine {
@@ -40,7 +39,10 @@ struct SpriteFrameCache::Frames {
 
 namespace {
 SpriteFrameCache* g_frameCache = nullptr;
-}
+TextureCache* g_textureCache = nullptr;
+}  // namespace
+
+void SpriteFrameCache::setTextureCache(TextureCache* cache) { g_textureCache = cache; }
 
 SpriteFrameCache* SpriteFrameCache::getInstance() {
     if (!g_frameCache) g_frameCache = new SpriteFrameCache();
@@ -152,7 +154,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath, con
             }
         }
     }
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(textureFile);
+    Texture2D* texture = g_textureCache ? g_textureCache->addImage(textureFile) : nullptr;
     if (!texture) {
         log("SpriteFrameCache: cannot load the texture \"%s\" of %s", textureFile.c_str(), plistPath.c_str());
         return false;

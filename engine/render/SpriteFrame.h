@@ -9,6 +9,7 @@
 namespace engine {
 
 class Texture2D;
+class TextureCache;
 
 class SpriteFrame : public Ref {
 public:
@@ -40,8 +41,13 @@ public:
     static SpriteFrameCache* getInstance();
     static void destroyInstance();
 
+    // Where sheets load their textures: the director installs its texture cache when it is made and
+    // removes it when it goes (not owned; null: sheets cannot be loaded from files).
+    static void setTextureCache(TextureCache* cache);
+
     // Reads a sprite-sheet property list (format 2) and the given texture (or the one the list names,
-    // next to it). Returns false and logs when the list or the texture cannot be read.
+    // next to it) through the installed texture cache. Returns false and logs when the list or the
+    // texture cannot be read.
     bool addSpriteFramesWithFile(const std::string& plistPath, const std::string& texturePath = "");
     // Parses sheet text for an already loaded texture. Frames outside the texture are skipped.
     bool addSpriteFramesWithText(const std::string& text, Texture2D* texture, std::string& error);

@@ -10,7 +10,6 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/internal/GL.h"
 #include "engine/internal/GLState.h"
-#include "engine/platform/GLView.h"
 #include "engine/render/FontAtlasCache.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Image.h"
@@ -20,6 +19,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/StatsOverlay.h"
 #include "engine/scene/TransitionFade.h"
+#include "engine/scene/View.h"
 
 namespace engine {
 
@@ -43,6 +43,7 @@ void Director::destroyInstance() {
         d->_runningScene->cleanup();
         d->_runningScene->release();
         d->_runningScene = nullptr;
+        d->_eventDispatcher->setSceneRoot(nullptr);
     }
     if (d->_nextScene) {
         d->_nextScene->release();
@@ -52,6 +53,7 @@ void Director::destroyInstance() {
     AutoreleasePool::current().clear();
     d->_actionManager->removeAllActions();
     SpriteFrameCache::destroyInstance();
+    SpriteFrameCache::setTextureCache(nullptr);
     d->_textureCache->removeAllTextures();
     d->_renderer->clean();
     AutoreleasePool::current().clear();
@@ -71,6 +73,7 @@ Director::Director()
       _renderer(std::make_unique<Renderer>()),
       _textureCache(std::make_unique<TextureCache>()),
       _stats(std::make_unique<StatsOverlay>()) {
+    SpriteFrameCache::setTextureCache(_textureCache.get());
     // Actions run before any node's update, every frame.
     ActionManager* actions = _actionManager.get();
     _scheduler->scheduleUpdate(actions, INT_MIN, false, [actions](float dt) { actions->update(dt); });
@@ -80,7 +83,7 @@ Director::~Director() {
     if (_scheduler) _scheduler->unscheduleAllForTarget(_actionManager.get());
 }
 
-void Director::setOpenGLView(GLView* view) {
+void Director::setOpenGLView(View* view) {
     _glView = view;
     if (view) {
         _renderer->initGLView();
@@ -107,6 +110,7 @@ void Director::runWithScene(Scene* scene) {
     }
     scene->retain();
     _runningScene = scene;
+    _eventDispatcher->setSceneRoot(scene);
     scene->onEnter();
     scene->onEnterTransitionDidFinish();
 }
@@ -145,6 +149,7 @@ void Director::setNextScene() {
     }
     _runningScene = _nextScene;
     _nextScene = nullptr;
+    _eventDispatcher->setSceneRoot(_runningScene);
     if (old) old->release();
     bool alreadyEntered = runningIsTransition && old && _runningScene->isRunning();
     if (!alreadyEntered) {
@@ -201,11 +206,7 @@ void Director::drawScene() {
     unsigned lastVertices = _renderer->getDrawnVertices();
     _renderer->resetStats();
     Size frame = _glView->getFrameSize();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    _renderer->setViewport(0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height));
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    _renderer->clearScreen(static_cast<int>(frame.width), static_cast<int>(frame.height), Color4F(0, 0, 0, 1));
     Rect vp = _glView->getViewportRect();
     _renderer->setViewport(static_cast<int>(vp.origin.x), static_cast<int>(vp.origin.y),
                            static_cast<int>(vp.size.width), static_cast<int>(vp.size.height));

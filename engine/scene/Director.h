@@ -14,13 +14,13 @@ namespace engine {
 
 class ActionManager;
 class EventDispatcher;
-class GLView;
 class Node;
 class Renderer;
 class Scene;
 class Scheduler;
 class StatsOverlay;
 class TextureCache;
+class View;
 
 class Director {
 public:
@@ -34,9 +34,9 @@ public:
     Renderer* getRenderer() const { return _renderer.get(); }
     TextureCache* getTextureCache() const { return _textureCache.get(); }
 
-    // The GL view (window or headless surface); not owned before setOpenGLView, owned after.
-    void setOpenGLView(GLView* view);
-    GLView* getOpenGLView() const { return _glView; }
+    // The view drawn on (the shell's window or headless surface); not owned.
+    void setOpenGLView(View* view);
+    View* getOpenGLView() const { return _glView; }
 
     // --- scenes ------------------------------------------------------------------------------
     void runWithScene(Scene* scene);
@@ -91,7 +91,7 @@ private:
     std::unique_ptr<Renderer> _renderer;
     std::unique_ptr<TextureCache> _textureCache;
     std::unique_ptr<StatsOverlay> _stats;
-    GLView* _glView = nullptr;
+    View* _glView = nullptr;
 
     Scene* _runningScene = nullptr;  // retained
     Scene* _nextScene = nullptr;     // retained
@@ -104,7 +104,6 @@ private:
     uint64_t _totalFrames = 0;
     std::vector<std::function<void()>> _frameHooks;
     std::vector<std::string> _screenshots;
-    std::unique_ptr<GLView> _ownedView;
 };
 
 }  // namespace engine

@@ -55,7 +55,7 @@ RenderTexture::~RenderTexture() {
 void RenderTexture::begin() {
     _clearOnBegin = false;
     Renderer* renderer = Director::getInstance()->getRenderer();
-    _groupCommand.init(_globalZOrder);
+    _groupCommand.init(_globalZOrder, *renderer);
     renderer->addCommand(&_groupCommand);
     renderer->pushGroup(_groupCommand.getRenderQueueId());
     renderer->pushVisitArea(Rect(0, 0, static_cast<float>(_width), static_cast<float>(_height)));

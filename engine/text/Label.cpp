@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/platform/GLView.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/FontAtlasCache.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene/Director.h"
 #include "engine/text/Utf8.h"
 
 namespace engine {
@@ -17,12 +15,6 @@ namespace {
 
 constexpr int kMaxPixelSize = 512;  // larger text is scaled up from this raster size
 constexpr int kTabSpaces = 4;
-
-float currentViewScale() {
-    GLView* view = Director::getInstance()->getOpenGLView();
-    float scale = view ? view->getScaleX() : 1.f;
-    return scale > 0.f && std::isfinite(scale) ? scale : 1.f;
-}
 
 // Characters where a line may wrap (they are dropped at the end of the line).
 bool isBreakingSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
@@ -106,7 +98,7 @@ void Label::setFontSize(float size) {
 }
 
 void Label::updateLayout() {
-    _viewScale = currentViewScale();
+    _viewScale = FontAtlasCache::getViewScale();
     float fontSize = std::isfinite(_fontSize) && _fontSize > 0.f ? _fontSize : 1.f;
     int pixelSize = static_cast<int>(std::clamp(std::lround(fontSize * _viewScale), 1L, long{kMaxPixelSize}));
     if (!_atlas || _atlas->getPixelSize() != pixelSize) _atlas = FontAtlasCache::getFontAtlas(_fontFile, pixelSize);
@@ -272,9 +264,9 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     (void)flags;
     if (!_atlas) return;  // never initialised
     // The view was resized, or the shared atlas was resized or cleared by another label.
-    if (currentViewScale() != _viewScale || _atlas->getGeneration() != _atlasGeneration) updateLayout();
+    if (FontAtlasCache::getViewScale() != _viewScale || _atlas->getGeneration() != _atlasGeneration) updateLayout();
     if (_quads.empty()) return;
-    uint32_t texture = _atlas->getTextureName();
+    uint32_t texture = _atlas->getTextureName(*renderer);
     if (texture == 0) return;
     if (!getGLProgram()) {  // made before the GL context existed
         setGLProgram(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_COLOR));

@@ -17,7 +17,7 @@ bool rectContainsWorldPoint(const Mat4& nodeToWorld, const Rect& rect, const Vec
 void ScissorClip::begin(Renderer* renderer, float globalZOrder, const Mat4& modelView, const Rect& rect) {
     _modelView = modelView;
     _rect = rect;
-    _group.init(globalZOrder);
+    _group.init(globalZOrder, *renderer);
     renderer->addCommand(&_group);
     renderer->pushGroup(_group.getRenderQueueId());
     // Inside the group the scissor commands bracket every child, whatever the children's global z.

@@ -6,11 +6,11 @@
 #include <system_error>
 
 #include "engine/base/Log.h"
-#include "engine/platform/GLView.h"
 #include "engine/render/GLCapabilities.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/View.h"
 #include "engine/system/FileUtils.h"
 #include "engine/system/MessageBox.h"
 
@@ -76,7 +76,7 @@ engine::Texture2D* loadCompressedTexture(const std::string& baseName) {
 
 int getRttTextureResolution() {
     float frameHeight = 0.f;
-    if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView()) {
+    if (engine::View* view = engine::Director::getInstance()->getOpenGLView()) {
         frameHeight = view->getFrameSize().height;
     }
     return rttTextureResolutionFor(frameHeight, engine::GLCapabilities::getMaxTextureSize());

@@ -96,7 +96,7 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     // 1. The GL view.
     engine::Director* director = engine::Director::getInstance();
-    engine::GLView* view = director->getOpenGLView();
+    engine::View* view = director->getOpenGLView();
     if (!view) {
         engine::GLView::Options viewOptions;
         viewOptions.title = "Inkstride";

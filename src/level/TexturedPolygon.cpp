@@ -123,7 +123,7 @@ void TexturedPolygon::onDraw(const engine::Mat4& transform, uint32_t /*flags*/) 
     engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
     if (_glProgram) {
         _glProgram->use();
-        _glProgram->setUniformsForBuiltins(transform);
+        _glProgram->setUniformsForBuiltins(renderer->getProjection(), transform);
     }
     engine::glstate::blendFunc(engine::BlendFunc::ALPHA_PREMULTIPLIED);
     engine::glstate::bindTexture2D(_texture->getName());

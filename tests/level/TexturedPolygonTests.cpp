@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/AssetLoading.h"
-#include "engine/internal/GL.h"
 #include "engine/render/GLCapabilities.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
@@ -40,10 +39,8 @@ protected:
         LevelFixture::TearDown();
     }
 
-    static int boundVertexArray() {
-        GLint bound = 0;
-        glGetIntegerv(GL_VERTEX_ARRAY_BINDING_OES, &bound);
-        return bound;
+    static unsigned boundVertexArray() {
+        return engine::Director::getInstance()->getRenderer()->getBindings().vertexArray;
     }
 
     // Draws `node` into a 64 x 64 target (one unit per pixel) and returns its RGBA pixels, rows from the bottom.
@@ -107,10 +104,10 @@ TEST_F(TexturedPolygonTest, DrawsTheSurfaceWithItsHolesInOneCall) {
             {{{24, 24}, {40, 24}, {40, 40}, {24, 40}}});
         ASSERT_NE(polygon, nullptr);
         EXPECT_EQ(polygon->usesVertexArrayObject(), vao && engine::gl::genVertexArrays != nullptr);
-        EXPECT_EQ(boundVertexArray(), 0) << "building leaves no vertex array object bound";
+        EXPECT_EQ(boundVertexArray(), 0u) << "building leaves no vertex array object bound";
         unsigned drawCalls = 0, vertices = 0;
         std::vector<uint8_t> pixels = renderIntoTarget(polygon, &drawCalls, &vertices);
-        EXPECT_EQ(boundVertexArray(), 0) << "drawing leaves no vertex array object bound";
+        EXPECT_EQ(boundVertexArray(), 0u) << "drawing leaves no vertex array object bound";
         EXPECT_EQ(drawCalls, 1u);
         EXPECT_EQ(vertices, polygon->getVertices().size());
         EXPECT_EQ(pixel(pixels, 12, 12)[0], 255) << "surface, vao " << vao;

@@ -7,7 +7,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
-#include "engine/internal/GL.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/FontAtlasCache.h"
@@ -44,11 +43,8 @@ Image drawAlone(Node* node) {
     Director* director = Director::getInstance();
     Renderer* renderer = director->getRenderer();
     Size frame = director->getOpenGLView()->getFrameSize();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    renderer->clearScreen(static_cast<int>(frame.width), static_cast<int>(frame.height), Color4F(0, 0, 0, 1));
     renderer->resetStats();
-    renderer->setViewport(0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height));
     renderer->setProjection(director->getProjection());
     renderer->pushVisitArea(Rect(Vec2::ZERO, director->getWinSize()));
     node->visit(renderer, Mat4::IDENTITY, 0);
