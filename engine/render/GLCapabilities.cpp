@@ -32,7 +32,10 @@ const Caps& caps() { return g_useOverride ? g_override : g_real; }
 
 bool GLCapabilities::supportsPVRTC() { return caps().pvrtc; }
 bool GLCapabilities::supportsS3TC() { return caps().s3tc; }
-bool GLCapabilities::supportsShareableVAO() { return caps().vao; }
+bool GLCapabilities::supportsShareableVAO() {
+    // An override can take the objects away, never make up entry points the context lacks.
+    return caps().vao && gl::genVertexArrays && gl::bindVertexArray && gl::deleteVertexArrays;
+}
 int GLCapabilities::getMaxTextureSize() { return caps().maxTextureSize; }
 
 void GLCapabilities::initFromContext() {

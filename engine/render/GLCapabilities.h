@@ -7,6 +7,7 @@ class GLCapabilities {
 public:
     static bool supportsPVRTC();
     static bool supportsS3TC();
+    // Vertex array objects, with their entry points loaded.
     static bool supportsShareableVAO();
     static int getMaxTextureSize();
 

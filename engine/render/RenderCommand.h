@@ -10,6 +10,7 @@
 namespace engine {
 
 class GLProgram;
+class Mesh;
 class Renderer;
 
 // Interleaved vertex: position (3 floats), colour (4 bytes), texture coordinates (2 floats): 24 bytes.
@@ -26,7 +27,7 @@ struct V3F_C4B_T2F_Quad {
 
 class RenderCommand {
 public:
-    enum class Type { QUAD, CUSTOM, GROUP };
+    enum class Type { QUAD, MESH, CUSTOM, GROUP };
     virtual ~RenderCommand() = default;
     Type getType() const { return _type; }
     float getGlobalZOrder() const { return _globalZOrder; }
@@ -60,6 +61,31 @@ private:
     BlendFunc _blend;
     const V3F_C4B_T2F_Quad* _quads = nullptr;
     size_t _quadCount = 0;
+    Mat4 _modelView;
+};
+
+// A mesh (Mesh.h) drawn with a texture, program and blend under a model view. Neighbouring mesh
+// commands of the same material and model view share its set-up; each mesh is one draw call.
+class MeshCommand : public RenderCommand {
+public:
+    MeshCommand() : RenderCommand(Type::MESH) {}
+    // `mesh` stays owned by the caller; the model view is copied.
+    void init(float globalZOrder, const Mesh* mesh, uint32_t textureId, GLProgram* program, const BlendFunc& blend,
+              const Mat4& modelView);
+    const Mesh* getMesh() const { return _mesh; }
+    uint32_t getTextureId() const { return _textureId; }
+    GLProgram* getProgram() const { return _program; }
+    const BlendFunc& getBlendFunc() const { return _blend; }
+    const Mat4& getModelView() const { return _modelView; }
+    bool sameSetUp(const MeshCommand& o) const {
+        return _textureId == o._textureId && _program == o._program && _blend == o._blend && _modelView == o._modelView;
+    }
+
+private:
+    const Mesh* _mesh = nullptr;
+    uint32_t _textureId = 0;
+    GLProgram* _program = nullptr;
+    BlendFunc _blend;
     Mat4 _modelView;
 };
 

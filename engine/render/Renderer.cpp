@@ -8,6 +8,7 @@
 #include "engine/internal/GL.h"
 #include "engine/internal/GLState.h"
 #include "engine/render/GLProgram.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -24,6 +25,16 @@ void QuadCommand::init(float globalZOrder, uint32_t textureId, GLProgram* progra
     _blend = blend;
     _quads = quads;
     _quadCount = quadCount;
+    _modelView = modelView;
+}
+
+void MeshCommand::init(float globalZOrder, const Mesh* mesh, uint32_t textureId, GLProgram* program,
+                       const BlendFunc& blend, const Mat4& modelView) {
+    _globalZOrder = globalZOrder;
+    _mesh = mesh;
+    _textureId = textureId;
+    _program = program;
+    _blend = blend;
     _modelView = modelView;
 }
 
@@ -195,10 +206,12 @@ Texture2D* Renderer::getWhiteTexture() {
 void Renderer::render() {
     if (_rendering) return;  // a render target asked for "now" while the frame is executing
     _rendering = true;
+    _lastMesh = nullptr;
     if (_glReady) {
         processQueue(0, 0);
         flush();
     }
+    _lastMesh = nullptr;  // the commands belong to their nodes again
     // Every queue but the main one goes back to the pool.
     for (size_t i = 0; i < _queues.size(); ++i) {
         _queues[i].clear();
@@ -218,6 +231,7 @@ void Renderer::clean() {
     _groupStack.assign(1, 0);
     _batchVertices.clear();
     _batchMaterial = nullptr;
+    _lastMesh = nullptr;
 }
 
 void Renderer::processQueue(int queueId, int depth) {
@@ -235,12 +249,17 @@ void Renderer::processQueue(int queueId, int depth) {
                 appendQuads(*quad);
                 break;
             }
+            case RenderCommand::Type::MESH:
+                flush();
+                drawMesh(*static_cast<MeshCommand*>(command));
+                break;
             case RenderCommand::Type::CUSTOM: {
                 flush();
                 auto* custom = static_cast<CustomCommand*>(command);
                 if (custom->func) custom->func();
                 // Custom drawing may change any state behind the cache's back.
                 glstate::invalidate();
+                _lastMesh = nullptr;
                 break;
             }
             case RenderCommand::Type::GROUP: {
@@ -252,6 +271,24 @@ void Renderer::processQueue(int queueId, int depth) {
             }
         }
     }
+}
+
+void Renderer::drawMesh(const MeshCommand& command) {
+    const Mesh* mesh = command.getMesh();
+    if (!mesh || mesh->getDrawnVertexCount() == 0) return;
+    // The set-up of the mesh drawn just before still holds when nothing was drawn in between.
+    if (!_lastMesh || !_lastMesh->sameSetUp(command)) {
+        if (GLProgram* program = command.getProgram()) {
+            program->use();
+            program->setUniformsForBuiltins(getProjection(), command.getModelView());
+        }
+        glstate::blendFunc(command.getBlendFunc());
+        glstate::bindTexture2D(command.getTextureId());
+    }
+    mesh->drawNow();
+    _lastMesh = &command;
+    addDrawnBatches(1);
+    addDrawnVertices(static_cast<unsigned>(mesh->getDrawnVertexCount()));
 }
 
 void Renderer::appendQuads(const QuadCommand& command) {
@@ -276,6 +313,7 @@ void Renderer::flush() {
         return;
     }
     const QuadCommand& material = *_batchMaterial;
+    _lastMesh = nullptr;  // the quads change program, texture and blend
     if (GLProgram* program = material.getProgram()) {
         program->use();
         program->setUniformsForBuiltins(getProjection(), Mat4::IDENTITY);

@@ -1,7 +1,8 @@
 #pragma once
 // Queues the commands of a visit and executes them: stable sort by global z-order per queue, quads
-// batched into one draw call while texture, program and blend stay the same, custom and group
-// commands at their turn. Counts draw calls and vertices of every frame.
+// batched into one draw call while texture, program and blend stay the same, meshes one draw call
+// each (neighbours with the same texture, program, blend and model view share one set-up), custom and
+// group commands at their turn. Counts draw calls and vertices of every frame.
 
 #include <cstdint>
 #include <vector>
@@ -86,6 +87,7 @@ public:
 private:
     void processQueue(int queueId, int depth);
     void appendQuads(const QuadCommand& command);
+    void drawMesh(const MeshCommand& command);
     void flush();
 
     std::vector<std::vector<RenderCommand*>> _queues;
@@ -101,6 +103,7 @@ private:
 
     std::vector<V3F_C4B_T2F> _batchVertices;
     const QuadCommand* _batchMaterial = nullptr;
+    const MeshCommand* _lastMesh = nullptr;  // the mesh drawn last, while its set-up still holds
     unsigned _vbo = 0;
     unsigned _ibo = 0;
     bool _glReady = false;

@@ -1,7 +1,5 @@
 #include "level/TexturedPolygon.h"
 
-#include <cstddef>
-
 #include "app/AssetLoading.h"
 #include "engine/internal/GL.h"
 #include "engine/internal/GLState.h"
@@ -13,10 +11,6 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "level/Triangulation.h"
-
-static_assert(sizeof(TexturedPolygon::Vertex) == 20, "the vertex buffer layout is 20 bytes");
-static_assert(offsetof(TexturedPolygon::Vertex, color) == 8);
-static_assert(offsetof(TexturedPolygon::Vertex, u) == 12);
 
 namespace {
 constexpr const char* kPaperTexture = "Textures/Tileable/paper";
@@ -40,9 +34,12 @@ TexturedPolygon* TexturedPolygon::createWithUntriangulated(const std::vector<eng
 }
 
 TexturedPolygon::~TexturedPolygon() {
-    if (_vbo) glDeleteBuffers(1, &_vbo);
-    if (_vao && engine::gl::deleteVertexArrays) engine::gl::deleteVertexArrays(1, &_vao);
     if (_texture) _texture->release();
+}
+
+const std::vector<TexturedPolygon::Vertex>& TexturedPolygon::getVertices() const {
+    static const std::vector<Vertex> none;
+    return _mesh ? _mesh->getVertices() : none;
 }
 
 bool TexturedPolygon::initWithUntriangulated(const std::vector<engine::Vec2>& outline, const std::string& textureFile,
@@ -56,35 +53,18 @@ bool TexturedPolygon::init(const std::vector<engine::Vec3>& triangles, const std
     loadShader();
 
     const engine::Size size = _texture->getContentSize();
-    _vertices.clear();
-    _vertices.reserve(triangles.size() - triangles.size() % 3);
+    std::vector<Vertex> vertices;
+    vertices.reserve(triangles.size() - triangles.size() % 3);
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
         for (size_t k = i; k < i + 3; ++k) {
             const engine::Vec3& p = triangles[k];
-            _vertices.push_back(Vertex{p.x, p.y, engine::Color4B(255, 255, 255, 255), scale * p.x / size.width,
-                                       1.f - scale * p.y / size.height});
+            vertices.push_back(Vertex{p.x, p.y, engine::Color4B(255, 255, 255, 255), scale * p.x / size.width,
+                                      1.f - scale * p.y / size.height});
         }
     }
-
-    if (engine::GLCapabilities::supportsShareableVAO() && engine::gl::genVertexArrays) {
-        engine::gl::genVertexArrays(1, &_vao);
-        engine::gl::bindVertexArray(_vao);
-    }
-    glGenBuffers(1, &_vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)), _vertices.data(),
-                 GL_STREAM_DRAW);
-    if (_vao) {
-        // Recorded in the vertex array object; without one, onDraw sets the attributes every time.
-        glEnableVertexAttribArray(engine::GLProgram::VERTEX_ATTRIB_POSITION);
-        glEnableVertexAttribArray(engine::GLProgram::VERTEX_ATTRIB_COLOR);
-        glEnableVertexAttribArray(engine::GLProgram::VERTEX_ATTRIB_TEX_COORD);
-        setVertexAttributes();
-        // Nothing after us may record its own attribute setup into this object.
-        engine::gl::bindVertexArray(0);
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    return true;
+    // Built once and drawn every frame; uploaded with the stream-draw hint.
+    _mesh = engine::Mesh::create(std::move(vertices), {}, engine::Mesh::Usage::STREAM);
+    return _mesh != nullptr;
 }
 
 bool TexturedPolygon::loadTexture(const std::string& file) {
@@ -102,43 +82,12 @@ void TexturedPolygon::loadShader() {
         engine::GLProgramCache::getInstance()->getGLProgram(engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
 }
 
-void TexturedPolygon::setVertexAttributes() const {
-    constexpr GLsizei stride = sizeof(Vertex);
-    glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, x)));
-    glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, color)));
-    glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, u)));
-}
-
-void TexturedPolygon::draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) {
-    if (_vertices.empty()) return;
-    _drawCommand.init(_globalZOrder);
-    _drawCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+void TexturedPolygon::draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t /*flags*/) {
+    if (getVertices().empty()) return;
+    // The node's colour and opacity are not applied: the vertex colour is fixed white.
+    _drawCommand.init(_globalZOrder, _mesh.get(), _texture->getName(), _glProgram,
+                      engine::BlendFunc::ALPHA_PREMULTIPLIED, transform);
     renderer->addCommand(&_drawCommand);
-}
-
-void TexturedPolygon::onDraw(const engine::Mat4& transform, uint32_t /*flags*/) {
-    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
-    if (_glProgram) {
-        _glProgram->use();
-        _glProgram->setUniformsForBuiltins(renderer->getProjection(), transform);
-    }
-    engine::glstate::blendFunc(engine::BlendFunc::ALPHA_PREMULTIPLIED);
-    engine::glstate::bindTexture2D(_texture->getName());
-    if (_vao) {
-        engine::gl::bindVertexArray(_vao);
-    } else {
-        engine::glstate::enableVertexAttribs(engine::glstate::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-        setVertexAttributes();
-    }
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_vertices.size()));
-    if (_vao) engine::gl::bindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    renderer->addDrawnBatches(1);
-    renderer->addDrawnVertices(static_cast<unsigned>(_vertices.size()));
 }
 
 engine::SpriteFrame* createPaperSpriteFrame(const engine::Rect& rect, bool rotated, const engine::Vec2& offset,

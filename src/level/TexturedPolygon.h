@@ -1,15 +1,17 @@
 #pragma once
 // A static polygon with holes, filled with a texture that repeats across the world: texture
 // coordinates follow the world position, so neighbouring polygons with the same texture and scale join
-// without a seam. All triangles are in one vertex buffer drawn with one custom draw command.
+// without a seam. All triangles are in one engine mesh (one vertex buffer) drawn with one mesh command.
 //
 // Also the factories of paper panels cut out of the shared paper texture.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RenderCommand.h"
 #include "engine/scene/Node.h"
 
@@ -22,11 +24,7 @@ class Texture2D;
 class TexturedPolygon : public engine::Node {
 public:
     // The layout of the vertex buffer: position, colour, texture coordinates (20 bytes).
-    struct Vertex {
-        float x, y;
-        engine::Color4B color;
-        float u, v;
-    };
+    using Vertex = engine::V2F_C4B_T2F;
 
     // `triangles`: every three points are one triangle (z ignored).
     static TexturedPolygon* create(const std::vector<engine::Vec3>& triangles, const std::string& textureFile,
@@ -44,24 +42,19 @@ public:
 
     void draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
 
-    const std::vector<Vertex>& getVertices() const { return _vertices; }
-    size_t getTriangleCount() const { return _vertices.size() / 3; }
+    const std::vector<Vertex>& getVertices() const;
+    size_t getTriangleCount() const { return getVertices().size() / 3; }
     engine::Texture2D* getTexture() const { return _texture; }
-    bool usesVertexArrayObject() const { return _vao != 0; }
+    bool usesVertexArrayObject() const { return _mesh && _mesh->usesVertexArrayObject(); }
 
 protected:
     bool loadTexture(const std::string& file);
     void loadShader();
-    void onDraw(const engine::Mat4& transform, uint32_t flags);
 
 private:
-    void setVertexAttributes() const;
-
-    uint32_t _vao = 0;  // only where shareable vertex array objects exist
-    uint32_t _vbo = 0;
+    std::unique_ptr<engine::Mesh> _mesh;    // the vertex list and its buffer, built once in init
     engine::Texture2D* _texture = nullptr;  // retained
-    engine::CustomCommand _drawCommand;
-    std::vector<Vertex> _vertices;
+    engine::MeshCommand _drawCommand;
 };
 
 // A frame over the paper texture ("Textures/Tileable/paper", compressed variant) with exactly the given

@@ -103,7 +103,7 @@ TEST_F(TexturedPolygonTest, DrawsTheSurfaceWithItsHolesInOneCall) {
             {{8, 8}, {56, 8}, {56, 56}, {8, 56}}, "Textures/Tileable/solid/white.png", 1,
             {{{24, 24}, {40, 24}, {40, 40}, {24, 40}}});
         ASSERT_NE(polygon, nullptr);
-        EXPECT_EQ(polygon->usesVertexArrayObject(), vao && engine::gl::genVertexArrays != nullptr);
+        EXPECT_EQ(polygon->usesVertexArrayObject(), vao && engine::GLCapabilities::supportsShareableVAO());
         EXPECT_EQ(boundVertexArray(), 0u) << "building leaves no vertex array object bound";
         unsigned drawCalls = 0, vertices = 0;
         std::vector<uint8_t> pixels = renderIntoTarget(polygon, &drawCalls, &vertices);

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/render/GLCapabilities.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "support/TestSupport.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kSize = 64;
+
+Texture2D* solidTexture(uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> pixels(8 * 8 * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = r;
+        pixels[i + 1] = g;
+        pixels[i + 2] = b;
+        pixels[i + 3] = 255;
+    }
+    Texture2D* texture =
+        Texture2D::createWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, 8, 8);
+    texture->setPremultipliedAlpha(true);
+    return texture;
+}
+
+// The square (x0, y0)-(x1, y1) as four corners and two indexed triangles, or six corners without indices.
+std::unique_ptr<Mesh> square(float x0, float y0, float x1, float y1, bool indexed) {
+    const Color4B white(255, 255, 255, 255);
+    const V2F_C4B_T2F a{x0, y0, white, 0, 0}, b{x1, y0, white, 1, 0}, c{x1, y1, white, 1, 1}, d{x0, y1, white, 0, 1};
+    if (indexed) return Mesh::create({a, b, c, d}, {0, 1, 2, 0, 2, 3});
+    return Mesh::create({a, b, c, a, c, d});
+}
+
+// A node that draws one mesh with one texture, as the game's textured polygons do.
+class MeshNode : public Node {
+public:
+    static MeshNode* create(std::unique_ptr<Mesh> mesh, Texture2D* texture) {
+        auto* node = createAutoreleased<MeshNode>();
+        node->_mesh = std::move(mesh);
+        node->_texture = texture;
+        texture->retain();
+        node->setGLProgram(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
+        return node;
+    }
+    ~MeshNode() override {
+        if (_texture) _texture->release();
+    }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t) override {
+        _command.init(_globalZOrder, _mesh.get(), _texture->getName(), _glProgram, BlendFunc::ALPHA_PREMULTIPLIED,
+                      transform);
+        renderer->addCommand(&_command);
+    }
+
+private:
+    std::unique_ptr<Mesh> _mesh;
+    Texture2D* _texture = nullptr;
+    MeshCommand _command;
+};
+
+struct Drawn {
+    std::vector<uint8_t> pixels;  // RGBA rows from the bottom
+    unsigned drawCalls = 0;
+    unsigned vertices = 0;
+    Renderer::Bindings after;
+
+    const uint8_t* at(int x, int y) const { return &pixels[static_cast<size_t>((y * kSize + x) * 4)]; }
+};
+
+Drawn drawIntoTarget(Node* node) {
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    RenderTexture* target = RenderTexture::create(kSize, kSize);
+    renderer->resetStats();
+    target->beginWithClear(0, 0, 0, 0);
+    node->visit();
+    target->end();
+    renderer->render();
+    Drawn drawn;
+    drawn.drawCalls = renderer->getDrawnBatches();
+    drawn.vertices = renderer->getDrawnVertices();
+    drawn.after = renderer->getBindings();
+    drawn.pixels = target->readPixels();
+    return drawn;
+}
+
+class MeshTest : public ::testing::TestWithParam<bool> {
+protected:
+    // The parameter: whether the GPU shares vertex array objects (both ways of drawing are tested).
+    void SetUp() override {
+        ASSERT_TRUE(test::ensureHeadlessGL());
+        GLCapabilities::setOverride(GLCapabilities::supportsPVRTC(), GLCapabilities::supportsS3TC(), GetParam(),
+                                    GLCapabilities::getMaxTextureSize());
+        AutoreleasePool::current().clear();
+        _liveBefore = Ref::liveObjects();
+    }
+    void TearDown() override {
+        GLCapabilities::clearOverride();
+        AutoreleasePool::current().clear();
+        EXPECT_EQ(Ref::liveObjects(), _liveBefore);
+    }
+    int64_t _liveBefore = 0;
+};
+
+}  // namespace
+
+TEST_P(MeshTest, IndexedAndPlainTrianglesFillTheirSquareWithOneDrawCallEach) {
+    for (bool indexed : {true, false}) {
+        Texture2D* red = solidTexture(255, 0, 0);
+        std::unique_ptr<Mesh> mesh = square(8, 8, 40, 24, indexed);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->usesVertexArrayObject(), GetParam());
+        EXPECT_EQ(Director::getInstance()->getRenderer()->getBindings().vertexArray, 0u) << "making binds nothing";
+        Drawn drawn = drawIntoTarget(MeshNode::create(std::move(mesh), red));
+        EXPECT_EQ(drawn.drawCalls, 1u) << indexed;
+        EXPECT_EQ(drawn.vertices, 6u) << indexed;
+        EXPECT_EQ(drawn.at(20, 16)[0], 255) << indexed;  // inside
+        EXPECT_EQ(drawn.at(20, 16)[3], 255) << indexed;
+        EXPECT_EQ(drawn.at(4, 16)[3], 0) << indexed;   // left of it
+        EXPECT_EQ(drawn.at(20, 30)[3], 0) << indexed;  // above it
+        EXPECT_EQ(drawn.after.vertexArray, 0u) << "drawing leaves no vertex array object bound";
+        EXPECT_EQ(drawn.after.arrayBuffer, 0u) << "nor a vertex buffer";
+        EXPECT_EQ(drawn.after.elementArrayBuffer, 0u) << "nor an index buffer";
+        AutoreleasePool::current().clear();
+    }
+}
+
+TEST_P(MeshTest, MeshesKeepTheirOrderAmongQuadsAndEachDrawsWithItsOwnTexture) {
+    // Back to front: a green sprite over the left half, a red mesh over the middle, a blue sprite over the
+    // right half, then a second red mesh on top at the right edge.
+    Texture2D* red = solidTexture(255, 0, 0);
+    Texture2D* green = solidTexture(0, 255, 0);
+    Texture2D* blue = solidTexture(0, 0, 255);
+    Node* root = Node::create();
+    Sprite* left = Sprite::createWithTexture(green);
+    left->setScale(4.f);  // 32 x 32
+    left->setPosition(16, 32);
+    root->addChild(left, 0);
+    root->addChild(MeshNode::create(square(16, 16, 48, 48, true), red), 1);
+    Sprite* right = Sprite::createWithTexture(blue);
+    right->setScale(4.f);
+    right->setPosition(48, 32);
+    root->addChild(right, 2);
+    root->addChild(MeshNode::create(square(56, 0, 64, 64, false), red), 3);
+    Drawn drawn = drawIntoTarget(root);
+    EXPECT_EQ(drawn.drawCalls, 4u);
+    EXPECT_EQ(drawn.vertices, 4u + 6u + 4u + 6u);
+    auto colour = [&](int x, int y) {
+        const uint8_t* p = drawn.at(x, y);
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(colour(8, 32), (std::vector<int>{0, 255, 0}));   // the green sprite alone
+    EXPECT_EQ(colour(24, 32), (std::vector<int>{255, 0, 0}));  // the mesh over the green sprite
+    EXPECT_EQ(colour(40, 32), (std::vector<int>{0, 0, 255}));  // the blue sprite over the mesh
+    EXPECT_EQ(colour(60, 32), (std::vector<int>{255, 0, 0}));  // the last mesh over the blue sprite
+    EXPECT_EQ(drawn.after.vertexArray, 0u);
+}
+
+TEST_P(MeshTest, NeighbouringMeshesOfOneMaterialShareTheSetUpAndStillDrawApart) {
+    Texture2D* red = solidTexture(255, 0, 0);
+    Texture2D* blue = solidTexture(0, 0, 255);
+    Node* root = Node::create();
+    root->addChild(MeshNode::create(square(0, 0, 16, 16, true), red));
+    root->addChild(MeshNode::create(square(20, 0, 36, 16, false), red));
+    root->addChild(MeshNode::create(square(40, 0, 56, 16, true), blue));  // another texture: its own set-up
+    Drawn drawn = drawIntoTarget(root);
+    EXPECT_EQ(drawn.drawCalls, 3u);
+    EXPECT_EQ(drawn.at(8, 8)[0], 255);
+    EXPECT_EQ(drawn.at(28, 8)[0], 255);
+    EXPECT_EQ(drawn.at(48, 8)[2], 255);
+    EXPECT_EQ(drawn.at(48, 8)[0], 0);
+    EXPECT_EQ(drawn.at(18, 8)[3], 0);  // the gap between the first two
+}
+
+TEST_P(MeshTest, IndicesPastTheVerticesMakeNoMesh) {
+    const Color4B white(255, 255, 255, 255);
+    EXPECT_EQ(Mesh::create({V2F_C4B_T2F{0, 0, white, 0, 0}}, {0, 0, 1}), nullptr);
+    std::vector<V2F_C4B_T2F> many(65537);
+    EXPECT_EQ(Mesh::create(many, {0, 1, 2}), nullptr);  // 16-bit indices cannot reach every vertex
+    EXPECT_NE(Mesh::create(many), nullptr);             // plain triangles can
+    std::unique_ptr<Mesh> empty = Mesh::create({});
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getDrawnVertexCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(VertexArrayObjects, MeshTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WithVertexArrayObjects" : "WithoutVertexArrayObjects";
+                         });
