@@ -111,7 +111,9 @@ bool configure(Transfer& transfer, const HttpClient::Shared& shared) {
     ok = ok && curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, job.followRedirects ? 1L : 0L) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MAX_REDIRECTS) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "") == CURLE_OK;  // every coding curl knows
-    ok = ok && curl_easy_setopt(easy, CURLOPT_USERAGENT, "Inkstride") == CURLE_OK;
+    if (!shared.options.userAgent.empty()) {
+        ok = ok && curl_easy_setopt(easy, CURLOPT_USERAGENT, shared.options.userAgent.c_str()) == CURLE_OK;
+    }
     ok = ok && curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBodyBytes) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
@@ -221,10 +223,19 @@ void runWorker(std::shared_ptr<HttpClient::Shared> shared) {
 
 HttpClient* g_sharedClient = nullptr;
 
+std::string& sharedUserAgent() {
+    static std::string userAgent;
+    return userAgent;
+}
+
 }  // namespace
 
 HttpClient* HttpClient::getInstance() {
-    if (!g_sharedClient) g_sharedClient = new HttpClient();
+    if (!g_sharedClient) {
+        Options options;
+        options.userAgent = sharedUserAgent();
+        g_sharedClient = new HttpClient(options);
+    }
     return g_sharedClient;
 }
 
@@ -232,6 +243,8 @@ void HttpClient::destroyInstance() {
     delete g_sharedClient;
     g_sharedClient = nullptr;
 }
+
+void HttpClient::setSharedUserAgent(const std::string& userAgent) { sharedUserAgent() = userAgent; }
 
 size_t HttpClient::dispatchSharedResponses() { return g_sharedClient ? g_sharedClient->dispatchResponses() : 0; }
 

@@ -61,10 +61,14 @@ public:
         std::string certificateAuthorityFile;
         // How long shutdown() waits for the worker before leaving it behind.
         std::chrono::milliseconds shutdownWait{2'000};
+        // Sent with every request (the product's name); empty: none.
+        std::string userAgent;
     };
 
     // The shared client, created on first use.
     static HttpClient* getInstance();
+    // The user agent of the shared client created next (the application sets the product's).
+    static void setSharedUserAgent(const std::string& userAgent);
     // Shuts the shared client down and destroys it (at quit).
     static void destroyInstance();
     // The frame loop's hook: dispatches the shared client's answers; does nothing (and starts no

@@ -2,11 +2,10 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <locale>
-#include <sstream>
 
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/base/OptionParser.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/network/HttpClient.h"
 #include "engine/platform/GLView.h"
@@ -27,102 +26,64 @@ Application* g_application = nullptr;
 // Headless runs without an explicit length stop after this many frames.
 constexpr long kDefaultHeadlessFrames = 300;
 
-bool parseNumber(const std::string& s, double& out) {
-    std::istringstream in(s);
-    in.imbue(std::locale::classic());
-    in >> out;
-    return !in.fail() && in.eof();
-}
-
 }  // namespace
 
-std::string runOptionsUsage() {
-    return "Options:\n"
-           "  --headless            render without a window (SDL's offscreen driver)\n"
-           "  --size WxH            window / surface size in pixels (default 1280x720)\n"
-           "  --frames N            stop after N frames\n"
-           "  --fixed-dt S          advance exactly S seconds per frame (deterministic runs)\n"
-           "  --seed N              seed of the random generator\n"
-           "  --script FILE         scripted input (see docs)\n"
-           "  --screenshot FILE     write a PNG of the last frame\n"
-           "  --data DIR            folder of the saved progress and settings\n"
-           "  --assets DIR          folder of the game's assets (default ./assets)\n"
-           "  --server URL          record server base URL\n"
-           "  --language XX         two-letter language instead of the system's\n";
+void addRunOptions(OptionParser& parser, RunOptions& options) {
+    parser.flag("--headless", "render without a window (SDL's offscreen driver)", options.headless);
+    parser.option("--size", {"WxH"}, false, "window / surface size in pixels (default 1280x720)",
+                  [&options](const std::vector<std::string>& values) {
+                      long width = 0, height = 0;
+                      if (!OptionParser::readSize(values[0], 16, 16384, width, height)) {
+                          return std::string("--size expects WxH, e.g. 1280x720 (16 to 16384 each)");
+                      }
+                      options.width = static_cast<int>(width);
+                      options.height = static_cast<int>(height);
+                      return std::string();
+                  });
+    parser.option("--frames", {"N"}, false, "stop after N frames (headless runs stop after 300 unless told)",
+                  [&options](const std::vector<std::string>& values) {
+                      long frames = 0;
+                      if (!OptionParser::readInteger(values[0], frames) || frames < 1) {
+                          return std::string("--frames expects a positive whole number");
+                      }
+                      options.frames = frames;
+                      return std::string();
+                  });
+    parser.option("--fixed-dt", {"S"}, false, "advance exactly S seconds per frame (deterministic runs)",
+                  [&options](const std::vector<std::string>& values) {
+                      double dt = 0;
+                      if (!OptionParser::readNumber(values[0], dt) || dt <= 0 || dt > 1) {
+                          return std::string("--fixed-dt expects seconds above 0 and at most 1");
+                      }
+                      options.fixedDt = static_cast<float>(dt);
+                      return std::string();
+                  });
+    parser.option("--seed", {"N"}, false, "seed of the random generator (runs with --fixed-dt repeat exactly)",
+                  [&options](const std::vector<std::string>& values) {
+                      long seed = 0;
+                      if (!OptionParser::readInteger(values[0], seed))
+                          return std::string("--seed expects a whole number");
+                      options.seedGiven = true;
+                      options.seed = seed;
+                      return std::string();
+                  });
+    parser.text("--script", "FILE", "scripted input (see README.md)", options.script);
+    parser.text("--screenshot", "FILE", "write a PNG of the last frame", options.screenshot);
+    parser.text("--data", "DIR", "folder of the saved progress and settings", options.dataDir);
+    parser.text("--assets", "DIR", "folder of the game's content (default ./assets)", options.assetsDir);
+    parser.option("--language", {"XX"}, false, "two-letter language instead of the system's",
+                  [&options](const std::vector<std::string>& values) {
+                      const std::string& code = values[0];
+                      auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+                      if (code.size() != 2 || !letter(code[0]) || !letter(code[1])) {
+                          return std::string("--language expects a two-letter code such as en or de");
+                      }
+                      options.language = code;
+                      return std::string();
+                  });
 }
 
-bool parseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                error = arg + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        double d = 0;
-        if (arg == "--help" || arg == "-h") {
-            error = runOptionsUsage();
-            return false;
-        } else if (arg == "--headless") {
-            options.headless = true;
-        } else if (arg == "--size") {
-            if (!value(v)) return false;
-            size_t x = v.find('x');
-            double w = 0, h = 0;
-            if (x == std::string::npos || !parseNumber(v.substr(0, x), w) || !parseNumber(v.substr(x + 1), h) ||
-                w < 16 || h < 16 || w > 16384 || h > 16384) {
-                error = "--size expects WxH, e.g. 1280x720";
-                return false;
-            }
-            options.width = static_cast<int>(w);
-            options.height = static_cast<int>(h);
-        } else if (arg == "--frames") {
-            if (!value(v) || !parseNumber(v, d) || d < 1) {
-                error = "--frames expects a positive number";
-                return false;
-            }
-            options.frames = static_cast<long>(d);
-        } else if (arg == "--fixed-dt") {
-            if (!value(v) || !parseNumber(v, d) || d <= 0 || d > 1) {
-                error = "--fixed-dt expects seconds between 0 and 1";
-                return false;
-            }
-            options.fixedDt = static_cast<float>(d);
-        } else if (arg == "--seed") {
-            if (!value(v) || !parseNumber(v, d)) {
-                error = "--seed expects a number";
-                return false;
-            }
-            options.seedGiven = true;
-            options.seed = static_cast<long>(d);
-        } else if (arg == "--script") {
-            if (!value(options.script)) return false;
-        } else if (arg == "--screenshot") {
-            if (!value(options.screenshot)) return false;
-        } else if (arg == "--data") {
-            if (!value(options.dataDir)) return false;
-        } else if (arg == "--assets") {
-            if (!value(options.assetsDir)) return false;
-        } else if (arg == "--server") {
-            if (!value(options.server)) return false;
-        } else if (arg == "--language") {
-            if (!value(options.language)) return false;
-            if (options.language.size() != 2) {
-                error = "--language expects a two-letter code such as en or de";
-                return false;
-            }
-        } else {
-            options.extra.push_back(arg);
-        }
-    }
-    return true;
-}
-
-Application::Application() { g_application = this; }
+Application::Application(Product product) : _product(std::move(product)) { g_application = this; }
 
 Application::~Application() {
     if (g_application == this) g_application = nullptr;
@@ -133,6 +94,8 @@ Application* Application::getInstance() { return g_application; }
 int Application::run(const RunOptions& options) {
     _options = options;
     setMessageBoxesHeadless(options.headless);
+    UserDefault::setDataFolderName(_product.dataFolderName);
+    HttpClient::setSharedUserAgent(_product.userAgent);
     FileUtils::getInstance()->addSearchPath(options.assetsDir, true);
     if (!options.dataDir.empty()) UserDefault::setDataDirectory(options.dataDir);
     if (!options.language.empty() && !setDeviceLanguageOverride(options.language)) {
@@ -158,13 +121,19 @@ int Application::run(const RunOptions& options) {
         director->setFixedDeltaTime(options.fixedDt);
     }
     GLView::Options viewOptions;
+    viewOptions.title = _product.name;
     viewOptions.width = options.width;
     viewOptions.height = options.height;
     viewOptions.headless = options.headless;
     std::string error;
+    if (!options.headless && !GLView::isDisplayAvailable()) {
+        log("No display to open a window on: run with --headless (or set DISPLAY)");
+        Director::destroyInstance();
+        return 2;
+    }
     _view = GLView::create(viewOptions, error);
     if (!_view) {
-        log("Cannot open the game's window: %s", error.c_str());
+        log("Cannot open the window: %s", error.c_str());
         Director::destroyInstance();
         return 1;
     }

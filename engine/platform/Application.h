@@ -4,11 +4,11 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace engine {
 
 class GLView;
+class OptionParser;
 
 struct RunOptions {
     bool headless = false;
@@ -21,20 +21,24 @@ struct RunOptions {
     std::string script;   // input script (see Script.h)
     std::string dataDir;  // where the key-value store lives
     std::string assetsDir = "assets";
-    std::string server;              // record server base URL override
-    std::string screenshot;          // PNG of the last frame
-    std::string language;            // two-letter override of the device language
-    std::vector<std::string> extra;  // arguments the engine does not know (the game's own)
+    std::string screenshot;  // PNG of the last frame
+    std::string language;    // two-letter override of the device language
 };
 
-// Parses argv. Unknown "--name [value…]" arguments are kept in `extra` in order. False with `error` on a
-// malformed value of a known option. "--help" sets `error` to the usage text and returns false.
-[[nodiscard]] bool parseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error);
-std::string runOptionsUsage();
+// Declares the options every run understands (--headless, --size, --frames, ...) on `parser`; parsing
+// stores them in `options`, which must outlive the parser.
+void addRunOptions(OptionParser& parser, RunOptions& options);
+
+// What the engine shows and keeps under the game's name.
+struct Product {
+    std::string name;            // the window's title
+    std::string dataFolderName;  // the key-value store's folder under the player's data home
+    std::string userAgent;       // sent with every HTTP request
+};
 
 class Application {
 public:
-    Application();
+    explicit Application(Product product);
     virtual ~Application();
     static Application* getInstance();
 
@@ -42,14 +46,18 @@ public:
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
 
-    // Creates the window, launches, runs frames until quit. Returns the process exit status.
+    // Creates the window, launches, runs frames until quit. Returns the process exit status: 2 when
+    // there is no display to open a window on (and no --headless), 1 when no window or GL context can be
+    // had, else what the launch set.
     int run(const RunOptions& options);
     const RunOptions& getOptions() const { return _options; }
+    const Product& getProduct() const { return _product; }
     // A launch that fails on purpose (broken configuration) sets a non-zero status.
     void setExitStatus(int status) { _exitStatus = status; }
     int getExitStatus() const { return _exitStatus; }
 
 private:
+    Product _product;
     RunOptions _options;
     std::unique_ptr<GLView> _view;
     int _exitStatus = 0;

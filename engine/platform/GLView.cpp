@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -64,6 +66,16 @@ struct GLView::SdlState {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
 };
+
+bool GLView::isDisplayAvailable() {
+    const char* asked = std::getenv("SDL_VIDEO_DRIVER");
+    if (asked && asked[0]) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool real = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return real;
+}
 
 std::unique_ptr<GLView> GLView::create(const Options& options, std::string& error) {
     if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");

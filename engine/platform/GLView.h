@@ -16,7 +16,7 @@ class EventDispatcher;
 class GLView : public View {
 public:
     struct Options {
-        std::string title = "Inkstride";
+        std::string title;  // the product's name
         int width = 1280;
         int height = 720;
         bool headless = false;
@@ -24,6 +24,9 @@ public:
     };
     // Null (with `error`) when SDL cannot give a window or a GLES 2 context.
     static std::unique_ptr<GLView> create(const Options& options, std::string& error);
+    // Whether a window can be shown: SDL found a real video driver, not only the offscreen or dummy one
+    // it falls back to without a display (a driver named in SDL_VIDEO_DRIVER counts as asked for).
+    static bool isDisplayAvailable();
     ~GLView() override;
 
     Size getFrameSize() const override;

@@ -23,6 +23,7 @@ constexpr mode_t FOLDER_MODE = 0700;
 constexpr off_t MAX_FILE_SIZE = 64 * 1024 * 1024;
 
 std::string g_dataDirectory;
+std::string g_dataFolderName = "engine";
 // Not destroyed by static destruction (the log may be gone by then): the application's quit hook
 // flushes and destroys it.
 UserDefault* g_shared = nullptr;
@@ -95,17 +96,22 @@ std::string UserDefault::getDataDirectory() {
     return g_dataDirectory.empty() ? defaultDataDirectory() : g_dataDirectory;
 }
 
+void UserDefault::setDataFolderName(const std::string& name) {
+    // One folder name, never a path of its own.
+    if (!name.empty() && name.find('/') == std::string::npos && name != "." && name != "..") g_dataFolderName = name;
+}
+
 std::string UserDefault::defaultDataDirectory() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     // append() rather than operator+: GCC 12 warns falsely (-Wrestrict) on the latter here.
-    if (xdg && xdg[0] == '/') return std::string(xdg).append("/inkstride");
+    if (xdg && xdg[0] == '/') return std::string(xdg).append("/").append(g_dataFolderName);
     const char* home = std::getenv("HOME");
     std::string homeDir = home && home[0] == '/' ? home : "";
     if (homeDir.empty()) {
         if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) homeDir = entry->pw_dir;
     }
     if (homeDir.empty()) homeDir.push_back('.');
-    return homeDir.append("/.local/share/inkstride");
+    return homeDir.append("/.local/share/").append(g_dataFolderName);
 }
 
 UserDefault* UserDefault::getInstance() {

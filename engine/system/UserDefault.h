@@ -25,7 +25,11 @@ public:
     static void setDataDirectory(const std::string& directory);
     // The folder in use: the one set, else defaultDataDirectory().
     static std::string getDataDirectory();
-    // $XDG_DATA_HOME/inkstride when that variable is an absolute path, else ~/.local/share/inkstride.
+    // The product's folder name under the player's data home (the application sets the game's;
+    // "engine" until then).
+    static void setDataFolderName(const std::string& name);
+    // $XDG_DATA_HOME/NAME when that variable is an absolute path, else ~/.local/share/NAME, NAME being
+    // the data folder name.
     static std::string defaultDataDirectory();
 
     // The shared store, loaded from the data folder (created, mode 0700, when missing) on first use.

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <system_error>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/render/GLCapabilities.h"
@@ -11,7 +10,6 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/View.h"
-#include "engine/system/FileUtils.h"
 #include "engine/system/MessageBox.h"
 
 namespace {
@@ -84,20 +82,4 @@ int getRttTextureResolution() {
 
 int rttTextureResolutionFor(float frameHeight, int maxTextureSize) {
     return std::min(maxTextureSize, frameHeight >= 1080.f ? 2048 : 1024);
-}
-
-std::vector<char> loadFile(const std::string& fullPath) {
-    // A full path under a relative asset folder ("assets/Configuration.xml") is relative to the
-    // working folder; the file utilities would look for it inside the asset folders once more.
-    std::string path = fullPath;
-    std::error_code error;
-    if (!path.empty() && path[0] != '/' && std::filesystem::is_regular_file(path, error)) {
-        path = std::filesystem::absolute(path, error).string();
-    }
-    std::string text = engine::FileUtils::getInstance()->getStringFromFile(path);
-    std::vector<char> buffer;
-    buffer.reserve(text.size() + 1);
-    std::copy_if(text.begin(), text.end(), std::back_inserter(buffer), [](char c) { return c != '\n'; });
-    buffer.push_back('\0');
-    return buffer;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// Loading of textures and text files from the assets, shared by every screen.
+// Loading of textures and text files from the assets, shared by every screen. The text file loader
+// is in app/TextFile.h (it needs no GL), included here.
 
 #include <string>
-#include <vector>
+
+#include "app/TextFile.h"
 
 namespace engine {
 class Texture2D;
@@ -27,7 +29,3 @@ engine::Texture2D* loadCompressedTexture(const std::string& baseName);
 int getRttTextureResolution();
 // The rule of getRttTextureResolution for a frame height in pixels and the GPU's largest texture.
 int rttTextureResolutionFor(float frameHeight, int maxTextureSize);
-
-// The whole file (a full path) with every '\n' removed and one terminating zero byte appended, for
-// the XML readers to parse in place. A missing, empty or unreadable file gives just the zero byte.
-std::vector<char> loadFile(const std::string& fullPath);

@@ -15,7 +15,15 @@ const std::string& BuildSettings::stateSecret() {
     return value;
 }
 
-const std::string& BuildSettings::serverUrl() {
-    static const std::string value = INKSTRIDE_SERVER_URL;
+namespace {
+std::string& serverUrlInUse() {
+    static std::string value = INKSTRIDE_SERVER_URL;
     return value;
+}
+}  // namespace
+
+const std::string& BuildSettings::serverUrl() { return serverUrlInUse(); }
+
+void BuildSettings::overrideServerUrl(const std::string& url) {
+    if (!url.empty()) serverUrlInUse() = url;
 }

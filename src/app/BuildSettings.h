@@ -10,6 +10,7 @@ public:
     static const std::string& storeKey();
     // Verification constant of the sign-in state.
     static const std::string& stateSecret();
-    // Base URL of the record server (the executable's --server overrides it at run time).
+    // Base URL of the record server: the build's, or the one the executable's --server gave.
     static const std::string& serverUrl();
+    static void overrideServerUrl(const std::string& url);
 };

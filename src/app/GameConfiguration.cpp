@@ -8,19 +8,14 @@
 #include <clocale>
 #include <cstdlib>
 
-#include "app/AssetLoading.h"
 #include "app/EncryptedUserDefault.h"
+#include "app/TextFile.h"
 #include "engine/base/Log.h"
 #include "engine/base/XmlNesting.h"
 #include "engine/system/FileUtils.h"
 #include "engine/system/UserDefault.h"
 
 namespace {
-
-std::function<void(bool)>& renderWholeBackgroundHandler() {
-    static std::function<void(bool)> handler;
-    return handler;
-}
 
 // rapidxml recurses once per nesting level; the configuration is four levels deep.
 constexpr int kMaxNesting = 32;
@@ -314,8 +309,8 @@ std::string itemValue(const GameConfiguration::Item& item, const char* key) {
 
 }  // namespace
 
-void GameConfiguration::setRenderWholeBackgroundHandler(std::function<void(bool)> handler) {
-    renderWholeBackgroundHandler() = std::move(handler);
+void GameConfiguration::setPreRenderBackgroundListener(std::function<void(bool)> listener) {
+    _preRenderListener = std::move(listener);
 }
 
 void GameConfiguration::setApplicationStartedOnce(bool started) { saveBool("applicationStartedOnce", started); }
@@ -325,7 +320,7 @@ bool GameConfiguration::isApplicationStartedOnce() const {
 
 void GameConfiguration::setPreRenderBackground(bool preRender) {
     saveBool("preRenderBackground", preRender);
-    if (renderWholeBackgroundHandler()) renderWholeBackgroundHandler()(!preRender);
+    if (_preRenderListener) _preRenderListener(preRender);
 }
 bool GameConfiguration::isPreRenderBackground() const { return store()->getBoolForKey("preRenderBackground", true); }
 

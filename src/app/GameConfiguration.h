@@ -84,7 +84,8 @@ public:
     // --- settings (engine key-value store) ----------------------------------------------------
     void setApplicationStartedOnce(bool started);
     bool isApplicationStartedOnce() const;
-    // Also switches the shared background to live dots when pre-rendering is off.
+    // Also tells the pre-render listener, which switches the shared background to live dots when
+    // pre-rendering is off.
     void setPreRenderBackground(bool preRender);
     bool isPreRenderBackground() const;
     void setMusicEnabled(bool enabled);
@@ -140,10 +141,9 @@ public:
     // True when any of the Google, Facebook or Twitter tokens (or the Twitter secret) is stored.
     bool isTokenAvailable() const;
 
-    // What setPreRenderBackground does to the shared procedural background: called with
-    // "render the whole background live" (= !preRender). The background installs it; until then
-    // only the setting is stored.
-    static void setRenderWholeBackgroundHandler(std::function<void(bool whole)> handler);
+    // Called by setPreRenderBackground with the new value: the start-up wires the shared procedural
+    // background to it. Without a listener only the setting is stored.
+    void setPreRenderBackgroundListener(std::function<void(bool preRender)> listener);
 
 private:
     GameConfiguration() = default;
@@ -151,6 +151,7 @@ private:
     bool read(std::vector<char>& text, std::string& problem);
 
     std::string _loadError;
+    std::function<void(bool)> _preRenderListener;
     std::vector<World> _worlds;
     std::vector<Stage> _allStages;  // every stage read, over all worlds; never emptied
 

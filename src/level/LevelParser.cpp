@@ -12,9 +12,7 @@
 #include "app/GameConfiguration.h"
 #include "engine/system/FileUtils.h"
 #include "engine/system/MessageBox.h"
-#include "level/Finish.h"
-#include "level/Obstacle.h"
-#include "level/Track.h"
+#include "level/Outline.h"
 
 namespace {
 
@@ -115,8 +113,26 @@ int elementNesting(std::string_view text, int limit) {
 
 }  // namespace
 
-LevelParser::LevelParser(b2World* world, const std::string& levelName, std::optional<int> curveResolution)
-    : _world(world), _curveResolution(curveResolution) {
+LevelParser::LevelParser(std::unique_ptr<LevelPieceBuilder> builder, std::optional<int> curveResolution)
+    : _builder(std::move(builder)), _curveResolution(curveResolution) {}
+
+LevelParser::LevelParser(LevelParser&&) noexcept = default;
+LevelParser& LevelParser::operator=(LevelParser&&) noexcept = default;
+LevelParser::~LevelParser() = default;
+
+LevelParser LevelParser::readOnly(const std::string& levelName, std::optional<int> curveResolution) {
+    LevelParser parser(nullptr, curveResolution);
+    parser.readLevel(levelName);
+    return parser;
+}
+
+LevelParser LevelParser::readOnly(const Text& text, std::optional<int> curveResolution) {
+    LevelParser parser(nullptr, curveResolution);
+    parser.readText(text);
+    return parser;
+}
+
+void LevelParser::readLevel(const std::string& levelName) {
     generateFilePath(levelName);
     if (_filePath.empty()) return;
     std::string svg;
@@ -124,8 +140,8 @@ LevelParser::LevelParser(b2World* world, const std::string& levelName, std::opti
     parseXML(svg);
 }
 
-LevelParser::LevelParser(b2World* world, const Text& text, std::optional<int> curveResolution)
-    : _world(world), _curveResolution(curveResolution), _filePath(text.filePath) {
+void LevelParser::readText(const Text& text) {
+    _filePath = text.filePath;
     parseXML(text.svg);
 }
 
@@ -235,7 +251,8 @@ void LevelParser::readGameProperties(XmlNode* game) {
     _timeForTwoStars = read("timeForTwoStars", "Game: Couldn't read time for two stars value", _timeForTwoStars);
 
     // An earlier finish keeps its body in the world; its node goes with the frame's autorelease pool.
-    _finish = Finish::create(_world, engine::Vec2(finishX, finishY));
+    _finishPosition = engine::Vec2(finishX, finishY);
+    if (_builder) _finish = _builder->createFinish(*_finishPosition);
     _startPosition = engine::Vec2(x, y);
     _startRotation = -rotation;
 }
@@ -373,21 +390,29 @@ void LevelParser::createObjectFromPath(const std::string& type, std::vector<engi
         showMessage("Path of type " + type + " doesn't exist.\nExisting types are: track, obstacle");
         return;
     }
-    Obstacle* shape = type == "track" ? Track::create(_world, points) : Obstacle::create(_world, points);
-    if (!shape) {
+    const bool track = type == "track";
+    bool made = false;
+    if (_builder) {
+        if (track) {
+            Track* shape = _builder->createTrack(points);
+            if (shape) _tracks.push_back(shape);
+            made = shape != nullptr;
+        } else {
+            Obstacle* shape = _builder->createObstacle(points);
+            if (shape) _obstacles.push_back(shape);
+            made = shape != nullptr;
+        }
+    } else {
+        made = isValidChainLoop(cleanOutline(points));
+    }
+    if (!made) {
         showMessage("Path of type " + type +
-                    " doesn't make an outline: " + std::to_string(Obstacle::createCleanPath(points).size()) +
+                    " doesn't make an outline: " + std::to_string(cleanOutline(points).size()) +
                     " points are left after removing those closer than 0.005 to their neighbours, at least 3 "
                     "are needed");
         return;
     }
-    if (type == "track") {
-        _tracks.push_back(static_cast<Track*>(shape));
-        _trackOutlines.push_back(std::move(points));
-    } else {
-        _obstacles.push_back(shape);
-        _obstacleOutlines.push_back(std::move(points));
-    }
+    (track ? _trackOutlines : _obstacleOutlines).push_back(std::move(points));
 }
 
 void LevelParser::createObjectFromRect(const std::string& type, const engine::Rect& /*rect*/) {

@@ -3,6 +3,11 @@
 // track outlines, the obstacle outlines, the finish, and the numbers of the game element (start,
 // finish zoom, star times). Built on the stack when a level run is set up and dropped after it.
 //
+// The reading needs no GL and no physics (this file and LevelParser.cpp): a program that only wants
+// the outlines, the start, the finish and the star times uses readOnly(). A level run constructs the
+// parser with its physics world (LevelPieces.cpp), and then every track, obstacle and finish is also
+// built as it is read.
+//
 // The file's units are world units. Paths and rectangles are flipped to y up (y' = document height - y);
 // the game element's numbers are taken as they stand. Problems are shown to the level author in a
 // message box (title: the file path + " couldn't be loaded") and reading goes on; a shape with a
@@ -11,6 +16,7 @@
 // The tracks, obstacles and finish are autoreleased engine nodes with their bodies already in the
 // world; the level node adopts them before the frame ends. The parser does not own them.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +32,16 @@ namespace rapidxml {
 template <class Ch>
 class xml_node;
 }
+
+// Builds the nodes of a level run from what the parser reads, in document order (LevelPieces.cpp).
+class LevelPieceBuilder {
+public:
+    virtual ~LevelPieceBuilder() = default;
+    // Null when the outline makes no chain loop (see Obstacle::create).
+    virtual Track* createTrack(const std::vector<engine::Vec2>& outline) = 0;
+    virtual Obstacle* createObstacle(const std::vector<engine::Vec2>& outline) = 0;
+    virtual Finish* createFinish(const engine::Vec2& position) = 0;
+};
 
 class LevelParser {
 public:
@@ -45,13 +61,23 @@ public:
 
     // Reads "Levels/" + levelName + ".svg" from the assets. Curves are flattened into
     // `curveResolution` points each, or the configuration's CurveResolution when not given.
+    // The tracks, obstacles and finish are built in `world` as they are read (LevelPieces.cpp).
     LevelParser(b2World* world, const std::string& levelName, std::optional<int> curveResolution = std::nullopt);
     LevelParser(b2World* world, const Text& text, std::optional<int> curveResolution = std::nullopt);
+    // Reading only: outlines, finish position, numbers and messages; no node and no body is made, so
+    // getTracks(), getObstacles() and getFinish() stay empty.
+    static LevelParser readOnly(const std::string& levelName, std::optional<int> curveResolution = std::nullopt);
+    static LevelParser readOnly(const Text& text, std::optional<int> curveResolution = std::nullopt);
+    LevelParser(LevelParser&&) noexcept;
+    LevelParser& operator=(LevelParser&&) noexcept;
+    ~LevelParser();
 
     std::vector<Track*> getTracks() const { return _tracks; }
     std::vector<Obstacle*> getObstacles() const { return _obstacles; }
     // Null when the file has no game element.
     Finish* getFinish() const { return _finish; }
+    // Where the finish's centre is; empty when the file has no game element.
+    std::optional<engine::Vec2> getFinishPosition() const { return _finishPosition; }
     engine::Vec2 getStartPosition() const { return _startPosition; }
     // Degrees, counter-clockwise: the file's startRotation negated.
     float getStartRotation() const { return _startRotation; }
@@ -88,6 +114,10 @@ public:
                                            std::vector<engine::Vec2>& points) const;
 
 private:
+    LevelParser(std::unique_ptr<LevelPieceBuilder> builder, std::optional<int> curveResolution);
+    // The constructors' work: the asset "Levels/" + levelName + ".svg", or a file held in memory.
+    void readLevel(const std::string& levelName);
+    void readText(const Text& text);
     void generateFilePath(const std::string& levelName);
     void parseXML(std::string_view svg);
     void readGroup(rapidxml::xml_node<char>* group);
@@ -97,12 +127,13 @@ private:
     void createObjectFromPath(const std::string& type, std::vector<engine::Vec2> points);
     void createObjectFromRect(const std::string& type, const engine::Rect& rect);
 
-    b2World* _world;
+    std::unique_ptr<LevelPieceBuilder> _builder;  // null: reading only
     std::optional<int> _curveResolution;
 
     std::vector<Track*> _tracks;
     std::vector<Obstacle*> _obstacles;
     Finish* _finish = nullptr;
+    std::optional<engine::Vec2> _finishPosition;
     double _documentHeight = 0.0;
     float _startRotation = 0.f;
     engine::Vec2 _startPosition;

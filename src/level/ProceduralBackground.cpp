@@ -115,13 +115,15 @@ ProceduralBackground* ProceduralBackground::getOrCreateGlobalBackground(bool det
         if (!globalBackground) return nullptr;
         globalBackground->retain();
         globalBackground->setRenderWholeBackground(!GameConfiguration::get()->isPreRenderBackground());
-        // From now on the pre-render setting switches the shared instance.
-        GameConfiguration::setRenderWholeBackgroundHandler([](bool whole) {
-            ProceduralBackground::getOrCreateGlobalBackground(false)->setRenderWholeBackground(whole);
-        });
     }
     if (detach) globalBackground->removeFromParentAndCleanup(false);
     return globalBackground;
+}
+
+bool ProceduralBackground::hasGlobalBackground() { return globalBackground != nullptr; }
+
+void ProceduralBackground::applyPreRenderSetting(bool preRender) {
+    if (globalBackground) globalBackground->setRenderWholeBackground(!preRender);
 }
 
 void ProceduralBackground::setRenderWholeBackground(bool whole) {

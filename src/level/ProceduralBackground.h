@@ -39,6 +39,10 @@ public:
     // kept for the life of the process. `detach` first removes it from its parent, for the caller to
     // add it elsewhere.
     static ProceduralBackground* getOrCreateGlobalBackground(bool detach);
+    static bool hasGlobalBackground();
+    // What a change of the pre-render setting does to the shared instance (nothing before it exists,
+    // which reads the setting when it is made): live dots when pre-rendering is off.
+    static void applyPreRenderSetting(bool preRender);
 
     // True: live dot sprites; false: the pre-rendered dots. The paper always shows.
     void setRenderWholeBackground(bool whole);

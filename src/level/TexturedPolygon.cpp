@@ -1,8 +1,6 @@
 #include "level/TexturedPolygon.h"
 
 #include "app/AssetLoading.h"
-#include "engine/internal/GL.h"
-#include "engine/internal/GLState.h"
 #include "engine/render/GLCapabilities.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Renderer.h"

@@ -70,13 +70,16 @@ TEST_F(Settings, LevelKeysDoNotCollide) {
     EXPECT_FALSE(later.hasKey("0_1_0_time"));
 }
 
-TEST_F(Settings, SwitchesAreSavedAndPreRenderingReachesTheBackground) {
-    std::vector<bool> whole;
-    GameConfiguration::setRenderWholeBackgroundHandler([&](bool w) { whole.push_back(w); });
+TEST_F(Settings, SwitchesAreSavedAndPreRenderingReachesItsListener) {
+    std::vector<bool> told;
+    config().setPreRenderBackgroundListener([&](bool preRender) { told.push_back(preRender); });
     config().setPreRenderBackground(false);
     config().setPreRenderBackground(true);
-    GameConfiguration::setRenderWholeBackgroundHandler(nullptr);
-    EXPECT_EQ(whole, (std::vector<bool>{true, false}));
+    config().setPreRenderBackgroundListener(nullptr);
+    config().setPreRenderBackground(false);
+    EXPECT_FALSE(config().isPreRenderBackground());
+    config().setPreRenderBackground(true);
+    EXPECT_EQ(told, (std::vector<bool>{false, true}));  // nothing after the listener went
 
     config().setMusicEnabled(false);
     config().setApplicationStartedOnce(true);

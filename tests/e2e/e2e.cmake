@@ -2,7 +2,7 @@
 # references in tests/e2e/golden (see tests/e2e/README.md to regenerate them).
 
 add_executable(inkstride-imgdiff "${CMAKE_CURRENT_LIST_DIR}/imgdiff.cpp")
-target_link_libraries(inkstride-imgdiff PRIVATE engine)
+target_link_libraries(inkstride-imgdiff PRIVATE engine_render)
 
 set(INKSTRIDE_E2E_OUT "${CMAKE_BINARY_DIR}/e2e")
 
@@ -46,6 +46,19 @@ add_test(NAME e2e_broken_configuration
              --assets "${CMAKE_SOURCE_DIR}/tests/app/fixtures/broken-assets"
              --data "${INKSTRIDE_E2E_OUT}/broken_configuration-data")
 set_tests_properties(e2e_broken_configuration PROPERTIES TIMEOUT 120)
+
+# The command line: an option the game does not know is refused with the usage text; a run without a
+# display that does not ask for --headless says so instead of running invisibly.
+add_test(NAME e2e_unknown_option
+  COMMAND "${CMAKE_CURRENT_LIST_DIR}/run-exit-test.sh" 2
+          --expect "inkstride: unknown option --bogus" --expect "usage: inkstride [options]" --expect "--level STAGE LEVEL"
+          -- $<TARGET_FILE:inkstride> --headless --bogus)
+add_test(NAME e2e_no_display
+  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=SDL_VIDEO_DRIVER
+          "${CMAKE_CURRENT_LIST_DIR}/run-exit-test.sh" 2 --expect "No display to open a window on: run with --headless"
+          -- $<TARGET_FILE:inkstride> --frames 5 --assets "${INKSTRIDE_ASSETS}"
+             --data "${INKSTRIDE_E2E_OUT}/no_display-data")
+set_tests_properties(e2e_unknown_option e2e_no_display PROPERTIES TIMEOUT 120)
 
 inkstride_screenshot_test(widget_gallery GOLDEN widget_gallery.png
   ARGS --demo widgets --frames 90 --fixed-dt 0.0166667 --seed 1

@@ -106,6 +106,11 @@ TEST_F(ProceduralBackgroundTest, ModesSwitchBetweenLiveAndPreRenderedDots) {
     EXPECT_FALSE(background->getLiveDotsNode()->isVisible());
     EXPECT_TRUE(background->getStaticDotsSprite()->isVisible());
     EXPECT_TRUE(background->getPaperSprite()->isVisible());
+    // The pre-render setting: live dots when it is off.
+    ProceduralBackground::applyPreRenderSetting(false);
+    EXPECT_TRUE(background->isRenderWholeBackground());
+    ProceduralBackground::applyPreRenderSetting(true);
+    EXPECT_FALSE(background->isRenderWholeBackground());
     background->setRenderWholeBackground(before);
 }
 

@@ -26,6 +26,7 @@
 #include "app/GameConfiguration.h"
 #include "driver/DriverSession.h"
 #include "engine/base/Log.h"
+#include "engine/base/OptionParser.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Director.h"
@@ -34,21 +35,6 @@
 #include "engine/system/UserDefault.h"
 
 namespace {
-
-const char* const kUsage =
-    "usage: inkstride-level check FILE.svg... [options]\n"
-    "       inkstride-level dump FILE.svg [options]\n"
-    "       inkstride-level preview FILE.svg OUT.png [--size WxH] [--pre-rendered] [options]\n"
-    "       inkstride-level solve FILE.svg... [--ghost OUT.json] [--first] [--fixed-dt S] [options]\n"
-    "options: --curve-resolution N   segments per curve (default: the value in Configuration.xml)\n"
-    "         --assets DIR           the game's assets (default: " INKSTRIDE_ASSETS
-    ")\n"
-    "         --seed N               seed of the background's random dots (default 1)\n"
-    "         --verbose              show the engine's log\n"
-    "solve:   --ghost OUT.json       write the ghost document of the best run (one file only)\n"
-    "         --first                stop at the first driver settings that finish (default: try all)\n"
-    "         --fixed-dt S           frame time of the run (default 1/60 s)\n"
-    "check exits with 1 when a file has any message or problem, 2 on wrong use.\n";
 
 struct Options {
     std::string command;
@@ -66,80 +52,68 @@ struct Options {
     float fixedDt = 1.f / 60.f;
 };
 
-bool parseInt(const std::string& text, long& out) {
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && *end == '\0' && errno == 0;
+const char* const kCommands =
+    "commands: check FILE.svg...              every message and problem, one per line; exit 1 if any\n"
+    "          dump FILE.svg                  what the game reads, as JSON\n"
+    "          preview FILE.svg OUT.png       the whole level as the game draws it (OUT.png may be given\n"
+    "                                         as --screenshot OUT.png)\n"
+    "          solve FILE.svg...              the level driver plays each level: its best finishing time\n"
+    "                                         (or where it crashed); exit 1 if one is not finished\n"
+    "check exits with 1 when a file has any message or problem, 2 on wrong use.";
+
+void declareOptions(engine::OptionParser& parser, Options& options, std::vector<std::string>& words) {
+    parser.positional(kCommands, words);
+    parser.option("--curve-resolution", {"N"}, false, "segments per curve (default: the value in Configuration.xml)",
+                  [&options](const std::vector<std::string>& values) {
+                      long n = 0;
+                      if (!engine::OptionParser::readInteger(values[0], n) || n < -1000000 || n > 1000000) {
+                          return std::string("--curve-resolution needs a whole number");
+                      }
+                      options.curveResolution = static_cast<int>(n);
+                      options.curveResolutionGiven = true;
+                      return std::string();
+                  });
+    parser.text("--assets", "DIR", "the game's assets (default: " INKSTRIDE_ASSETS ")", options.assets);
+    parser.option("--seed", {"N"}, false, "seed of the background's random dots (default 1)",
+                  [&options](const std::vector<std::string>& values) {
+                      if (!engine::OptionParser::readInteger(values[0], options.seed)) {
+                          return std::string("--seed needs a whole number");
+                      }
+                      return std::string();
+                  });
+    parser.flag("--verbose", "show the engine's log", options.verbose);
+    parser.option("--size", {"WxH"}, false, "preview: the picture's size in pixels (default 1024x1024)",
+                  [&options](const std::vector<std::string>& values) {
+                      long width = 0, height = 0;
+                      if (!engine::OptionParser::readSize(values[0], 1, 16384, width, height)) {
+                          return std::string("--size needs WxH, for example 1024x768");
+                      }
+                      options.width = static_cast<int>(width);
+                      options.height = static_cast<int>(height);
+                      return std::string();
+                  });
+    parser.text("--screenshot", "OUT.png", "preview: the picture to write (the game's name for it)",
+                options.screenshot);
+    parser.flag("--pre-rendered", "preview: from the level's pre-rendered texture", options.preRendered);
+    parser.text("--ghost", "OUT.json", "solve: write the ghost document of the best run (one file only)",
+                options.ghost);
+    parser.flag("--first", "solve: stop at the first driver settings that finish (default: try all)", options.first);
+    parser.option("--fixed-dt", {"S"}, false, "solve: frame time of the run (default 1/60 s)",
+                  [&options](const std::vector<std::string>& values) {
+                      double dt = 0;
+                      if (!engine::OptionParser::readNumber(values[0], dt) || !(dt > 0.0) || dt > 1.0) {
+                          return std::string("--fixed-dt needs a frame time in seconds, above 0 and at most 1");
+                      }
+                      options.fixedDt = static_cast<float>(dt);
+                      return std::string();
+                  });
 }
 
-bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                error = arg + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        std::string text;
-        long n = 0;
-        if (arg == "--curve-resolution") {
-            if (!value(text) || !parseInt(text, n) || n < -1000000 || n > 1000000) {
-                if (error.empty()) error = "--curve-resolution needs a whole number";
-                return false;
-            }
-            options.curveResolution = static_cast<int>(n);
-            options.curveResolutionGiven = true;
-        } else if (arg == "--assets") {
-            if (!value(options.assets)) return false;
-        } else if (arg == "--seed") {
-            if (!value(text) || !parseInt(text, options.seed)) {
-                if (error.empty()) error = "--seed needs a whole number";
-                return false;
-            }
-        } else if (arg == "--size") {
-            if (!value(text)) return false;
-            size_t x = text.find('x');
-            long w = 0, h = 0;
-            if (x == std::string::npos || !parseInt(text.substr(0, x), w) || !parseInt(text.substr(x + 1), h) ||
-                w <= 0 || h <= 0 || w > 16384 || h > 16384) {
-                error = "--size needs WxH, for example 1024x768";
-                return false;
-            }
-            options.width = static_cast<int>(w);
-            options.height = static_cast<int>(h);
-        } else if (arg == "--screenshot") {
-            // The game's name for the picture to write: the preview's OUT.png.
-            if (!value(options.screenshot)) return false;
-        } else if (arg == "--pre-rendered") {
-            options.preRendered = true;
-        } else if (arg == "--ghost") {
-            if (!value(options.ghost)) return false;
-        } else if (arg == "--first") {
-            options.first = true;
-        } else if (arg == "--fixed-dt") {
-            if (!value(text)) return false;
-            char* end = nullptr;
-            const double dt = std::strtod(text.c_str(), &end);
-            if (text.empty() || *end != '\0' || !(dt > 0.0) || dt > 1.0) {
-                error = "--fixed-dt needs a frame time in seconds, above 0 and at most 1";
-                return false;
-            }
-            options.fixedDt = static_cast<float>(dt);
-        } else if (arg == "--verbose") {
-            options.verbose = true;
-        } else if (arg.starts_with("--")) {
-            error = "unknown option " + arg;
-            return false;
-        } else if (options.command.empty()) {
-            options.command = arg;
-        } else {
-            options.files.push_back(arg);
-        }
-    }
+// The command and its files; false with `error` (empty for a plain wrong use) when they do not fit.
+bool checkCommand(const std::vector<std::string>& words, Options& options, std::string& error) {
+    if (words.empty()) return false;
+    options.command = words[0];
+    options.files.assign(words.begin() + 1, words.end());
     if (options.command == "preview" && !options.screenshot.empty()) options.files.push_back(options.screenshot);
     const size_t wanted = options.command == "preview" ? 2 : 1;
     const bool several = options.command == "check" || options.command == "solve";
@@ -315,11 +289,22 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
     Options options;
+    std::vector<std::string> words;
+    engine::OptionParser parser("inkstride-level", "COMMAND FILE... [options]");
+    declareOptions(parser, options, words);
     std::string error;
-    if (!parseOptions(argc, argv, options, error)) {
-        if (!error.empty()) std::fprintf(stderr, "inkstride-level: %s\n", error.c_str());
-        std::fputs(kUsage, stderr);
-        return 2;
+    switch (parser.parse(argc, argv)) {
+        case engine::OptionParser::Outcome::HELP:
+            std::fputs(parser.usage().c_str(), stdout);
+            return 0;
+        case engine::OptionParser::Outcome::ERROR:
+            error = parser.error();
+            break;
+        case engine::OptionParser::Outcome::RUN:
+            if (checkCommand(words, options, error)) return run(options);
+            break;
     }
-    return run(options);
+    if (!error.empty()) std::fprintf(stderr, "inkstride-level: %s\n", error.c_str());
+    std::fputs(parser.usage().c_str(), stderr);
+    return 2;
 }

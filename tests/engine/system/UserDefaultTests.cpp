@@ -303,16 +303,24 @@ TEST(UserDefault, SharedStoreLivesInTheDataFolder) {
     UserDefault::setDataDirectory("");
 }
 
-TEST(UserDefault, DefaultDataFolderFollowsTheDesktopConvention) {
+TEST(UserDefault, DefaultDataFolderFollowsTheDesktopConventionUnderTheProductsName) {
     ScopedEnv home("HOME", "/home/player");
+    UserDefault::setDataFolderName("someproduct");
     {
         ScopedEnv xdg("XDG_DATA_HOME", "/custom/data");
-        EXPECT_EQ(UserDefault::defaultDataDirectory(), "/custom/data/inkstride");
+        EXPECT_EQ(UserDefault::defaultDataDirectory(), "/custom/data/someproduct");
     }
     {
         ScopedEnv xdg("XDG_DATA_HOME", "relative/data");  // not absolute: ignored
-        EXPECT_EQ(UserDefault::defaultDataDirectory(), "/home/player/.local/share/inkstride");
+        EXPECT_EQ(UserDefault::defaultDataDirectory(), "/home/player/.local/share/someproduct");
     }
     ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+    EXPECT_EQ(UserDefault::defaultDataDirectory(), "/home/player/.local/share/someproduct");
+    // A name is one folder: anything that would lead elsewhere keeps the name in use.
+    for (const char* name : {"", "a/b", "..", "."}) {
+        UserDefault::setDataFolderName(name);
+        EXPECT_EQ(UserDefault::defaultDataDirectory(), "/home/player/.local/share/someproduct") << name;
+    }
+    UserDefault::setDataFolderName("inkstride");
     EXPECT_EQ(UserDefault::defaultDataDirectory(), "/home/player/.local/share/inkstride");
 }

@@ -1,4 +1,4 @@
-#include "app/EngineDemo.h"
+#include "demo/EngineDemo.h"
 
 #include <cmath>
 #include <vector>

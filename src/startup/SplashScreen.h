@@ -2,8 +2,6 @@
 // The maker's logo fading in and out on white while the shared background is prepared; hands over to
 // the main menu after 3.5 s.
 
-#include <functional>
-
 #include "engine/scene/Layer.h"
 
 namespace engine {
@@ -21,9 +19,7 @@ public:
 
     // End of the logo animation: fades through white into the main menu.
     void redirect();
-    // One-shot on the first frame: prepares the shared procedural background.
+    // One-shot on the first frame: prepares the shared procedural background (detached), so that the
+    // menus find it ready.
     void initBackground(float dt);
-
-    // Creates the shared background (detached); installed by the background's owner.
-    static void setPrepareBackgroundHandler(std::function<void()> handler);
 };

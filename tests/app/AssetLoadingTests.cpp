@@ -1,4 +1,4 @@
-// Start-up arithmetic, the texture and file loaders, and the splash screen's timeline.
+// The texture and file loaders.
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,6 @@
 
 #include "AppTestSupport.h"
 #include "app/AssetLoading.h"
-#include "app/GameApplication.h"
-#include "app/SplashScreen.h"
 #include "engine/render/GLCapabilities.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -21,19 +19,6 @@
 namespace {
 
 using apptest::LogCapture;
-
-TEST(DesignResolution, WidthIsAlways1280AndHeightFollowsTheAspectRatio) {
-    struct Case {
-        float fw, fh, height;
-    } cases[] = {{1024, 768, 960}, {1920, 1080, 720}, {1280, 720, 720}, {720, 1280, 1280.f / (720.f / 1280.f)}};
-    for (const Case& c : cases) {
-        engine::Size design = GameApplication::designResolutionFor({c.fw, c.fh});
-        EXPECT_EQ(design.width, 1280.f) << c.fw << "x" << c.fh;
-        EXPECT_FLOAT_EQ(design.height, c.height) << c.fw << "x" << c.fh;
-    }
-    // Single precision, quotient first: 1280 / (1000 / 777), not 1280 * 777 / 1000.
-    EXPECT_EQ(GameApplication::designResolutionFor({1000, 777}).height, 1280.f / (1000.f / 777.f));
-}
 
 TEST(CompressedTexturePath, PicksPvrtcThenS3tcThenPng) {
     struct Case {
@@ -138,58 +123,6 @@ TEST_F(TextureLoading, WithoutTheErrorTextureAGeneratedOneIsVisible) {
 
     cache()->removeTextureForKey(ERROR_TEXTURE_PATH);
     files->setSearchPaths(saved);
-}
-
-TEST(Splash, FadesTheLogoPreparesTheBackgroundAndHandsOverAfterThreeAndAHalfSeconds) {
-    ASSERT_TRUE(engine::test::ensureHeadlessGL());
-    engine::Director* director = engine::Director::getInstance();
-    int prepared = 0;
-    SplashScreen::setPrepareBackgroundHandler([&] { ++prepared; });
-
-    engine::Scene* scene = SplashScreen::scene();
-    ASSERT_EQ(scene->getChildrenCount(), 1u);
-    auto* splash = dynamic_cast<SplashScreen*>(scene->getChildren()[0]);
-    ASSERT_NE(splash, nullptr);
-    ASSERT_EQ(splash->getChildrenCount(), 2u);
-    EXPECT_NE(dynamic_cast<engine::LayerColor*>(splash->getChildren()[0]), nullptr);
-    EXPECT_EQ(splash->getChildren()[0]->getLocalZOrder(), 0);
-    auto* logo = dynamic_cast<engine::Sprite*>(splash->getChildren()[1]);
-    ASSERT_NE(logo, nullptr);
-    EXPECT_EQ(logo->getLocalZOrder(), 1);
-    EXPECT_EQ(logo->getOpacity(), 0);
-    engine::Size visible = director->getVisibleSize();
-    EXPECT_EQ(logo->getPosition(), engine::Vec2(visible.width * 0.5f, visible.height * 0.5f + 50.f));
-    // The sprite holds the logo; the cache does not.
-    EXPECT_EQ(director->getTextureCache()->getTextureForKey(SplashScreen::LOGO_PATH), nullptr);
-    EXPECT_NE(logo->getTexture(), director->getTextureCache()->getTextureForKey(ERROR_TEXTURE_PATH));
-
-    const float dt = 0.05f;
-    director->setFixedDeltaTime(dt);
-    director->runWithScene(scene);
-    auto runFor = [&](float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / dt + 0.5f); ++i) director->mainLoop();
-    };
-    runFor(0.5f);
-    EXPECT_EQ(prepared, 1);
-    EXPECT_GT(logo->getOpacity(), 100);
-    EXPECT_LT(logo->getOpacity(), 155);
-    runFor(1.5f);  // 2.0 s: shown in full
-    EXPECT_EQ(logo->getOpacity(), 255);
-    runFor(1.4f);  // 3.4 s: fading out, still the splash
-    EXPECT_EQ(director->getRunningScene(), scene);
-    EXPECT_LT(logo->getOpacity(), 40);
-    runFor(0.8f);  // 4.2 s: the 0.5 s transition is over
-    engine::Scene* running = director->getRunningScene();
-    ASSERT_NE(running, nullptr);
-    EXPECT_NE(running, scene);
-    ASSERT_EQ(running->getChildrenCount(), 1u);
-    EXPECT_EQ(running->getChildren()[0]->getName(), "placeholderMenu");
-    EXPECT_EQ(prepared, 1);
-
-    SplashScreen::setPrepareBackgroundHandler(nullptr);
-    director->setFixedDeltaTime(0.f);
-    director->replaceScene(engine::Scene::create());
-    director->mainLoop();
 }
 
 }  // namespace

@@ -1,24 +1,14 @@
-#include "app/SplashScreen.h"
+#include "startup/SplashScreen.h"
 
 #include "app/AssetLoading.h"
-#include "app/GameApplication.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-
-namespace {
-std::function<void()>& prepareBackgroundHandler() {
-    static std::function<void()> handler;
-    return handler;
-}
-}  // namespace
-
-void SplashScreen::setPrepareBackgroundHandler(std::function<void()> handler) {
-    prepareBackgroundHandler() = std::move(handler);
-}
+#include "level/ProceduralBackground.h"
+#include "startup/GameApplication.h"
 
 engine::Scene* SplashScreen::scene() {
     engine::Scene* scene = engine::Scene::create();
@@ -56,6 +46,4 @@ void SplashScreen::redirect() {
     }
 }
 
-void SplashScreen::initBackground(float /*dt*/) {
-    if (prepareBackgroundHandler()) prepareBackgroundHandler()();
-}
+void SplashScreen::initBackground(float /*dt*/) { ProceduralBackground::getOrCreateGlobalBackground(true); }

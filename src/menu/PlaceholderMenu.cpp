@@ -1,4 +1,4 @@
-#include "app/PlaceholderMenu.h"
+#include "menu/PlaceholderMenu.h"
 
 #include "engine/scene/Scene.h"
 

@@ -1,0 +1,96 @@
+#include "level/Outline.h"
+
+#include <box2d/b2_common.h>
+
+#include <cmath>
+
+namespace {
+
+// What the chain shape requires of neighbouring vertices, in single precision as the engine tests it.
+constexpr float kMinDistanceSquared = b2_linearSlop * b2_linearSlop;
+
+float distanceSquared(const engine::Vec2& a, const engine::Vec2& b) {
+    float dx = a.x - b.x;
+    float dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+std::vector<engine::Vec2> cleanOutline(const std::vector<engine::Vec2>& outline) {
+    // Each pass compares every point but the last with its neighbour as the pass found it and drops the
+    // point when they are too close; then the first and the last point are compared, and a last point
+    // too close to the first is dropped. Passes repeat until one drops nothing and keeps the last point.
+    // Only points whose neighbour changed in the previous pass can be dropped in the next one, so each
+    // pass visits just those: the whole cleaning is linear in the number of points.
+    const auto n = static_cast<int>(outline.size());
+    if (n < 2) return outline;
+    std::vector<int> next(static_cast<size_t>(n)), prev(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        next[static_cast<size_t>(i)] = i + 1 < n ? i + 1 : -1;
+        prev[static_cast<size_t>(i)] = i - 1;
+    }
+    std::vector<char> alive(static_cast<size_t>(n), 1);
+    int head = 0, tail = n - 1, count = n;
+    auto at = [&](int i) -> const engine::Vec2& { return outline[static_cast<size_t>(i)]; };
+    auto unlink = [&](int i) {
+        int p = prev[static_cast<size_t>(i)], q = next[static_cast<size_t>(i)];
+        if (p >= 0)
+            next[static_cast<size_t>(p)] = q;
+        else
+            head = q;
+        if (q >= 0)
+            prev[static_cast<size_t>(q)] = p;
+        else
+            tail = p;
+        alive[static_cast<size_t>(i)] = 0;
+        --count;
+    };
+
+    std::vector<int> candidates(static_cast<size_t>(n - 1));
+    for (int i = 0; i < n - 1; ++i) candidates[static_cast<size_t>(i)] = i;
+    std::vector<int> dropped;
+    std::vector<char> isDropped(static_cast<size_t>(n), 0);
+    while (count >= 2) {
+        dropped.clear();
+        for (int c : candidates) {
+            if (!alive[static_cast<size_t>(c)] || c == tail) continue;
+            if (distanceSquared(at(c), at(next[static_cast<size_t>(c)])) < kMinDistanceSquared) {
+                dropped.push_back(c);
+                isDropped[static_cast<size_t>(c)] = 1;
+            }
+        }
+        // Next pass: the survivor before each run of dropped points has a new neighbour.
+        candidates.clear();
+        for (int d : dropped) {
+            int q = next[static_cast<size_t>(d)];
+            if (q >= 0 && isDropped[static_cast<size_t>(q)]) continue;  // not the last of its run
+            int p = prev[static_cast<size_t>(d)];
+            while (p >= 0 && isDropped[static_cast<size_t>(p)]) p = prev[static_cast<size_t>(p)];
+            if (p >= 0) candidates.push_back(p);
+        }
+        for (int d : dropped) unlink(d);
+        if (count >= 2 && distanceSquared(at(head), at(tail)) < kMinDistanceSquared) {
+            unlink(tail);
+            continue;
+        }
+        if (dropped.empty()) break;
+    }
+
+    std::vector<engine::Vec2> clean;
+    clean.reserve(static_cast<size_t>(count));
+    for (int i = head; i >= 0; i = next[static_cast<size_t>(i)]) clean.push_back(at(i));
+    return clean;
+}
+
+bool isValidChainLoop(const std::vector<engine::Vec2>& points) {
+    if (points.size() < 3) return false;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const engine::Vec2& a = points[i];
+        const engine::Vec2& b = points[(i + 1) % points.size()];
+        if (!std::isfinite(a.x) || !std::isfinite(a.y)) return false;
+        // The engine asserts a strictly greater distance; the cleaning only guarantees "not closer".
+        if (!(distanceSquared(a, b) > kMinDistanceSquared)) return false;
+    }
+    return true;
+}

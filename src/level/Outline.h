@@ -1,0 +1,14 @@
+#pragma once
+// The outlines of walls as the physics engine's chain loops accept them. Pure geometry: the level
+// reader checks outlines with it without making any body.
+
+#include <vector>
+
+#include "engine/base/Math.h"
+
+// The outline without points that are too close for the physics engine's chain shapes: repeated
+// passes drop the earlier point of every pair of neighbours (the last and the first included)
+// closer than the engine's linear slop. No two neighbours of the result are closer than that.
+[[nodiscard]] std::vector<engine::Vec2> cleanOutline(const std::vector<engine::Vec2>& outline);
+// Whether the physics engine accepts `points` as a chain loop.
+[[nodiscard]] bool isValidChainLoop(const std::vector<engine::Vec2>& points);

@@ -1,0 +1,172 @@
+#include "startup/GameApplication.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "app/AssetLoading.h"
+#include "app/BuildSettings.h"
+#include "app/GameConfiguration.h"
+#include "demo/EngineDemo.h"
+#include "demo/WidgetGallery.h"
+#include "driver/AutoDrive.h"
+#include "driver/LevelDriver.h"
+#include "engine/base/Log.h"
+#include "engine/base/OptionParser.h"
+#include "engine/platform/GLView.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/system/MessageBox.h"
+#include "game/LevelHost.h"
+#include "level/ProceduralBackground.h"
+#include "menu/PlaceholderMenu.h"
+#include "startup/SplashScreen.h"
+
+namespace {
+
+// Scenes started instead of the first scene by "--demo NAME" (development galleries).
+const std::map<std::string, std::function<engine::Scene*()>>& demos() {
+    static const std::map<std::string, std::function<engine::Scene*()>> table = {
+        {"engine", &EngineDemo::scene},
+        {"widgets", &demo::WidgetGallery::createScene},
+    };
+    return table;
+}
+
+}  // namespace
+
+engine::Product GameApplication::product() { return {"Inkstride", "inkstride", "Inkstride"}; }
+
+void GameApplication::declareOptions(engine::OptionParser& parser, GameOptions& options) {
+    engine::addRunOptions(parser, options.run);
+    parser.text("--server", "URL", "record server base URL", options.server);
+    parser.option("--demo", {"NAME"}, false, "a development gallery instead of the game: engine or widgets",
+                  [&options](const std::vector<std::string>& values) {
+                      if (!demos().count(values[0])) {
+                          return "--demo expects engine or widgets, not \"" + values[0] + "\"";
+                      }
+                      options.demo = values[0];
+                      return std::string();
+                  });
+    const std::string levelProblem = "--level needs two whole numbers: STAGE LEVEL (counted from 0)";
+    parser.option(
+        "--level", {"STAGE", "LEVEL"}, false,
+        "play that level of world 0 at once (counted from 0), without the menus; R or Enter plays again",
+        [&options, levelProblem](const std::vector<std::string>& values) {
+            long stage = 0, level = 0;
+            const bool read = engine::OptionParser::readInteger(values[0], stage) &&
+                              engine::OptionParser::readInteger(values[1], level);
+            if (!read || stage < 0 || level < 0 || stage > 1000000 || level > 1000000) return levelProblem;
+            options.levelGiven = true;
+            options.stage = static_cast<int>(stage);
+            options.level = static_cast<int>(level);
+            return std::string();
+        },
+        levelProblem);
+    parser.option("--drive", {"PRESET"}, true,
+                  "with --level: the level driver plays it (default, careful, brisk, bold or racing, the default)",
+                  [&options](const std::vector<std::string>& values) {
+                      const std::string preset = values.empty() ? "racing" : values[0];
+                      if (!findDriverPreset(preset)) return "no driver preset named \"" + preset + "\"";
+                      options.drivePreset = preset;
+                      return std::string();
+                  });
+}
+
+GameApplication::GameApplication(GameOptions options)
+    : engine::Application(product()), _gameOptions(std::move(options)) {}
+
+GameApplication::~GameApplication() = default;
+
+engine::Size GameApplication::designResolutionFor(const engine::Size& frameSize) {
+    float aspect = frameSize.width / frameSize.height;
+    float height = 1280.f / aspect;
+    // A degenerate frame (no surface yet) keeps the 16:9 design.
+    if (!std::isfinite(height) || height <= 0.f) height = 720.f;
+    return {1280.f, height};
+}
+
+engine::Scene* GameApplication::createMainMenuScene() { return PlaceholderMenu::scene(); }
+
+bool GameApplication::applicationDidFinishLaunching() {
+    const engine::RunOptions& options = getOptions();
+    BuildSettings::overrideServerUrl(_gameOptions.server);
+
+    // 1. The GL view.
+    engine::Director* director = engine::Director::getInstance();
+    engine::View* view = director->getOpenGLView();
+    if (!view) {
+        engine::GLView::Options viewOptions;
+        viewOptions.title = getProduct().name;
+        viewOptions.width = options.width;
+        viewOptions.height = options.height;
+        viewOptions.headless = options.headless;
+        std::string error;
+        _ownView = engine::GLView::create(viewOptions, error);
+        if (!_ownView) {
+            engine::log("Cannot open the game's window: %s", error.c_str());
+            return false;
+        }
+        view = _ownView.get();
+        director->setOpenGLView(view);
+    }
+
+    // A development gallery ("--demo NAME") needs no configuration.
+    std::function<engine::Scene*()> demo;
+    if (auto it = demos().find(_gameOptions.demo); it != demos().end()) demo = it->second;
+
+    // 2. The configuration; the game cannot run without it.
+    GameConfiguration* configuration = nullptr;
+    if (!demo) {
+        configuration = GameConfiguration::get();
+        if (!configuration->isLoaded()) {
+            engine::log("Cannot start: %s", configuration->getLoadError().c_str());
+            engine::showMessageBox("Configuration error", "The game cannot start.\n" + configuration->getLoadError());
+            setExitStatus(1);
+            return false;
+        }
+        if (configuration->isDevelopmentUIEnabled()) director->setDisplayStats(true);
+        // The pre-render setting switches the shared background (once there is one).
+        configuration->setPreRenderBackgroundListener(
+            [](bool preRender) { ProceduralBackground::applyPreRenderSetting(preRender); });
+    }
+
+    // 3. Design resolution: always 1280 wide.
+    engine::Size design = designResolutionFor(view->getFrameSize());
+    view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::SHOW_ALL);
+
+    // 4. The start-up marker in the log.
+    engine::log("starteedd");
+
+    // 5. The in-game sheet stays in the cache for the life of the process.
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("UserInterface/ingame.plist",
+                                                                     getCompressedTexturePath("UserInterface/ingame"));
+
+    // 6. The first scene.
+    engine::Scene* first = nullptr;
+    if (demo) {
+        first = demo();
+    } else if (_gameOptions.levelGiven) {
+        first = LevelHost::scene(0, _gameOptions.stage, _gameOptions.level);
+        if (!first) {
+            engine::log("Cannot start: no level %d %d in world 0 of the catalogue", _gameOptions.stage,
+                        _gameOptions.level);
+        } else if (!_gameOptions.drivePreset.empty()) {
+            startAutoDrive(_gameOptions.drivePreset);
+        }
+    } else {
+        first = configuration->isDevelopmentUIEnabled() ? createMainMenuScene() : SplashScreen::scene();
+    }
+    if (!first) {
+        engine::log("Cannot build the first scene");
+        setExitStatus(1);
+        return false;
+    }
+    director->runWithScene(first);
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() { engine::Director::getInstance()->stopAnimation(); }
+
+void GameApplication::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }

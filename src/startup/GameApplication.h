@@ -1,0 +1,58 @@
+#pragma once
+// The application object and the composition root of the game: it knows every subsystem and wires
+// them (the first scene, the main menu, the level scene, the development galleries, the level driver),
+// so that no subsystem needs a hook into a later one. The engine calls its three handlers. It owns no
+// game state.
+
+#include <memory>
+#include <string>
+
+#include "engine/base/Math.h"
+#include "engine/platform/Application.h"
+
+namespace engine {
+class GLView;
+class OptionParser;
+class Scene;
+}  // namespace engine
+
+// Everything the game's command line can say: the engine's run options and the game's own.
+struct GameOptions {
+    engine::RunOptions run;
+    std::string server;  // record server base URL instead of the build's
+    std::string demo;    // a development gallery instead of the game: "engine" or "widgets"
+    bool levelGiven = false;
+    int stage = 0;  // --level STAGE LEVEL: that level of world 0 at once, counted from 0
+    int level = 0;
+    std::string drivePreset;  // --drive [PRESET]: the level driver plays the level; empty: not driving
+};
+
+class GameApplication : public engine::Application {
+public:
+    // The game's name, as the window title, the data folder and the HTTP user agent.
+    static engine::Product product();
+    // Declares every option of the game (the engine's and the game's own) on `parser`.
+    static void declareOptions(engine::OptionParser& parser, GameOptions& options);
+    // The first line of the usage text after the program's name.
+    static constexpr const char* SYNOPSIS = "[options]";
+
+    explicit GameApplication(GameOptions options = {});
+    ~GameApplication() override;
+
+    // Start-up: configuration, design resolution, in-game sheet, first scene. False (with a message
+    // box, a log line and exit status 1) when the configuration cannot be read.
+    bool applicationDidFinishLaunching() override;
+    // No frames are updated or drawn in the background.
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    // 1280 wide, the height following the frame's aspect ratio: 1280 / (fw / fh) in single precision.
+    static engine::Size designResolutionFor(const engine::Size& frameSize);
+
+    // The main menu scene (null when it cannot be built). Until the menus exist it is a placeholder.
+    static engine::Scene* createMainMenuScene();
+
+private:
+    GameOptions _gameOptions;
+    std::unique_ptr<engine::GLView> _ownView;  // only when the engine had no view at launch
+};
