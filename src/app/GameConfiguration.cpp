@@ -8,12 +8,10 @@
 #include <clocale>
 #include <cstdlib>
 
-#include "app/EncryptedUserDefault.h"
 #include "app/TextFile.h"
 #include "engine/base/Log.h"
 #include "engine/base/XmlNesting.h"
 #include "engine/system/FileUtils.h"
-#include "engine/system/UserDefault.h"
 
 namespace {
 
@@ -59,12 +57,24 @@ std::string quoted(const char* name) { return std::string("\"") + name + "\""; }
 
 }  // namespace
 
+namespace {
+GameConfiguration* g_installed = nullptr;  // a test's, while its Override lives
+}  // namespace
+
 GameConfiguration* GameConfiguration::get() {
+    if (g_installed) return g_installed;
     // Created on first use and kept for the life of the process.
     static GameConfiguration* instance =
         new GameConfiguration(engine::FileUtils::getInstance()->fullPathForFilename(FILE_NAME));
     return instance;
 }
+
+GameConfiguration::Override::Override(std::unique_ptr<GameConfiguration> configuration)
+    : _configuration(std::move(configuration)), _previous(g_installed) {
+    g_installed = _configuration.get();
+}
+
+GameConfiguration::Override::~Override() { g_installed = _previous; }
 
 GameConfiguration::GameConfiguration(const std::string& fullPath) {
     if (fullPath.empty()) {
@@ -288,125 +298,58 @@ std::string GameConfiguration::getDefaultPlayerParticleTexture() const {
     return "Textures/Player/Particles/default.png";
 }
 
-// --- settings and progress ---------------------------------------------------------------------
-// Plain entries of the engine's key-value store (which saves what changed once per frame). The key
-// names are a storage format.
-
-namespace {
-
-engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
-
-void saveBool(const std::string& key, bool value) { store()->setBoolForKey(key, value); }
-
-void saveString(const std::string& key, const std::string& value) { store()->setStringForKey(key, value); }
-
-std::string itemValue(const GameConfiguration::Item& item, const char* key) {
-    auto it = item.find(key);
-    if (it != item.end()) return it->second;
-    engine::log("Cosmetic item without \"%s\"; stored as empty", key);
-    return {};
-}
-
-}  // namespace
+// --- settings, progress and cosmetics: the progress store ------------------------------------------
 
 void GameConfiguration::setPreRenderBackgroundListener(std::function<void(bool)> listener) {
     _preRenderListener = std::move(listener);
 }
 
-void GameConfiguration::setApplicationStartedOnce(bool started) { saveBool("applicationStartedOnce", started); }
-bool GameConfiguration::isApplicationStartedOnce() const {
-    return store()->getBoolForKey("applicationStartedOnce", false);
-}
-
+void GameConfiguration::setApplicationStartedOnce(bool started) { _progress.setApplicationStartedOnce(started); }
+bool GameConfiguration::isApplicationStartedOnce() const { return _progress.isApplicationStartedOnce(); }
 void GameConfiguration::setPreRenderBackground(bool preRender) {
-    saveBool("preRenderBackground", preRender);
+    _progress.setPreRenderBackground(preRender);
     if (_preRenderListener) _preRenderListener(preRender);
 }
-bool GameConfiguration::isPreRenderBackground() const { return store()->getBoolForKey("preRenderBackground", true); }
-
-void GameConfiguration::setMusicEnabled(bool enabled) { saveBool("music", enabled); }
-bool GameConfiguration::isMusicEnabled() const { return store()->getBoolForKey("music", true); }
-void GameConfiguration::setSoundEnabled(bool enabled) { saveBool("sound", enabled); }
-bool GameConfiguration::isSoundEnabled() const { return store()->getBoolForKey("sound", true); }
+bool GameConfiguration::isPreRenderBackground() const { return _progress.isPreRenderBackground(); }
+void GameConfiguration::setMusicEnabled(bool enabled) { _progress.setMusicEnabled(enabled); }
+bool GameConfiguration::isMusicEnabled() const { return _progress.isMusicEnabled(); }
+void GameConfiguration::setSoundEnabled(bool enabled) { _progress.setSoundEnabled(enabled); }
+bool GameConfiguration::isSoundEnabled() const { return _progress.isSoundEnabled(); }
 
 std::string GameConfiguration::levelKey(int world, int stage, int level) {
-    return std::to_string(world) + "_" + std::to_string(stage) + "_" + std::to_string(level);
+    return ProgressStore::levelKey(world, stage, level);
 }
-
 float GameConfiguration::getLevelTime(int world, int stage, int level) const {
-    return store()->getFloatForKey(levelKey(world, stage, level) + "_time", 0.f);
+    return _progress.getLevelTime(world, stage, level);
 }
 void GameConfiguration::setLevelTime(int world, int stage, int level, float seconds) {
-    store()->setFloatForKey(levelKey(world, stage, level) + "_time", seconds);
+    _progress.setLevelTime(world, stage, level, seconds);
 }
-
 int GameConfiguration::getLevelStars(int world, int stage, int level) const {
-    return store()->getIntegerForKey(levelKey(world, stage, level) + "_stars", 0);
+    return _progress.getLevelStars(world, stage, level);
 }
 void GameConfiguration::setLevelStars(int world, int stage, int level, int stars) {
-    store()->setIntegerForKey(levelKey(world, stage, level) + "_stars", stars);
+    _progress.setLevelStars(world, stage, level, stars);
 }
-
 bool GameConfiguration::isLevelUnlocked(int world, int stage, int level) const {
-    if (!_levelUnlockingEnabled) return true;
-    return store()->getBoolForKey(levelKey(world, stage, level) + "_unlocked", false);
+    return !_levelUnlockingEnabled || _progress.isLevelUnlockedStored(world, stage, level);
 }
 void GameConfiguration::setLevelUnlocked(int world, int stage, int level, bool unlocked) {
-    saveBool(levelKey(world, stage, level) + "_unlocked", unlocked);
+    _progress.setLevelUnlocked(world, stage, level, unlocked);
 }
-
 std::string GameConfiguration::getGhost(int world, int stage, int level) const {
-    return store()->getStringForKey(levelKey(world, stage, level) + "_ghost", "");
+    return _progress.getGhost(world, stage, level);
 }
 void GameConfiguration::setGhost(int world, int stage, int level, const std::string& document) {
-    saveString(levelKey(world, stage, level) + "_ghost", document);
+    _progress.setGhost(world, stage, level, document);
 }
 
-// --- equipped cosmetics ------------------------------------------------------------------------
-
-void GameConfiguration::setPlayerItem(const Item& item) {
-    store()->setStringForKey("player_item_id", itemValue(item, "item_id"));
-    store()->setStringForKey("player_name", itemValue(item, "name"));
-    store()->setStringForKey("player_description", itemValue(item, "description"));
-    store()->setStringForKey("player_player_texture", itemValue(item, "player"));
-    store()->setStringForKey("player_color_texture", itemValue(item, "color"));
-}
-
-void GameConfiguration::setPlayerTrailItem(const Item& item) {
-    store()->setStringForKey("trail_item_id", itemValue(item, "item_id"));
-    store()->setStringForKey("trail_name", itemValue(item, "name"));
-    store()->setStringForKey("trail_description", itemValue(item, "description"));
-    store()->setStringForKey("trail_trail_texture", itemValue(item, "trail"));
-}
-
-void GameConfiguration::setPlayerParticleItem(const Item& item) {
-    store()->setStringForKey("particle_item_id", itemValue(item, "item_id"));
-    store()->setStringForKey("particle_name", itemValue(item, "name"));
-    store()->setStringForKey("particle_description", itemValue(item, "description"));
-    store()->setStringForKey("particle_particle_texture", itemValue(item, "particle"));
-}
-
-GameConfiguration::Item GameConfiguration::getPlayerItem() const {
-    return {{"item_id", store()->getStringForKey("player_item_id", "")},
-            {"name", store()->getStringForKey("player_name", "")},
-            {"description", store()->getStringForKey("player_description", "")},
-            {"player", store()->getStringForKey("player_player_texture", "")},
-            {"color", store()->getStringForKey("player_color_texture", "")}};
-}
-
-GameConfiguration::Item GameConfiguration::getPlayerTrailItem() const {
-    return {{"item_id", store()->getStringForKey("trail_item_id", "")},
-            {"name", store()->getStringForKey("trail_name", "")},
-            {"description", store()->getStringForKey("trail_description", "")},
-            {"trail", store()->getStringForKey("trail_trail_texture", "")}};
-}
-
-GameConfiguration::Item GameConfiguration::getPlayerParticleItem() const {
-    return {{"item_id", store()->getStringForKey("particle_item_id", "")},
-            {"name", store()->getStringForKey("particle_name", "")},
-            {"description", store()->getStringForKey("particle_description", "")},
-            {"particle", store()->getStringForKey("particle_particle_texture", "")}};
-}
+void GameConfiguration::setPlayerItem(const Item& item) { _progress.setPlayerItem(item); }
+void GameConfiguration::setPlayerTrailItem(const Item& item) { _progress.setPlayerTrailItem(item); }
+void GameConfiguration::setPlayerParticleItem(const Item& item) { _progress.setPlayerParticleItem(item); }
+GameConfiguration::Item GameConfiguration::getPlayerItem() const { return _progress.getPlayerItem(); }
+GameConfiguration::Item GameConfiguration::getPlayerTrailItem() const { return _progress.getPlayerTrailItem(); }
+GameConfiguration::Item GameConfiguration::getPlayerParticleItem() const { return _progress.getPlayerParticleItem(); }
 
 std::map<std::string, std::string> GameConfiguration::getCurrentPlayerAndPlayerColorTexture() const {
     Item skin = getPlayerItem();
@@ -418,40 +361,29 @@ std::map<std::string, std::string> GameConfiguration::getCurrentPlayerAndPlayerC
 }
 
 std::string GameConfiguration::getCurrentPlayerTrailTexture() const {
-    std::string trail = store()->getStringForKey("trail_trail_texture", "");
+    std::string trail = getPlayerTrailItem()["trail"];
     return trail.empty() ? getDefaultPlayerTrailTexture() : trail;
 }
 
 std::string GameConfiguration::getCurrentPlayerParticleTexture() const {
-    std::string particle = store()->getStringForKey("particle_particle_texture", "");
+    std::string particle = getPlayerParticleItem()["particle"];
     return particle.empty() ? getDefaultPlayerParticleTexture() : particle;
 }
 
-// --- account -----------------------------------------------------------------------------------
+// --- account: the account store ------------------------------------------------------------------
 
-namespace {
-std::string account(const char* key) { return EncryptedUserDefault::getInstance()->getStringForKey(key); }
-void setAccount(const char* key, const std::string& value) {
-    EncryptedUserDefault::getInstance()->setStringForKey(key, value);
-}
-}  // namespace
-
-std::string GameConfiguration::getService() const { return account("service"); }
-void GameConfiguration::setService(const std::string& service) { setAccount("service", service); }
-std::string GameConfiguration::getUserId() const { return account("user_id"); }
-void GameConfiguration::setUserId(const std::string& userId) { setAccount("user_id", userId); }
-std::string GameConfiguration::getGoogleToken() const { return account("g_token"); }
-void GameConfiguration::setGoogleToken(const std::string& token) { setAccount("g_token", token); }
-std::string GameConfiguration::getFacebookToken() const { return account("fb_token"); }
-void GameConfiguration::setFacebookToken(const std::string& token) { setAccount("fb_token", token); }
-std::string GameConfiguration::getTwitterToken() const { return account("tw_token"); }
-void GameConfiguration::setTwitterToken(const std::string& token) { setAccount("tw_token", token); }
-std::string GameConfiguration::getTwitterTokenSecret() const { return account("tw_token_secret"); }
-void GameConfiguration::setTwitterTokenSecret(const std::string& secret) { setAccount("tw_token_secret", secret); }
-std::string GameConfiguration::getUserPictureUrl() const { return account("user_pic_url"); }
-void GameConfiguration::setUserPictureUrl(const std::string& url) { setAccount("user_pic_url", url); }
-
-bool GameConfiguration::isTokenAvailable() const {
-    return !getGoogleToken().empty() || !getFacebookToken().empty() || !getTwitterToken().empty() ||
-           !getTwitterTokenSecret().empty();
-}
+std::string GameConfiguration::getService() const { return _account.getService(); }
+void GameConfiguration::setService(const std::string& service) { _account.setService(service); }
+std::string GameConfiguration::getUserId() const { return _account.getUserId(); }
+void GameConfiguration::setUserId(const std::string& userId) { _account.setUserId(userId); }
+std::string GameConfiguration::getGoogleToken() const { return _account.getGoogleToken(); }
+void GameConfiguration::setGoogleToken(const std::string& token) { _account.setGoogleToken(token); }
+std::string GameConfiguration::getFacebookToken() const { return _account.getFacebookToken(); }
+void GameConfiguration::setFacebookToken(const std::string& token) { _account.setFacebookToken(token); }
+std::string GameConfiguration::getTwitterToken() const { return _account.getTwitterToken(); }
+void GameConfiguration::setTwitterToken(const std::string& token) { _account.setTwitterToken(token); }
+std::string GameConfiguration::getTwitterTokenSecret() const { return _account.getTwitterTokenSecret(); }
+void GameConfiguration::setTwitterTokenSecret(const std::string& secret) { _account.setTwitterTokenSecret(secret); }
+std::string GameConfiguration::getUserPictureUrl() const { return _account.getUserPictureUrl(); }
+void GameConfiguration::setUserPictureUrl(const std::string& url) { _account.setUserPictureUrl(url); }
+bool GameConfiguration::isTokenAvailable() const { return _account.isTokenAvailable(); }

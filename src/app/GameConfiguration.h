@@ -1,7 +1,8 @@
 #pragma once
 // The game's configuration: tuning values and the world / stage / level catalogue read once from
-// "Configuration.xml", plus the accessors of everything the game remembers between launches
-// (settings, per-level progress, equipped cosmetics, the signed-in account).
+// "Configuration.xml", plus the accessors of everything the game remembers between launches, which it
+// hands on to its two stores: settings, per-level progress and equipped cosmetics (ProgressStore.h),
+// and the signed-in account (AccountStore.h).
 //
 // A level is identified by the zero-based triple (world, stage, level). Catalogue queries expect
 // indices taken from the catalogue and throw std::out_of_range otherwise.
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/AccountStore.h"
+#include "app/ProgressStore.h"
 #include "engine/base/Math.h"
 
 class GameConfiguration {
@@ -22,13 +25,29 @@ public:
     using Stage = std::vector<Level>;
     using World = std::vector<Stage>;
     // A cosmetic item: "item_id", "name", "description" and its texture keys.
-    using Item = std::map<std::string, std::string>;
+    using Item = ProgressStore::Item;
 
     static constexpr const char* FILE_NAME = "Configuration.xml";
 
     // The process-wide configuration; reads "Configuration.xml" from the assets on the first call.
     // When the file is missing or malformed the object holds no catalogue and getLoadError() says why.
+    // While an Override lives, its configuration instead.
     static GameConfiguration* get();
+
+    // For a test: get() returns `configuration` (read with fromText, say) while this lives, then the
+    // one before again. Overrides nest; each must end before the one made before it.
+    class Override {
+    public:
+        explicit Override(std::unique_ptr<GameConfiguration> configuration);
+        ~Override();
+        Override(const Override&) = delete;
+        Override& operator=(const Override&) = delete;
+        GameConfiguration* get() const { return _configuration.get(); }
+
+    private:
+        std::unique_ptr<GameConfiguration> _configuration;
+        GameConfiguration* _previous;
+    };
 
     // Reads a configuration file given by its full path (the shared object uses the asset's path).
     explicit GameConfiguration(const std::string& fullPath);
@@ -93,6 +112,10 @@ public:
     void setSoundEnabled(bool enabled);
     bool isSoundEnabled() const;
 
+    // The stores behind the accessors below.
+    ProgressStore& getProgressStore() { return _progress; }
+    AccountStore& getAccountStore() { return _account; }
+
     // --- progress ------------------------------------------------------------------------------
     // "world_stage_level", e.g. "0_1_2".
     static std::string levelKey(int world, int stage, int level);
@@ -152,6 +175,8 @@ private:
 
     std::string _loadError;
     std::function<void(bool)> _preRenderListener;
+    ProgressStore _progress;
+    AccountStore _account;
     std::vector<World> _worlds;
     std::vector<Stage> _allStages;  // every stage read, over all worlds; never emptied
 

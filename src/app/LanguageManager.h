@@ -1,6 +1,7 @@
 #pragma once
 // The on-screen texts by key, from "Language/de.json" on a German device and "Language/en.json"
-// otherwise. The language is fixed by the first lookup for the rest of the process.
+// otherwise. The language is fixed by the first lookup for the rest of the process; a test may put
+// another manager in its place for its scope (Override).
 
 #include <memory>
 #include <set>
@@ -8,7 +9,23 @@
 
 class LanguageManager {
 public:
+    // The shared manager, or the one of the innermost living Override.
     static LanguageManager* getInstance();
+
+    // For a test: getInstance() returns `manager` (made from JSON text, say) while this lives, then the
+    // one before again. Overrides nest; each must end before the one made before it.
+    class Override {
+    public:
+        explicit Override(std::unique_ptr<LanguageManager> manager);
+        ~Override();
+        Override(const Override&) = delete;
+        Override& operator=(const Override&) = delete;
+        LanguageManager* get() const { return _manager.get(); }
+
+    private:
+        std::unique_ptr<LanguageManager> _manager;
+        LanguageManager* _previous;
+    };
 
     // The text stored under `key` (exact, case-sensitive). A key the file lacks (or a file that did
     // not parse) gives the key itself, logged once per key.

@@ -171,3 +171,28 @@ TEST(GameConfiguration, NumbersIgnoreTheProcessLocale) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameConfigurationOverride, ATestsConfigurationIsTheOneForItsScopeAndThePreviousOneComesBack) {
+    GameConfiguration* shared = GameConfiguration::get();
+    const std::string text = apptest::readText(fixturePath());
+    {
+        GameConfiguration::Override outer(GameConfiguration::fromText(text, "outer.xml"));
+        ASSERT_TRUE(outer.get()->isLoaded()) << outer.get()->getLoadError();
+        EXPECT_EQ(GameConfiguration::get(), outer.get());
+        EXPECT_EQ(GameConfiguration::get()->getLevelName(0, 1, 2), "2-&3");
+        {
+            std::string changed = text;
+            changed.replace(changed.find("<BaseSpeed>550"), 14, "<BaseSpeed>123");
+            GameConfiguration::Override inner(GameConfiguration::fromText(changed, "inner.xml"));
+            EXPECT_EQ(GameConfiguration::get(), inner.get());
+            EXPECT_FLOAT_EQ(GameConfiguration::get()->getBaseSpeed(), 123.f);
+        }
+        EXPECT_EQ(GameConfiguration::get(), outer.get());
+        EXPECT_FLOAT_EQ(GameConfiguration::get()->getBaseSpeed(), 550.f);
+    }
+    EXPECT_EQ(GameConfiguration::get(), shared);
+}
+
+}  // namespace

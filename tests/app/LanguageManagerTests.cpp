@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "AppTestSupport.h"
 #include "app/LanguageManager.h"
 #include "engine/system/DeviceLanguage.h"
@@ -64,6 +66,25 @@ TEST(LanguageManager, BrokenFilesAreLoggedAndLookupsStillAnswer) {
         EXPECT_EQ(log.count("language file parse error"), 1);
         EXPECT_EQ(texts.getStringForKey("stage"), "stage");
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LanguageManagerOverride, ATestsTextsAreTheOnesForItsScopeAndThePreviousOnesComeBack) {
+    LanguageManager* shared = LanguageManager::getInstance();
+    {
+        LanguageManager::Override german(std::make_unique<LanguageManager>(R"({"stage":"Etappe"})"));
+        EXPECT_EQ(LanguageManager::getInstance(), german.get());
+        EXPECT_EQ(LanguageManager::getInstance()->getStringForKey("stage"), "Etappe");
+        {
+            LanguageManager::Override english(std::make_unique<LanguageManager>(R"({"stage":"Stage"})"));
+            EXPECT_EQ(LanguageManager::getInstance()->getStringForKey("stage"), "Stage");
+        }
+        EXPECT_EQ(LanguageManager::getInstance()->getStringForKey("stage"), "Etappe");
+    }
+    EXPECT_EQ(LanguageManager::getInstance(), shared);
 }
 
 }  // namespace

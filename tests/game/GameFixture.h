@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AssetLoading.h"
@@ -31,6 +35,22 @@ inline constexpr float FRAME = 1.f / 60.f;
 // A level file of tests/game/fixtures.
 inline std::string fixtureLevel(const std::string& name) {
     return std::string(INKSTRIDE_SOURCE_DIR) + "/tests/game/fixtures/" + name;
+}
+
+// The shipped configuration with every `from` replaced by its `to` (each must occur), installed as the
+// game's configuration while the returned override lives.
+inline std::unique_ptr<GameConfiguration::Override> configure(
+    const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::ifstream in(std::string(INKSTRIDE_ASSETS) + "/" + GameConfiguration::FILE_NAME, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [from, to] : changes) {
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    auto override = std::make_unique<GameConfiguration::Override>(GameConfiguration::fromText(text, "test.xml"));
+    EXPECT_TRUE(override->get()->isLoaded()) << override->get()->getLoadError();
+    return override;
 }
 
 // A host that remembers what the layer told it.
@@ -138,6 +158,7 @@ private:
         engine::UserDefault::setDataDirectory(engine::test::makeTempDir("game-warm-up"));
         GameConfiguration::get();
         loadTextureSafe(ERROR_TEXTURE_PATH);
+        loadTextureSafe(GameLayer::DEVELOPMENT_BUTTON_TEXTURE);  // only layers with the development interface
         RecordingHost host;
         GameLayer* layer = GameLayer::create(0, 0, 0, &host, fixtureLevel("corridor_finish.svg"));
         ASSERT_NE(layer, nullptr);

@@ -6,9 +6,11 @@
 
 #include "app/GameConfiguration.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Slider.h"
 #include "game/GameFixture.h"
@@ -287,6 +289,61 @@ TEST_F(GameLayerTest, TheGhostDrivesBesideThePlayerAndStartsAgainWithEveryRestar
     EXPECT_EQ(newTrail->getChildrenCount(), 0u);
     EXPECT_EQ(newTrail->getColor(), ghost->getColor());
     trail->release();
+}
+
+TEST_F(GameLayerTest, TheDevelopmentInterfaceGivesTheButtonThatOpensTheViewAtTheConfiguredZoom) {
+    struct Case {
+        const char* enabled;
+        const char* defaultZoom;
+    };
+    for (const Case& c : {Case{"0", "0.5"}, Case{"1", "0.5"}, Case{"1", "1.2"}}) {
+        auto configuration = gametest::configure(
+            {{"<DevelopmentUIEnabled>0<", std::string("<DevelopmentUIEnabled>") + c.enabled + "<"},
+             {"<DevelopmentModeDefaultZoom>0.5<", std::string("<DevelopmentModeDefaultZoom>") + c.defaultZoom + "<"}});
+        GameLayer* layer = startRun("arena.svg");
+        ASSERT_NE(layer, nullptr);
+        engine::Button* button = layer->getDevelopmentButton();
+        if (std::string(c.enabled) == "0") {
+            EXPECT_EQ(button, nullptr);
+            layer->removeFromParent();
+            continue;
+        }
+        ASSERT_NE(button, nullptr);
+        const engine::Size size = button->getContentSize();
+        EXPECT_EQ(button->getPosition(), Vec2(size.width * 0.5f + 20.f, 720.f - size.height * 0.5f - 120.f));
+        // A press of the button opens the development view, the slider at the configured zoom.
+        input()->touchBegan(5, button->getPosition());
+        input()->touchEnded(5, button->getPosition());
+        EXPECT_TRUE(layer->isDevelopmentMode());
+        frame();
+        EXPECT_TRUE(layer->getZoomSlider()->isVisible());
+        const float zoom = layer->sliderPercentToZoom(static_cast<float>(layer->getZoomSlider()->getPercent()));
+        EXPECT_FLOAT_EQ(layer->getWorldLayer()->getScale(), zoom);
+        EXPECT_NEAR(zoom, std::stof(c.defaultZoom), 0.0145f) << c.defaultZoom;  // the slider keeps whole percents
+        input()->touchBegan(5, button->getPosition());
+        input()->touchEnded(5, button->getPosition());
+        EXPECT_FALSE(layer->isDevelopmentMode());
+        layer->removeFromParent();
+    }
+}
+
+TEST_F(GameLayerTest, WithCollisionsOffTheWallsAreDrivenThrough) {
+    for (const char* enabled : {"1", "0"}) {
+        auto configuration =
+            gametest::configure({{"<CollisionEnabled>1<", std::string("<CollisionEnabled>") + enabled + "<"}});
+        GameLayer* layer = startRun("corridor_wall.svg");
+        ASSERT_NE(layer, nullptr);
+        // Two seconds straight on: 1100 units, past the end wall 800 units ahead.
+        const int crashed = framesUntil([&] { return layer->isPlayerCrashed(); }, 120);
+        if (std::string(enabled) == "1") {
+            EXPECT_GT(crashed, 0);
+        } else {
+            EXPECT_EQ(crashed, -1);
+            EXPECT_GT(layer->getPlayer()->getPositionX(), 1000.f);
+            EXPECT_FALSE(layer->getExplosion()->isActive());
+        }
+        layer->removeFromParent();
+    }
 }
 
 }  // namespace
