@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/AssetLoading.h"
@@ -25,6 +26,7 @@
 #include "engine/ui/Slider.h"
 #include "game/Player.h"
 #include "game/PlayerTrail.h"
+#include "game/RunScore.h"
 #include "ghost/Ghost.h"
 #include "ghost/GhostTrail.h"
 #include "level/BodyKind.h"
@@ -125,17 +127,14 @@ bool GameLayer::init(int world, int stage, int level, GameHost* host, const std:
     _worldLayer = engine::Layer::create();
     addChild(_worldLayer);
 
-    // Camera turn history.
-    _turnGain = 2.f;
-    const int32_t now = getCurrentTimeInMilliSeconds();
-    _turnIncrements.fill(0.f);
-    _turnTimestamps.fill(now);
+    // Camera turn history, stamped now.
+    _cameraHeading = CameraHeading(&getCurrentTimeInMilliSeconds);
 
     // Time and physics.
     scheduleUpdate();
     initPhysics();
     _resultPopUp = nullptr;
-    _boosting = false;
+    _boostMeter.release();
 
     // The level file, read once: restarts reuse what it gave.
     std::unique_ptr<LevelParser> parser;
@@ -154,7 +153,7 @@ bool GameLayer::init(int world, int stage, int level, GameHost* host, const std:
     // Player and trail.
     _player = Player::create(_physicsWorld.get(), *parser, _globalColor);
     if (!_player) return false;
-    _cameraHeading = _player->getMovementDirection();
+    _cameraHeading.setHeading(_player->getMovementDirection());
     _worldLayer->addChild(_player, Z_PLAYER);
     _playerTrail = PlayerTrail::createWithColor(_globalColor);
     if (!_playerTrail) return false;
@@ -277,14 +276,8 @@ void GameLayer::updateNormalPlay(float dt) {
     // Contacts of where the player was put last frame crash it or end the run here.
     stepPhysics(dt);
 
-    // The bar drains while boosting, stops the boost at 5 % (the player must press again) and refills
-    // whenever the boost is off.
-    if (_boosting && _boostBar->getPercent() > BOOST_MINIMUM) {
-        _boostBar->setPercent(std::max(0.f, _boostBar->getPercent() - BOOST_DRAIN_RATE * dt));
-    } else {
-        _boosting = false;
-    }
-    if (!_boosting) _boostBar->setPercent(std::min(100.f, _boostBar->getPercent() + BOOST_REFILL_RATE * dt));
+    _boostMeter.update(dt);
+    _boostBar->setPercent(_boostMeter.getPercent());
 
     const float steer = _touchActive ? _touchLocation.y - _player->getScreenPosition().y : 0.f;
 
@@ -303,18 +296,19 @@ void GameLayer::updateNormalPlay(float dt) {
         }
     }
     if (!_playerCrashed) {
-        _ghostRecorder.update(dt, _boosting);
+        _ghostRecorder.update(dt, _boostMeter.isBoosting());
         _playerTrail->update(dt, _player->getPosition());
     }
     _playerTrail->autoRemoveTrailSprites();
     updatePlayerCrashAnimation(dt);
 
-    updateCameraHeading(dt);
+    _cameraHeading.update(_player->getMovementDirection(), dt);
     _worldLayer->setScale(1.f);
+    const engine::Vec2 heading = _cameraHeading.getHeading();
     const engine::Vec2 offset = _player->getPosition() - _screenCentre;
     const float lead = (_screenCentre - _player->getScreenPosition()).length();
-    const engine::Vec2 position = offset + _cameraHeading * lead;
-    const engine::Vec2 direction = _cameraHeading.rotateByAngle(engine::Vec2::ZERO, HALF_PI);
+    const engine::Vec2 position = offset + heading * lead;
+    const engine::Vec2 direction = heading.rotateByAngle(engine::Vec2::ZERO, HALF_PI);
     updateCamera(position, direction);
 }
 
@@ -329,28 +323,8 @@ void GameLayer::movePlayer(float dt, float steer) {
     const float subDt = dt / static_cast<float>(subSteps);
     for (int i = 0; i < subSteps; ++i) {
         if (i > 0) stepPhysics(subDt);
-        _player->update(subSteps == 1 ? dt : subDt, _boosting, steer);
+        _player->update(subSteps == 1 ? dt : subDt, _boostMeter.isBoosting(), steer);
     }
-}
-
-void GameLayer::updateCameraHeading(float dt) {
-    const float turn = _cameraHeading.getAngle(_player->getMovementDirection());
-    if (std::fabs(turn) <= 0.0001f) return;
-    std::copy(_turnIncrements.begin() + 1, _turnIncrements.end(), _turnIncrements.begin());
-    std::copy(_turnTimestamps.begin() + 1, _turnTimestamps.end(), _turnTimestamps.begin());
-    _turnIncrements.back() = turn * _turnGain * dt;
-    _turnTimestamps.back() = getCurrentTimeInMilliSeconds();
-    // Recent turn steps weigh more: 1 % less per millisecond of age.
-    float weightedSum = 0.f;
-    float weights = 0.f;
-    for (int i = 0; i < TURN_HISTORY_LENGTH; ++i) {
-        const int32_t age = static_cast<int32_t>(static_cast<uint32_t>(getCurrentTimeInMilliSeconds()) -
-                                                 static_cast<uint32_t>(_turnTimestamps[static_cast<size_t>(i)]));
-        const float weight = static_cast<float>(std::pow(0.99, static_cast<double>(age)));
-        weightedSum += weight * _turnIncrements[static_cast<size_t>(i)];
-        weights += weight;
-    }
-    if (weights > 0.f) _cameraHeading = _cameraHeading.rotateByAngle(engine::Vec2::ZERO, weightedSum / weights);
 }
 
 void GameLayer::updateCamera(const engine::Vec2& position, const engine::Vec2& direction) {
@@ -471,7 +445,7 @@ void GameLayer::keyPressed(engine::KeyCode key) {
             _touchLocation = _player->getScreenPosition() - engine::Vec2(0.f, 1.f);
             break;
         case engine::KeyCode::SPACE:
-            _boosting = true;
+            _boostMeter.press();
             break;
         case engine::KeyCode::B: {
             GameConfiguration* configuration = GameConfiguration::get();
@@ -490,7 +464,7 @@ void GameLayer::keyReleased(engine::KeyCode key) {
             _touchActive = false;
             break;
         case engine::KeyCode::SPACE:
-            _boosting = false;
+            _boostMeter.release();
             break;
         default:
             break;
@@ -500,11 +474,11 @@ void GameLayer::keyReleased(engine::KeyCode key) {
 void GameLayer::boost(engine::Ref* /*widget*/, engine::Widget::TouchEventType event) {
     switch (event) {
         case engine::Widget::TouchEventType::BEGAN:
-            _boosting = true;
+            _boostMeter.press();
             break;
         case engine::Widget::TouchEventType::ENDED:
         case engine::Widget::TouchEventType::CANCELED:
-            _boosting = false;
+            _boostMeter.release();
             break;
         case engine::Widget::TouchEventType::MOVED:
             break;
@@ -594,7 +568,7 @@ void GameLayer::resetPlayer(float /*dt*/) {
     _player->setFrozen(false);
     _playerCrashed = false;
     _player->setToStart();
-    _cameraHeading = _player->getMovementDirection();
+    _cameraHeading.setHeading(_player->getMovementDirection());
 
     if (_ghostActive) {
         if (Ghost* ghost = getGhost()) {
@@ -611,8 +585,8 @@ void GameLayer::resetPlayer(float /*dt*/) {
     if (_host) _host->changeButtonColor();
 
     _ghostRecorder.reset();
-    _boosting = false;
-    _boostBar->setPercent(100.f);
+    _boostMeter.reset();
+    _boostBar->setPercent(_boostMeter.getPercent());
     _boostBar->setColor(_globalColor);
     _halfScreenOverlay->setColor(_globalColor);
 }
@@ -624,23 +598,24 @@ void GameLayer::levelFinished() {
     _levelFinished = true;
     _finalTime = _levelTime;
     engine::log("Finished in %.2f s", static_cast<double>(_levelTime));
-    _recordType = RecordType::FINISHED;
     const std::string ghostText = _ghostRecorder.getRecordedGhostAsJSONString();
 
-    // The own best time, with the ghost of that run.
-    const float stored = configuration->getLevelTime(_world, _stage, _level);
-    if (_levelTime < stored || stored <= 0.1f) {
-        configuration->setLevelTime(_world, _stage, _level, _levelTime);
-        configuration->setGhost(_world, _stage, _level, ghostText);
-        _recordType = RecordType::NEW_RECORD;
-    }
-
-    // Faster than the friend whose ghost raced along (the own ghost never counts).
+    // Faster than the friend whose ghost raced along counts; the own ghost never does.
+    std::optional<double> rivalTime;
     if (_host && _host->hasGhost() &&
         _ghostRecord.getName() != LanguageManager::getInstance()->getStringForKey("own_record_label")) {
-        if (static_cast<double>(_levelTime) < parseLevelTime(_ghostRecord.getLevelTime()))
-            _recordType = RecordType::RECORD_BROKEN;
+        rivalTime = parseLevelTime(_ghostRecord.getLevelTime());
     }
+    const RunScore score =
+        scoreRun(_levelTime, configuration->getLevelTime(_world, _stage, _level),
+                 configuration->getLevelStars(_world, _stage, _level), _timeForThreeStars, _timeForTwoStars, rivalTime);
+
+    // The own best time, with the ghost of that run.
+    if (score.newBest) {
+        configuration->setLevelTime(_world, _stage, _level, _levelTime);
+        configuration->setGhost(_world, _stage, _level, ghostText);
+    }
+    _recordType = score.type;
 
     if (configuration->isTokenAvailable() && _host) {
         _host->updateRecord(std::to_string(_world), std::to_string(_stage), std::to_string(_level), _levelTime,
@@ -648,15 +623,8 @@ void GameLayer::levelFinished() {
     }
 
     // Stored stars never decrease.
-    const int storedStars = configuration->getLevelStars(_world, _stage, _level);
-    if (_levelTime < _timeForThreeStars && storedStars < 3) {
-        configuration->setLevelStars(_world, _stage, _level, 3);
-    } else if (_levelTime < _timeForTwoStars && storedStars <= 1) {
-        configuration->setLevelStars(_world, _stage, _level, 2);
-    } else if (storedStars <= 0) {
-        configuration->setLevelStars(_world, _stage, _level, 1);
-    }
-    _starsEarned = _levelTime < _timeForThreeStars ? 3 : (_levelTime < _timeForTwoStars ? 2 : 1);
+    if (score.starsToStore > 0) configuration->setLevelStars(_world, _stage, _level, score.starsToStore);
+    _starsEarned = score.starsEarned;
 
     if (isCatalogueLevel() && configuration->hasNextLevel(_world, _stage, _level)) {
         if (configuration->isLastLevelOfStage(_world, _stage, _level)) {

@@ -4,7 +4,9 @@
 // boost, and moves a smoothed, rotating camera that keeps the player at a fixed place on screen with its
 // heading pointing right. It is the contact listener of its world: touching a wall crashes the player
 // (an explosion, then a restart from the start), touching the finish ends the run (results stored,
-// finish sequence, result pop-up from the host).
+// finish sequence, result pop-up from the host). The rules live in parts of their own, tested without
+// GL: the camera's heading (CameraHeading.h), the boost bar (BoostMeter.h) and the score of a finished
+// run (RunScore.h); the layer orchestrates them.
 //
 // World units are design pixels (y up). The world layer holds everything that scrolls; the camera is
 // its additional transform and the zoom its scale. Everything runs on the main thread; contacts arrive
@@ -12,15 +14,17 @@
 
 #include <box2d/box2d.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "app/Utilities.h"
 #include "engine/base/Math.h"
 #include "engine/input/KeyCode.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
+#include "game/BoostMeter.h"
+#include "game/CameraHeading.h"
 #include "game/GameHost.h"
 #include "ghost/GhostRecorder.h"
 #include "ghost/Record.h"
@@ -49,11 +53,6 @@ public:
     static constexpr const char* ZOOM_SLIDER_BAR = "UserInterface/others/zoomsliderbackground.png";
     static constexpr const char* ZOOM_SLIDER_PROGRESS = "UserInterface/others/zoomsliderprogress.png";
     static constexpr const char* ZOOM_SLIDER_THUMB = "UserInterface/others/zoomsliderthumb.png";
-    static constexpr int TURN_HISTORY_LENGTH = 64;
-    // Boost bar, percent per second: drained while boosting, refilled otherwise; boost stops at 5 %.
-    static constexpr float BOOST_DRAIN_RATE = 25.f;
-    static constexpr float BOOST_REFILL_RATE = 40.f;
-    static constexpr float BOOST_MINIMUM = 5.f;
     // Below this world layer scale the finish overview shows the pre-rendered level.
     static constexpr float STATIC_RENDER_SCALE = 0.6f;
     static constexpr float FINISH_MOVE_TIME = 1.f;     // player into the finish, seconds
@@ -146,15 +145,8 @@ public:
     bool isLevelFinished() const { return _levelFinished; }
     bool isFinishAnimationRunning() const { return _finishAnimationRunning; }
     bool isDevelopmentMode() const { return _developmentMode; }
-    bool isBoosting() const { return _boosting; }
-    bool isTouchActive() const { return _touchActive; }
-    int getStarsEarned() const { return _starsEarned; }
-    RecordType getRecordType() const { return _recordType; }
+    bool isBoosting() const { return _boostMeter.isBoosting(); }
     int getBurstsLeft() const { return _burstsLeft; }
-    const engine::Vec2& getScreenCentre() const { return _screenCentre; }
-    const engine::Vec2& getCameraPosition() const { return _cameraPosition; }
-    const engine::Vec2& getCameraDirection() const { return _cameraDirection; }
-    const engine::Vec2& getCameraHeading() const { return _cameraHeading; }
     // The finish centre in world coordinates; the origin when the level has no finish.
     engine::Vec2 getFinishCentre() const;
 
@@ -170,7 +162,6 @@ private:
     void movePlayer(float dt, float steer);
     // One physics step, then the finish or the crash it found (the finish when both).
     void stepPhysics(float dt);
-    void updateCameraHeading(float dt);
     void replaceGhostTrail(const engine::Color3B& color);
     void setTimeLabel(float seconds);
     bool isCatalogueLevel() const;
@@ -200,7 +191,7 @@ private:
     bool _levelFinished = false;
     bool _finishAnimationRunning = false;
     bool _developmentMode = false;
-    bool _boosting = false;
+    BoostMeter _boostMeter;
     bool _ghostActive = false;
     bool _touchActive = false;
     bool _finishTouched = false;  // during a physics step
@@ -213,10 +204,7 @@ private:
     engine::Vec2 _screenCentre;
     engine::Vec2 _cameraPosition;
     engine::Vec2 _cameraDirection{0.f, 1.f};
-    engine::Vec2 _cameraHeading{1.f, 0.f};
-    float _turnGain = 2.f;
-    std::array<float, TURN_HISTORY_LENGTH> _turnIncrements{};    // oldest first
-    std::array<int32_t, TURN_HISTORY_LENGTH> _turnTimestamps{};  // milliseconds of the engine clock
+    CameraHeading _cameraHeading{&getCurrentTimeInMilliSeconds};
 
     // Screen elements (children of this layer; they do not scroll).
     engine::Label* _timeLabel = nullptr;

@@ -159,7 +159,6 @@ TEST_F(FinishTest, TheStoredBestTimeGhostAndRecordStateFollowTheTable) {
         }
         ASSERT_GT(framesUntil([&] { return layer->isLevelFinished(); }), 0);
         EXPECT_EQ(layer->getFinalTime(), t);
-        EXPECT_EQ(layer->getRecordType(), c.expected);
         const bool newBest = c.stored <= 0.f || t < c.stored;
         EXPECT_EQ(configuration->getLevelTime(0, 0, 0), newBest ? t : c.stored);
         const std::string storedGhost = configuration->getGhost(0, 0, 0);
@@ -172,6 +171,10 @@ TEST_F(FinishTest, TheStoredBestTimeGhostAndRecordStateFollowTheTable) {
         } else {
             EXPECT_EQ(storedGhost, previousGhost);
         }
+        // The result shows the record state.
+        host.results.clear();
+        ASSERT_GT(framesUntil([&] { return !host.results.empty(); }), 0);
+        EXPECT_EQ(host.results.back().type, c.expected);
         layer->removeFromParent();
     }
 }
@@ -193,7 +196,6 @@ TEST_F(FinishTest, StoredStarsNeverDecreaseAndTheResultShowsThisRunsStars) {
         SCOPED_TRACE(std::string(c.file) + " with " + std::to_string(c.storedBefore) + " stored");
         configuration->setLevelStars(0, 0, 0, c.storedBefore);
         GameLayer* layer = finish(c.file);
-        EXPECT_EQ(layer->getStarsEarned(), c.earned);
         EXPECT_EQ(configuration->getLevelStars(0, 0, 0), c.storedAfter);
         frames(static_cast<int>(3.1f / FRAME));
         ASSERT_FALSE(host.results.empty());
@@ -250,11 +252,12 @@ TEST_F(FinishTest, TheFinishSequenceMovesThePlayerInGlidesToTheOverviewAndShowsT
     EXPECT_FALSE(layer->getLevelNode()->getStaticSprite()->isVisible());
 
     frames(91);  // 1.5 s of glide: upright, the level centred, at the finish zoom, pre-rendered
-    EXPECT_EQ(layer->getCameraDirection(), Vec2(0.f, 1.f));
-    EXPECT_EQ(layer->getCameraPosition(), -layer->getScreenCentre());
     const Vec2 origin = layer->getWorldLayer()->convertToWorldSpace(Vec2::ZERO);  // the level's centre
     EXPECT_NEAR(origin.x, 640.f, 1e-3f);
     EXPECT_NEAR(origin.y, 360.f, 1e-3f);
+    const Vec2 axis = layer->getWorldLayer()->convertToWorldSpace(Vec2(100.f, 0.f)) - origin;
+    EXPECT_NEAR(axis.x, 100.f * layer->getLevelFinishZoom(), 1e-3f);
+    EXPECT_NEAR(axis.y, 0.f, 1e-3f);
     EXPECT_FLOAT_EQ(layer->getWorldLayer()->getScale(), layer->getLevelFinishZoom());
     EXPECT_TRUE(layer->getLevelNode()->getStaticSprite()->isVisible());
     EXPECT_FALSE(layer->getLevelNode()->getStaticNode()->isVisible());
@@ -314,7 +317,9 @@ TEST_F(FinishTest, ARestartFromTheResultShowsTheControlsAgainAndReadsNothingAgai
     EXPECT_TRUE(layer->getBoostBar()->isVisible());
     EXPECT_TRUE(layer->getTimeLabel()->isVisible());
     ASSERT_GT(framesUntil([&] { return layer->isLevelFinished(); }), 0);
-    EXPECT_EQ(layer->getRecordType(), RecordType::FINISHED);  // the same time again
+    host.results.clear();
+    ASSERT_GT(framesUntil([&] { return !host.results.empty(); }), 0);
+    EXPECT_EQ(host.results.back().type, RecordType::FINISHED);  // the same time again
 }
 
 TEST_F(FinishTest, ARestartDuringTheFinishSequenceLeavesNothingOfItBehind) {

@@ -34,6 +34,13 @@ protected:
         return layer->getWorldLayer()->convertToWorldSpace(worldPoint);
     }
     static Vec2 barCentre(GameLayer* layer) { return layer->getBoostBar()->getPosition(); }
+    // The player's direction of travel as drawn: its angle on screen (radians, counter-clockwise from
+    // pointing right) and its length for 100 world units.
+    static Vec2 travelOnScreen(GameLayer* layer) {
+        const Vec2 player = layer->getPlayer()->getPosition();
+        return onScreen(layer, player + layer->getPlayer()->getMovementDirection() * 100.f) - onScreen(layer, player);
+    }
+    static float angleOnScreen(const Vec2& v) { return std::atan2(v.y, v.x); }
 };
 
 TEST_F(GameLayerTest, StartsPausedWithItsControlsHidden) {
@@ -79,30 +86,36 @@ TEST_F(GameLayerTest, TheBoostBarDrainsInThreePointEightSecondsAndRefillsInTwoPo
     EXPECT_FALSE(layer->isBoosting());
     frames(30);
     EXPECT_FALSE(layer->isBoosting());
-    input()->touchEnded(2, barCentre(layer));
 
-    // Refilled from the moment boost stopped: 95 % at 40 % per second.
+    // Refilled from the moment boost stopped (the finger is lifted now): at 40 % per second.
+    input()->touchEnded(2, barCentre(layer));
     layer->reloadGame();
     layer->setPaused(false);
-    layer->getBoostBar()->setPercent(5.f);
+    input()->touchBegan(2, barCentre(layer));
+    framesUntil([&] { return layer->getBoostBar()->getPercent() <= 5.f; });
+    const float low = layer->getBoostBar()->getPercent();
+    input()->touchEnded(2, barCentre(layer));
     const int refilled = framesUntil([&] { return layer->getBoostBar()->getPercent() >= 100.f; });
-    EXPECT_NEAR(refilled * FRAME, 2.375f, 1.5f * FRAME);
+    EXPECT_NEAR(refilled * FRAME, (100.f - low) / 40.f, 1.5f * FRAME);
     input()->touchEnded(1, Vec2(1000.f, 600.f));
 }
 
 TEST_F(GameLayerTest, TheBoostBarTakesItsTouchesAndASecondFingerSteers) {
     GameLayer* layer = startRun("arena.svg");
+    const Vec2 start = layer->getPlayer()->getMovementDirection();
     input()->touchBegan(1, barCentre(layer));
     EXPECT_TRUE(layer->isBoosting());
-    EXPECT_FALSE(layer->isTouchActive());  // tapping the bar does not steer
+    frame();
+    EXPECT_EQ(layer->getPlayer()->getMovementDirection(), start);  // tapping the bar does not steer
     input()->touchBegan(2, Vec2(900.f, 700.f));
-    EXPECT_TRUE(layer->isTouchActive());
     const Vec2 before = layer->getPlayer()->getMovementDirection();
     frame();
     EXPECT_GT(before.getAngle(layer->getPlayer()->getMovementDirection()), 0.f);  // above: counter-clockwise
     EXPECT_GT(layer->getPlayer()->getCurrentBoostSpeed(), 0.f);
     input()->touchEnded(2, Vec2(900.f, 700.f));
-    EXPECT_FALSE(layer->isTouchActive());
+    const Vec2 lifted = layer->getPlayer()->getMovementDirection();
+    frame();
+    EXPECT_EQ(layer->getPlayer()->getMovementDirection(), lifted);
     // Lifted outside the bar: the bar reports a cancel, which ends the boost too.
     input()->touchMoved(1, Vec2(900.f, 100.f));
     input()->touchEnded(1, Vec2(900.f, 100.f));
@@ -112,12 +125,10 @@ TEST_F(GameLayerTest, TheBoostBarTakesItsTouchesAndASecondFingerSteers) {
 TEST_F(GameLayerTest, ACancelledTouchEndsTheSteeringLikeALiftedOne) {
     GameLayer* layer = startRun("arena.svg");
     input()->touchBegan(3, Vec2(700.f, 100.f));
-    EXPECT_TRUE(layer->isTouchActive());
     const Vec2 before = layer->getPlayer()->getMovementDirection();
     frame();
     EXPECT_LT(before.getAngle(layer->getPlayer()->getMovementDirection()), 0.f);  // below: clockwise
     input()->cancelAllTouches();
-    EXPECT_FALSE(layer->isTouchActive());
     const Vec2 straight = layer->getPlayer()->getMovementDirection();
     frames(10);
     EXPECT_EQ(layer->getPlayer()->getMovementDirection(), straight);
@@ -138,8 +149,10 @@ TEST_F(GameLayerTest, TheKeysSteerAndBoost) {
     EXPECT_LT(middle.getAngle(layer->getPlayer()->getMovementDirection()), 0.f);
     input()->keyReleased(engine::KeyCode::DOWN_ARROW);
     input()->keyReleased(engine::KeyCode::SPACE);
-    EXPECT_FALSE(layer->isTouchActive());
     EXPECT_FALSE(layer->isBoosting());
+    const Vec2 released = layer->getPlayer()->getMovementDirection();
+    frame();
+    EXPECT_EQ(layer->getPlayer()->getMovementDirection(), released);
 
     const bool preRender = GameConfiguration::get()->isPreRenderBackground();
     input()->keyPressed(engine::KeyCode::B);
@@ -161,15 +174,12 @@ TEST_F(GameLayerTest, TheCameraDrawsThePlayerAtItsScreenPositionWithTheHeadingPo
         const Vec2 drawn = onScreen(layer, player);
         ASSERT_NEAR(drawn.x, 198.f, 0.01f) << "frame " << i;
         ASSERT_NEAR(drawn.y, 360.f, 0.01f) << "frame " << i;
-        const Vec2 heading = onScreen(layer, player + layer->getCameraHeading() * 100.f) - drawn;
-        ASSERT_NEAR(heading.x, 100.f, 0.01f) << "frame " << i;
-        ASSERT_NEAR(heading.y, 0.f, 0.01f) << "frame " << i;
+        ASSERT_NEAR(travelOnScreen(layer).length(), 100.f, 0.01f) << "frame " << i;  // turned, not scaled
     }
     input()->touchEnded(1, Vec2(900.f, 50.f));
-    // The smoothed heading lags behind a turn and closes the gap once the player goes straight.
-    auto lag = [&] {
-        return std::fabs(layer->getCameraHeading().getAngle(layer->getPlayer()->getMovementDirection()));
-    };
+    // The camera's heading points right: the player's travel shows turned from it by the heading's lag
+    // behind a turn, and the gap closes once the player goes straight.
+    auto lag = [&] { return std::fabs(angleOnScreen(travelOnScreen(layer))); };
     float previous = lag();
     EXPECT_GT(previous, 0.5f);
     for (int i = 0; i < 120; ++i) {
@@ -180,11 +190,14 @@ TEST_F(GameLayerTest, TheCameraDrawsThePlayerAtItsScreenPositionWithTheHeadingPo
     EXPECT_LT(previous, 0.01f);
 }
 
-TEST_F(GameLayerTest, WithoutATurnTheCameraHeadingKeepsItsValue) {
+TEST_F(GameLayerTest, WithoutATurnThePlayerTravelsStraightToTheRightOfTheScreen) {
     GameLayer* layer = startRun("arena.svg");
-    const Vec2 heading = layer->getCameraHeading();
-    frames(90);
-    EXPECT_EQ(layer->getCameraHeading(), heading);
+    for (int i = 0; i < 90; ++i) {
+        frame();
+        const Vec2 travel = travelOnScreen(layer);
+        ASSERT_NEAR(travel.x, 100.f, 1e-3f) << "frame " << i;
+        ASSERT_NEAR(travel.y, 0.f, 1e-3f) << "frame " << i;
+    }
 }
 
 TEST_F(GameLayerTest, TheZoomSliderMappingIsItsOwnInverse) {
@@ -208,13 +221,17 @@ TEST_F(GameLayerTest, TheDevelopmentViewFreezesTheRunAndDragsTheCamera) {
     const float zoom = layer->sliderPercentToZoom(static_cast<float>(layer->getZoomSlider()->getPercent()));
     EXPECT_TRUE(layer->getZoomSlider()->isVisible());
     EXPECT_FLOAT_EQ(layer->getWorldLayer()->getScale(), zoom);
-    EXPECT_EQ(layer->getCameraDirection(), Vec2(0.f, 1.f));
-    const Vec2 camera = layer->getCameraPosition();
+    // Upright: the world's x axis is drawn to the right, at the zoom.
+    const Vec2 axis = onScreen(layer, Vec2(100.f, 0.f)) - onScreen(layer, Vec2::ZERO);
+    EXPECT_NEAR(axis.x, 100.f * zoom, 1e-3f);
+    EXPECT_NEAR(axis.y, 0.f, 1e-3f);
+    const Vec2 drawn = onScreen(layer, position);
 
     input()->touchBegan(1, Vec2(600.f, 300.f));
-    input()->touchMoved(1, Vec2(700.f, 300.f));  // drag right: the view moves left
+    input()->touchMoved(1, Vec2(700.f, 300.f));  // drag right: the level follows the finger
     frame();
-    EXPECT_NEAR(layer->getCameraPosition().x, camera.x - 100.f / zoom, 1e-2f);
+    EXPECT_NEAR(onScreen(layer, position).x, drawn.x + 100.f, 1e-2f);
+    EXPECT_NEAR(onScreen(layer, position).y, drawn.y, 1e-2f);
     input()->touchEnded(1, Vec2(700.f, 300.f));
     // Paused or not, nothing of the run moves meanwhile.
     layer->setPaused(true);
