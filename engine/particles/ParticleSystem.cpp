@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -19,12 +20,6 @@ constexpr float kDegreesToRadians = 0.017453292f;
 constexpr uint32_t GL_ONE_ = 1;
 constexpr uint32_t GL_SRC_ALPHA_ = 0x0302;
 constexpr const char* kDefaultTextureKey = "engine:particle-default";
-
-uint32_t nextSeed() {
-    // Systems created in the same order get the same seeds in every run.
-    static uint32_t created = 0;
-    return 0x2545F491u ^ (++created * 0x9E3779B9u);
-}
 
 float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
 
@@ -88,7 +83,8 @@ ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& config) {
     return nullptr;
 }
 
-ParticleSystem::ParticleSystem() : _random(nextSeed()) {}
+// Systems created in the same order of a run with the same seed get the same seeds.
+ParticleSystem::ParticleSystem() : _random(nextDerivedSeed()) {}
 
 ParticleSystem::~ParticleSystem() {
     if (_texture) _texture->release();

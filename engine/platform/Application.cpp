@@ -6,6 +6,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/OptionParser.h"
+#include "engine/base/Random.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/network/HttpClient.h"
 #include "engine/platform/GLView.h"
@@ -102,7 +103,7 @@ int Application::run(const RunOptions& options) {
         log("--language expects a two-letter code such as en or de, not \"%s\"", options.language.c_str());
         return 2;
     }
-    srand48(options.seedGiven ? options.seed : static_cast<long>(std::time(nullptr)));
+    seedRandom(options.seedGiven ? options.seed : static_cast<long>(std::time(nullptr)));
 
     Script script;
     if (!options.script.empty()) {

@@ -17,7 +17,7 @@ struct RunOptions {
     long frames = 0;      // stop after this many frames (0: run until quit; headless runs pick a default)
     float fixedDt = 0.f;  // > 0: every frame advances the engine clock by exactly this
     bool seedGiven = false;
-    long seed = 0;        // seed of the 48-bit generator (srand48)
+    long seed = 0;        // seed of the run (engine/base/Random.h)
     std::string script;   // input script (see Script.h)
     std::string dataDir;  // where the key-value store lives
     std::string assetsDir = "assets";

@@ -110,6 +110,73 @@ size_t Renderer::queuedCommandCount() const {
     return n;
 }
 
+namespace {
+
+// FNV-1a, 64 bits.
+struct Checksum {
+    uint64_t value = 1469598103934665603ull;
+    void add(const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) value = (value ^ bytes[i]) * 1099511628211ull;
+    }
+    template <typename T>
+    void add(const T& v) {
+        add(&v, sizeof v);
+    }
+};
+
+void addQueue(const std::vector<std::vector<RenderCommand*>>& queues, size_t id, int depth, Checksum& sum) {
+    if (id >= queues.size() || depth > 64) return;
+    for (const RenderCommand* command : queues[id]) {
+        sum.add(static_cast<int>(command->getType()));
+        sum.add(command->getGlobalZOrder());
+        switch (command->getType()) {
+            case RenderCommand::Type::QUAD: {
+                const auto* quad = static_cast<const QuadCommand*>(command);
+                sum.add(quad->getBlendFunc().src);
+                sum.add(quad->getBlendFunc().dst);
+                for (size_t q = 0; q < quad->getQuadCount(); ++q) {
+                    const V3F_C4B_T2F* corners = &quad->getQuads()[q].tl;
+                    for (int i = 0; i < 4; ++i) {
+                        const Vec3 p = quad->getModelView().transformPoint(corners[i].vertices);
+                        sum.add(p.x);
+                        sum.add(p.y);
+                        sum.add(corners[i].colors);
+                        sum.add(corners[i].u);
+                        sum.add(corners[i].v);
+                    }
+                }
+                break;
+            }
+            case RenderCommand::Type::MESH: {
+                const auto* mesh = static_cast<const MeshCommand*>(command);
+                sum.add(mesh->getBlendFunc().src);
+                sum.add(mesh->getBlendFunc().dst);
+                sum.add(mesh->getModelView().m);
+                sum.add(mesh->getMesh() ? mesh->getMesh()->getDrawnVertexCount() : 0);
+                break;
+            }
+            case RenderCommand::Type::CUSTOM:
+                break;
+            case RenderCommand::Type::GROUP: {
+                const int group = static_cast<const GroupCommand*>(command)->getRenderQueueId();
+                if (group > 0 && static_cast<size_t>(group) != id) {
+                    addQueue(queues, static_cast<size_t>(group), depth + 1, sum);
+                }
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+uint64_t Renderer::queuedChecksum() const {
+    Checksum sum;
+    addQueue(_queues, 0, 0, sum);
+    return sum.value;
+}
+
 void Renderer::pushVisitArea(const Rect& area) { _visitAreas.push_back(area); }
 
 void Renderer::popVisitArea() {

@@ -33,6 +33,10 @@ public:
     void popGroup();
     int createRenderQueue();
     size_t queuedCommandCount() const;
+    // A checksum of what is queued: every command's kind, global z and blend, the quads' vertices
+    // (positions after the model view, colours, texture coordinates) and the meshes' model views and
+    // sizes, in queue order. GL object names are left out, so equal frames of two runs give equal sums.
+    uint64_t queuedChecksum() const;
 
     // Culling: the rectangle in world units that the current target shows (design area for the screen,
     // the pixel area for a render target).

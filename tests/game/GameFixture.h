@@ -17,6 +17,7 @@
 #include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Random.h"
 #include "engine/base/Ref.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Director.h"
@@ -88,7 +89,7 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         engine::UserDefault::setDataDirectory(
             engine::test::makeTempDir(std::string("game-") + info->test_suite_name() + "-" + info->name()));
-        srand48(8);
+        engine::seedRandom(8);  // the game's generator and the particles' seeds
         engine::AutoreleasePool::current().clear();
         _liveBefore = engine::Ref::liveObjects();
         _root = engine::Node::create();

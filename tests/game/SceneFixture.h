@@ -11,6 +11,7 @@
 
 #include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
+#include "engine/base/Random.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
@@ -38,7 +39,7 @@ protected:
         GameConfiguration::get();
         // Textures stay in the cache between tests: load them before counting objects.
         for (const char* path : preloadedTextures) loadTextureSafe(path);
-        srand48(8);
+        engine::seedRandom(8);  // the game's generator and the particles' seeds
         engine::AutoreleasePool::current().clear();
         _liveBefore = engine::Ref::liveObjects();
         _scene = engine::Scene::create();

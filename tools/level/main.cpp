@@ -27,6 +27,7 @@
 #include "driver/DriverSession.h"
 #include "engine/base/Log.h"
 #include "engine/base/OptionParser.h"
+#include "engine/base/Random.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Director.h"
@@ -141,7 +142,7 @@ public:
         std::filesystem::create_directories(_dataDir, ec);
         engine::UserDefault::setDataDirectory(_dataDir.string());
         engine::FileUtils::getInstance()->addSearchPath(options.assets);
-        srand48(options.seed);
+        engine::seedRandom(options.seed);
 
         setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
         engine::GLView::Options viewOptions;

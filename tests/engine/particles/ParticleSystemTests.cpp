@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Random.h"
 #include "engine/base/Ref.h"
 #include "engine/particles/ParticleExplosion.h"
 #include "engine/particles/ParticleSystem.h"
@@ -149,6 +150,29 @@ TEST_F(ParticleSystemTest, SameSeedSameParticlesAndTheGameGeneratorIsUntouched) 
     // Spread out: the particles are not all in one place.
     EXPECT_NE(quadCentre(runs[0][0]), quadCentre(runs[0][1]));
     EXPECT_EQ(lrand48(), expected);
+}
+
+TEST_F(ParticleSystemTest, SystemsTakeTheirSeedsFromTheRunsSeedAndTheirOrder) {
+    ASSERT_TRUE(test::ensureHeadlessGL());
+    // Two systems made after seeding with `seed`: their first particles' places.
+    auto firstParticles = [&](long seed) {
+        seedRandom(seed);
+        std::vector<Vec2> places;
+        for (int i = 0; i < 2; ++i) {
+            ParticleSystem* system = steadySystem(100, 2.f, 40.f);
+            system->setSpeed(100);
+            system->setSpeedVar(50);
+            system->setAngleVar(180);
+            countsOver(system, 4);
+            drawOnce(system);
+            places.push_back(quadCentre(system->getQuads()[0]));
+        }
+        return places;
+    };
+    const std::vector<Vec2> first = firstParticles(5);
+    EXPECT_EQ(firstParticles(5), first);        // the same seed: the same particles
+    EXPECT_NE(first[0], first[1]);              // the second system has a seed of its own
+    EXPECT_NE(firstParticles(6)[0], first[0]);  // another seed: other particles
 }
 
 TEST_F(ParticleSystemTest, GravityRadiusAndColourOverLife) {
