@@ -31,7 +31,9 @@ Texture2D* defaultParticleTexture() {
     std::vector<uint8_t> pixels(size * size * 4);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            float dx = (x + 0.5f) / size * 2.f - 1.f, dy = (y + 0.5f) / size * 2.f - 1.f;
+            const float side = static_cast<float>(size);
+            float dx = (static_cast<float>(x) + 0.5f) / side * 2.f - 1.f,
+                  dy = (static_cast<float>(y) + 0.5f) / side * 2.f - 1.f;
             float a = clamp01(1.f - std::sqrt(dx * dx + dy * dy));
             auto v = static_cast<uint8_t>(std::lround(255.f * std::sqrt(a)));
             uint8_t* p = &pixels[static_cast<size_t>((y * size + x) * 4)];

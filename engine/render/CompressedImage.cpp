@@ -118,7 +118,8 @@ bool takeLevels(std::span<const std::uint8_t> data, int count, CompressedImage& 
             error = "image data is shorter than level " + std::to_string(level) + " needs";
             return false;
         }
-        image.levels.emplace_back(data.begin() + offset, data.begin() + offset + size);
+        image.levels.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(offset),
+                                  data.begin() + static_cast<std::ptrdiff_t>(offset + size));
         offset += size;
     }
     return true;

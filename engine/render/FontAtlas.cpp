@@ -73,8 +73,8 @@ FontAtlas::FontAtlas(std::shared_ptr<const std::vector<uint8_t>> fontData, int p
         _lineHeight = static_cast<float>(m.height) / 64.f;
     }
     // Fonts with broken metrics (and the box font) get proportions of a typical Latin font.
-    if (_ascender <= 0.f) _ascender = std::round(_pixelSize * 0.8f);
-    if (_descender >= 0.f) _descender = -std::round(_pixelSize * 0.2f);
+    if (_ascender <= 0.f) _ascender = std::round(static_cast<float>(_pixelSize) * 0.8f);
+    if (_descender >= 0.f) _descender = -std::round(static_cast<float>(_pixelSize) * 0.2f);
     if (_lineHeight < _ascender - _descender) _lineHeight = std::ceil(_ascender - _descender);
 
     _width = std::clamp(nextPowerOfTwo(_pixelSize * 12), 256, kMaxAtlasSize);
@@ -150,9 +150,9 @@ void FontAtlas::storeBitmap(const uint8_t* pixels, int pitch, int width, int hei
 
 GlyphInfo FontAtlas::makeReplacementBox() {
     // A hollow rectangle about the height of a capital letter.
-    int w = std::max(3, static_cast<int>(std::lround(_pixelSize * 0.5f)));
+    int w = std::max(3, static_cast<int>(std::lround(static_cast<float>(_pixelSize) * 0.5f)));
     int h = std::max(4, static_cast<int>(std::lround(_ascender * 0.85f)));
-    int stroke = std::max(1, static_cast<int>(std::lround(_pixelSize / 14.f)));
+    int stroke = std::max(1, static_cast<int>(std::lround(static_cast<float>(_pixelSize) / 14.f)));
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -162,7 +162,7 @@ GlyphInfo FontAtlas::makeReplacementBox() {
     }
     GlyphInfo box;
     box.missing = true;
-    int side = std::max(1, static_cast<int>(std::lround(_pixelSize * 0.08f)));
+    int side = std::max(1, static_cast<int>(std::lround(static_cast<float>(_pixelSize) * 0.08f)));
     box.bearingX = side;
     box.bearingY = h;
     box.advance = static_cast<float>(w + 2 * side);
@@ -201,7 +201,8 @@ const GlyphInfo& FontAtlas::getGlyph(char32_t codepoint) {
         }
         ++g_rasterisedGlyphs;
     } else if (blank) {
-        glyph.advance = std::round(_pixelSize * 0.3f);  // a font without a space still separates words
+        glyph.advance =
+            std::round(static_cast<float>(_pixelSize) * 0.3f);  // a font without a space still separates words
     } else {
         auto box = _glyphs.find(MISSING_GLYPH);
         if (box != _glyphs.end()) {

@@ -41,10 +41,12 @@ void ScissorClip::pushScissor(Renderer* renderer) const {
     int viewport[4];
     renderer->getViewport(viewport);
     auto toPixelX = [&](float x) {
-        return static_cast<int>(std::lround(viewport[0] + (x + 1.f) * 0.5f * static_cast<float>(viewport[2])));
+        return static_cast<int>(
+            std::lround(static_cast<float>(viewport[0]) + (x + 1.f) * 0.5f * static_cast<float>(viewport[2])));
     };
     auto toPixelY = [&](float y) {
-        return static_cast<int>(std::lround(viewport[1] + (y + 1.f) * 0.5f * static_cast<float>(viewport[3])));
+        return static_cast<int>(
+            std::lround(static_cast<float>(viewport[1]) + (y + 1.f) * 0.5f * static_cast<float>(viewport[3])));
     };
     // Outside [-1, 1] nothing is drawn anyway; fmin/fmax also turn a NaN into the bound.
     auto inside = [](float v) { return std::fmin(1.f, std::fmax(-1.f, v)); };

@@ -23,7 +23,7 @@ engine::Texture2D* makeFallbackErrorTexture(engine::TextureCache* cache) {
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             bool magenta = ((x / kCell) + (y / kCell)) % 2 == 0;
-            uint8_t* p = &pixels[(y * kSize + x) * 4];
+            uint8_t* p = &pixels[static_cast<size_t>((y * kSize + x) * 4)];
             p[0] = magenta ? 255 : 0;
             p[1] = 0;
             p[2] = magenta ? 255 : 0;

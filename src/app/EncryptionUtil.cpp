@@ -12,8 +12,9 @@ int EncryptionUtil::XORM(std::string& text, long first, long last, const std::st
     if (first < 0 || last >= static_cast<long>(text.size()) || last < first || secret.empty()) return -1;
     size_t k = 0;
     for (long p = first; p <= last; ++p) {
-        char b = static_cast<char>(text[p] ^ secret[k]);
-        if (b != 0) text[p] = b;  // a byte equal to the key byte stays, so no zero byte appears
+        char& at = text[static_cast<size_t>(p)];
+        char b = static_cast<char>(at ^ secret[k]);
+        if (b != 0) at = b;  // a byte equal to the key byte stays, so no zero byte appears
         if (++k == secret.size()) k = 0;
     }
     return 0;

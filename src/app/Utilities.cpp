@@ -99,7 +99,8 @@ std::string uriEncode(const std::string& text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() * 3);
-    for (unsigned char c : text) {
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
         if (isAlphanumeric(c)) {
             out += static_cast<char>(c);
         } else {

@@ -31,12 +31,13 @@ TEST(Utilities, RandomFunctionsUseTheGeneratorInOrder) {
 
     srand48(42);
     engine::Color3B colour = randomColor();
-    EXPECT_EQ(colour, engine::Color3B(d[0] % 255, d[1] % 255, d[2] % 255));
+    EXPECT_EQ(colour, engine::Color3B(static_cast<uint8_t>(d[0] % 255), static_cast<uint8_t>(d[1] % 255),
+                                      static_cast<uint8_t>(d[2] % 255)));
     float x = 6.4f;
     EXPECT_EQ(randomFloat(x), static_cast<float>(d[3]) / (2.1474836e9f / (x + x)) - x);
     EXPECT_EQ(randomInt(10), static_cast<int>(d[4] % 21 - 10));
     const std::string alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    EXPECT_EQ(generateRandomString(1), std::string(1, alphabet[d[5] % 62]));
+    EXPECT_EQ(generateRandomString(1), std::string(1, alphabet[static_cast<size_t>(d[5] % 62)]));
 }
 
 TEST(Utilities, RandomRanges) {

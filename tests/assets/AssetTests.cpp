@@ -53,14 +53,16 @@ std::string readText(const fs::path& path) {
 struct Png {
     int width = 0, height = 0;
     std::vector<unsigned char> rgba;
-    const unsigned char* pixel(int x, int y) const { return &rgba[(std::size_t(y) * width + x) * 4]; }
+    const unsigned char* pixel(int x, int y) const {
+        return &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+    }
 };
 
 bool loadPng(const fs::path& path, Png& png) {
     int channels = 0;
     unsigned char* data = stbi_load(path.string().c_str(), &png.width, &png.height, &channels, 4);
     if (!data) return false;
-    png.rgba.assign(data, data + std::size_t(png.width) * png.height * 4);
+    png.rgba.assign(data, data + std::size_t(png.width) * std::size_t(png.height) * 4);
     stbi_image_free(data);
     return true;
 }
@@ -370,7 +372,7 @@ TEST(Assets, CompressedVariantsShowThePngPremultiplied) {
         ASSERT_TRUE(loadPng(kAssets / (row.name + ".png"), png));
         std::vector<unsigned char> premultiplied = png.rgba;
         for (std::size_t i = 0; i < premultiplied.size(); i += 4)
-            for (int c = 0; c < 3; ++c)
+            for (std::size_t c = 0; c < 3; ++c)
                 premultiplied[i + c] =
                     static_cast<unsigned char>((premultiplied[i + c] * premultiplied[i + 3] + 127) / 255);
 

@@ -29,7 +29,7 @@ std::string sha256Hex(const std::vector<unsigned char>& bytes) {
     for (int i = 7; i >= 0; --i) data.push_back(static_cast<unsigned char>(bits >> (8 * i)));
     for (std::size_t chunk = 0; chunk < data.size(); chunk += 64) {
         std::uint32_t w[64];
-        for (int i = 0; i < 16; ++i)
+        for (std::size_t i = 0; i < 16; ++i)
             w[i] = std::uint32_t(data[chunk + 4 * i]) << 24 | std::uint32_t(data[chunk + 4 * i + 1]) << 16 |
                    std::uint32_t(data[chunk + 4 * i + 2]) << 8 | std::uint32_t(data[chunk + 4 * i + 3]);
         for (int i = 16; i < 64; ++i) {

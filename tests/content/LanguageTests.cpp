@@ -138,7 +138,7 @@ TEST_P(LanguageFiles, TweetTextsCanGoIntoTheAddressAsTheyAre) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LanguageFiles, ::testing::Values("en.json", "de.json"),
-                         [](const auto& info) { return std::string(info.param).substr(0, 2); });
+                         [](const auto& test) { return std::string(test.param).substr(0, 2); });
 
 TEST(LanguageFiles, EnglishAndGermanCarryTheSameKeys) {
     const LanguageFile en = load("en.json");

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     int worst = 0;
     for (size_t i = 0; i < pixels; ++i) {
         int d = 0;
-        for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a[i * 4 + c]) - int(b[i * 4 + c])));
+        for (size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a[i * 4 + c]) - int(b[i * 4 + c])));
         worst = std::max(worst, d);
         if (d > threshold) {
             ++bad;

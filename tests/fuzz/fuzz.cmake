@@ -13,6 +13,15 @@ set(FUZZ_LIBRARIES_particle_fuzz engine_particles)
 set(FUZZ_LIBRARIES_plist_fuzz engine_base)
 set(FUZZ_LIBRARIES_userdefault_fuzz engine_system)
 
+# A fault a fuzz target is known to reach in one compiler's sanitizers: the entry passes only while
+# the run ends with exactly that report (tests/fuzz/expect-report.sh), and fails once the fault is gone,
+# so the pin is removed with the fix. The language reader builds rapidjson's document, whose stack
+# applies an offset to a null pointer on the shipped German file (clang's UBSan only).
+set(FUZZ_CLANG_KNOWN_REPORT_language_fuzz "rapidjson/internal/stack.h:117")
+
+# Every fuzz target and nothing else: what the clang pass of ./test builds.
+add_custom_target(fuzz_targets)
+
 file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*_fuzz.cpp")
 foreach(source ${FUZZ_SOURCES})
   get_filename_component(name ${source} NAME_WE)
@@ -21,14 +30,20 @@ foreach(source ${FUZZ_SOURCES})
   endif()
   if(INKSTRIDE_FUZZ)
     add_executable(${name} ${source})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined,float-cast-overflow)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined,float-cast-overflow)
   else()
     add_executable(${name} ${source} "${CMAKE_CURRENT_LIST_DIR}/FuzzDriver.cpp")
     set(corpus "${CMAKE_CURRENT_LIST_DIR}/corpus/${name}")
-    add_test(NAME ${name} COMMAND ${name} --mutations 3000 "${corpus}")
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND DEFINED FUZZ_CLANG_KNOWN_REPORT_${name})
+      add_test(NAME ${name} COMMAND "${CMAKE_CURRENT_LIST_DIR}/expect-report.sh" "${FUZZ_CLANG_KNOWN_REPORT_${name}}"
+                                    -- $<TARGET_FILE:${name}> --mutations 3000 "${corpus}")
+    else()
+      add_test(NAME ${name} COMMAND ${name} --mutations 3000 "${corpus}")
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS fuzz)
   endif()
+  add_dependencies(fuzz_targets ${name})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${FUZZ_LIBRARIES_${name}})
 endforeach()

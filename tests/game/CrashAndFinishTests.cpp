@@ -45,7 +45,7 @@ TEST_F(CrashTest, AWallExplodesThePlayerScattersTenStampsAndRestartsThreeTenthsO
         if (layer->getPlayerTrail()->getChildrenCount() != count) stampFrames.push_back(frameNumber);
     }
     ASSERT_EQ(stampFrames.size(), 10u);
-    EXPECT_NEAR(stampFrames[0] * FRAME, 0.1f, 1.5f * FRAME);
+    EXPECT_NEAR(static_cast<float>(stampFrames[0]) * FRAME, 0.1f, 1.5f * FRAME);
     for (size_t i = 1; i < stampFrames.size(); ++i) EXPECT_EQ(stampFrames[i] - stampFrames[i - 1], 2);
     std::set<int> distances;
     const auto& stamps = layer->getPlayerTrail()->getChildren();
@@ -56,7 +56,7 @@ TEST_F(CrashTest, AWallExplodesThePlayerScattersTenStampsAndRestartsThreeTenthsO
     EXPECT_GT(layer->getCurrentLevelTime(), 0.f);  // the clock runs on during the explosion
 
     const int restart = framesUntil([&] { return !layer->isPlayerCrashed(); });
-    EXPECT_NEAR(restart * FRAME, 0.3f, 1.5f * FRAME);
+    EXPECT_NEAR(static_cast<float>(restart) * FRAME, 0.3f, 1.5f * FRAME);
     EXPECT_EQ(layer->getPlayer()->getPosition(), Vec2(0.f, 0.f));
     EXPECT_FALSE(layer->getPlayer()->isFrozen());
     EXPECT_EQ(layer->getCurrentLevelTime(), 0.f);
@@ -265,7 +265,7 @@ TEST_F(FinishTest, TheFinishSequenceMovesThePlayerInGlidesToTheOverviewAndShowsT
 
     // 3 s after the contact: the result.
     const int more = framesUntil([&] { return !host.results.empty(); }, 60);
-    EXPECT_NEAR((61 + 91 + more) * FRAME, 3.f, 3.5f * FRAME);  // each delay may end a frame late
+    EXPECT_NEAR(static_cast<float>(61 + 91 + more) * FRAME, 3.f, 3.5f * FRAME);  // each delay may end a frame late
     ASSERT_EQ(host.results.size(), 1u);
     const RunResult& result = host.results[0];
     EXPECT_EQ(result.stage, 2);

@@ -79,7 +79,7 @@ TEST_F(GameLayerTest, TheBoostBarDrainsInThreePointEightSecondsAndRefillsInTwoPo
     ASSERT_TRUE(layer->isBoosting());
     const int drained = framesUntil([&] { return layer->getBoostBar()->getPercent() <= 5.f; });
     // 95 % at 25 % per second.
-    EXPECT_NEAR(drained * FRAME, 3.8f, 1.5f * FRAME);
+    EXPECT_NEAR(static_cast<float>(drained) * FRAME, 3.8f, 1.5f * FRAME);
     EXPECT_TRUE(layer->isBoosting());
     // The next frame stops the boost although the finger is still down; the bar refills at once.
     frame();
@@ -96,7 +96,7 @@ TEST_F(GameLayerTest, TheBoostBarDrainsInThreePointEightSecondsAndRefillsInTwoPo
     const float low = layer->getBoostBar()->getPercent();
     input()->touchEnded(2, barCentre(layer));
     const int refilled = framesUntil([&] { return layer->getBoostBar()->getPercent() >= 100.f; });
-    EXPECT_NEAR(refilled * FRAME, (100.f - low) / 40.f, 1.5f * FRAME);
+    EXPECT_NEAR(static_cast<float>(refilled) * FRAME, (100.f - low) / 40.f, 1.5f * FRAME);
     input()->touchEnded(1, Vec2(1000.f, 600.f));
 }
 

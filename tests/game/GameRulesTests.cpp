@@ -30,7 +30,7 @@ TEST(BoostMeter, AHeldBoostDrainsToFivePercentInThreePointEightSecondsThenStopsB
     BoostMeter meter;
     meter.press();
     const int drained = framesUntil([&] { meter.update(FRAME); }, [&] { return meter.getPercent() <= 5.f; });
-    EXPECT_NEAR(drained * FRAME, 3.8f, 1.5f * FRAME);
+    EXPECT_NEAR(static_cast<float>(drained) * FRAME, 3.8f, 1.5f * FRAME);
     EXPECT_TRUE(meter.isBoosting());
     // The next frame stops it although it is still held, and the charge starts coming back.
     const float low = meter.getPercent();
@@ -43,7 +43,7 @@ TEST(BoostMeter, OffItRefillsFromFiveToFullInTwoPointThreeSevenFiveSecondsAndNoF
     BoostMeter meter;
     meter.setPercent(5.f);
     const int refilled = framesUntil([&] { meter.update(FRAME); }, [&] { return meter.getPercent() >= 100.f; });
-    EXPECT_NEAR(refilled * FRAME, 2.375f, 1.5f * FRAME);
+    EXPECT_NEAR(static_cast<float>(refilled) * FRAME, 2.375f, 1.5f * FRAME);
     meter.update(FRAME);
     EXPECT_EQ(meter.getPercent(), 100.f);
 }

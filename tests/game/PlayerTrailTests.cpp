@@ -32,7 +32,7 @@ protected:
 
     // `count` stamps spread over the middle of the screen.
     void dropOnScreen(int count) {
-        for (int i = 0; i < count; ++i) trail->expandTrail(Vec2(100.f + 15.f * i, 360.f));
+        for (int i = 0; i < count; ++i) trail->expandTrail(Vec2(100.f + 15.f * static_cast<float>(i), 360.f));
     }
 
     engine::Node* world = nullptr;
@@ -43,7 +43,7 @@ TEST_F(PlayerTrailTest, DropsAStampEverySixOrSevenFramesAtSixtyFramesPerSecond) 
     std::vector<int> stampFrames;
     for (int frame = 1; frame <= 60; ++frame) {
         const size_t before = trail->getChildrenCount();
-        trail->update(1.f / 60.f, Vec2(frame, 0.f));
+        trail->update(1.f / 60.f, Vec2(static_cast<float>(frame), 0.f));
         if (trail->getChildrenCount() != before) stampFrames.push_back(frame);
     }
     ASSERT_GE(stampFrames.size(), 8u);
@@ -53,7 +53,7 @@ TEST_F(PlayerTrailTest, DropsAStampEverySixOrSevenFramesAtSixtyFramesPerSecond) 
         EXPECT_TRUE(gap == 6 || gap == 7) << "gap " << gap << " before frame " << stampFrames[i];
     }
     // Each stamp lies where the figure was in its frame.
-    EXPECT_EQ(stamps()[0]->getPosition(), Vec2(stampFrames[0], 0.f));
+    EXPECT_EQ(stamps()[0]->getPosition(), Vec2(static_cast<float>(stampFrames[0]), 0.f));
 }
 
 TEST_F(PlayerTrailTest, DropsAtMostOneStampPerFrameAndForgetsTheExcess) {

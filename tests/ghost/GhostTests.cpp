@@ -89,7 +89,10 @@ TEST_F(GhostTest, TurnsTheShortWayRound) {
 
 TEST_F(GhostTest, ShowsTheBoostOfTheSampleItDrivesTowards) {
     std::vector<GhostPosition> samples;
-    for (int i = 0; i < 6; ++i) samples.emplace_back(0.2f * i, 10.f * i, 0.f, 0.f, i == 3);
+    for (int i = 0; i < 6; ++i) {
+        const auto f = static_cast<float>(i);
+        samples.emplace_back(0.2f * f, 10.f * f, 0.f, 0.f, i == 3);
+    }
     Ghost* ghost = addGhost(writeGhostDocument(samples));
     ASSERT_NE(ghost, nullptr);
     ASSERT_NE(ghost->getBoostParticles(), nullptr);
@@ -146,8 +149,9 @@ TEST_F(GhostTest, LongFramesAdvanceOneSegmentEachAndFallBehind) {
     for (int frame = 1; frame <= 4; ++frame) {
         ghost->update(0.5f);
         // Each frame covers 0.5 s of a 0.2 s segment: 25 units, one segment at a time.
-        EXPECT_FLOAT_EQ(ghost->getPositionX(), 25.f * frame);
-        EXPECT_TRUE(ghost->isActivated()) << "still replaying a 0.8 s run after " << 0.5f * frame << " s";
+        EXPECT_FLOAT_EQ(ghost->getPositionX(), 25.f * static_cast<float>(frame));
+        EXPECT_TRUE(ghost->isActivated())
+            << "still replaying a 0.8 s run after " << 0.5f * static_cast<float>(frame) << " s";
     }
     ghost->update(0.5f);
     EXPECT_FALSE(ghost->isActivated());
@@ -237,7 +241,10 @@ TEST_F(GhostTest, LooksLikeTheDefaultFigureInItsColour) {
 
 TEST_F(GhostTest, PauseHoldsTheFlameAndResumeRestartsIt) {
     std::vector<GhostPosition> samples;
-    for (int i = 0; i < 20; ++i) samples.emplace_back(0.2f * i, 10.f * i, 0.f, 0.f, true);
+    for (int i = 0; i < 20; ++i) {
+        const auto f = static_cast<float>(i);
+        samples.emplace_back(0.2f * f, 10.f * f, 0.f, 0.f, true);
+    }
     Ghost* ghost = addGhost(writeGhostDocument(samples));
     ASSERT_NE(ghost, nullptr);
     engine::ParticleSystem* flame = ghost->getBoostParticles();
@@ -261,7 +268,7 @@ TEST_F(GhostTrailTest, KeepsFiveStampsAndFadesOutTheOlderOnes) {
     GhostTrail* trail = GhostTrail::createWithColor(engine::Color3B(9, 8, 7));
     ASSERT_NE(trail, nullptr);
     scene()->addChild(trail, 2, "ghostTrail");
-    for (int i = 0; i < 8; ++i) trail->update(0.1f, Vec2(10.f * i, 0.f));
+    for (int i = 0; i < 8; ++i) trail->update(0.1f, Vec2(10.f * static_cast<float>(i), 0.f));
     ASSERT_EQ(trail->getChildrenCount(), 8u);
     ASSERT_EQ(trail->getStamps().size(), 5u);
     EXPECT_EQ(trail->getStamps().front()->getPositionX(), 30.f);

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"Path: Couldn't read point \"9999999,0\": coordinates must lie within -1000000 and 1000000"},
                  true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LevelParserTest, CurveOfResolutionFourMissesThreeQuarters) {
     LevelParser parser = parse("", 4);
@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DocumentCase{"PathWithoutData", "<svg width=\"1\" height=\"1\"><g><path/></g></svg>",
                                    "Path: Couldn't read path data (no d attribute)"},
                       DocumentCase{"TooDeep", deeplyNested(100000), "nested deeper than 256 levels"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LevelParserTest, NestingHiddenBehindMarkupIsStillCounted) {
     // Closing tags inside a comment, CDATA, an unknown declaration or a quoted attribute close nothing.

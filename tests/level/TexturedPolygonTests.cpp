@@ -57,7 +57,9 @@ protected:
         if (vertices) *vertices = renderer->getDrawnVertices();
         return target->readPixels();
     }
-    static const uint8_t* pixel(const std::vector<uint8_t>& pixels, int x, int y) { return &pixels[(y * 64 + x) * 4]; }
+    static const uint8_t* pixel(const std::vector<uint8_t>& pixels, int x, int y) {
+        return &pixels[static_cast<size_t>((y * 64 + x) * 4)];
+    }
 };
 
 TEST_F(TexturedPolygonTest, TextureCoordinatesFollowTheWorldPosition) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/base/Ref.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Director.h"
 #include "engine/system/FileUtils.h"
@@ -16,6 +17,17 @@ namespace engine::test {
 namespace {
 std::unique_ptr<GLView> g_view;
 bool g_tried = false;
+
+// At the end of every test program, whichever of its tests ran: what the frames would have freed is
+// freed and the director with every engine service goes, so that the leak check sees only real leaks.
+class EngineTeardown : public ::testing::Environment {
+public:
+    void TearDown() override {
+        AutoreleasePool::current().clear();
+        Director::destroyInstance();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_teardown = ::testing::AddGlobalTestEnvironment(new EngineTeardown);
 }  // namespace
 
 bool ensureHeadlessGL() {

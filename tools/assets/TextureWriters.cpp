@@ -41,7 +41,7 @@ Image premultiplied(const Image& image) {
     Image out = image;
     for (std::size_t i = 0; i < out.rgba.size(); i += 4) {
         const unsigned a = out.rgba[i + 3];
-        for (int c = 0; c < 3; ++c) out.rgba[i + c] = std::uint8_t((out.rgba[i + c] * a + 127) / 255);
+        for (size_t c = 0; c < 3; ++c) out.rgba[i + c] = std::uint8_t((out.rgba[i + c] * a + 127) / 255);
     }
     return out;
 }

@@ -78,15 +78,16 @@ bool renderLevelPreview(LevelReport& inspection, int width, int height, bool pre
         bounds.add(engine::Vec2(500, 500));
     }
     const float spanX = bounds.maxX - bounds.minX, spanY = bounds.maxY - bounds.minY;
-    const float scale = 0.92f * std::min(width / spanX, height / spanY);  // image pixels per world unit
+    const float pixelsWide = static_cast<float>(width), pixelsHigh = static_cast<float>(height);
+    const float scale = 0.92f * std::min(pixelsWide / spanX, pixelsHigh / spanY);  // image pixels per world unit
 
     engine::RefPtr<engine::Node> root(engine::Node::create());
     root->addChild(level.get());
     root->addChild(startMarker(parser.getStartPosition(), parser.getStartRotation(), 0.018f * std::max(spanX, spanY)),
                    10);
     root->setScale(scale);
-    root->setPosition(width * 0.5f - scale * (bounds.minX + spanX * 0.5f),
-                      height * 0.5f - scale * (bounds.minY + spanY * 0.5f));
+    root->setPosition(pixelsWide * 0.5f - scale * (bounds.minX + spanX * 0.5f),
+                      pixelsHigh * 0.5f - scale * (bounds.minY + spanY * 0.5f));
 
     engine::RefPtr<engine::RenderTexture> target(engine::RenderTexture::create(width, height));
     if (!target) {

@@ -61,7 +61,7 @@ TEST(EasingCurve, EndsAreExact) {
 
 TEST(EasingCurve, BounceStaysWithinZeroAndOne) {
     for (int i = 0; i <= 1000; ++i) {
-        float v = easing::bounceOut(i / 1000.f);
+        float v = easing::bounceOut(static_cast<float>(i) / 1000.f);
         EXPECT_GE(v, 0.f);
         EXPECT_LE(v, 1.f + 1e-6f);
     }
@@ -92,7 +92,7 @@ TEST_F(EaseActionTest, WrappedActionFollowsTheCurve) {
         stepFrame(0.125f);
         for (int i = 1; i <= 16; ++i) {
             stepFrame(0.125f);
-            EXPECT_NEAR(node->getPositionX(), 200.f * c.curve(i / 16.f), 1e-3f) << "step " << i;
+            EXPECT_NEAR(node->getPositionX(), 200.f * c.curve(static_cast<float>(i) / 16.f), 1e-3f) << "step " << i;
         }
         EXPECT_TRUE(eased->isDone());
         EXPECT_EQ(node->getPosition(), Vec2(200, 0));

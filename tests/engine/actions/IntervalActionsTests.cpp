@@ -105,7 +105,7 @@ TEST_P(TimedActionTest, FollowsItsTimelineAndEndsExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, TimedActionTest, ::testing::ValuesIn(timedCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct EndCase {
     const char* name;
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"FadeTo", [] { return FadeTo::create(0.3f, 77); }, kStart.with([](NodeState& s) { s.opacity = 77; })},
         EndCase{"TintTo", [] { return TintTo::create(0.3f, Color3B(1, 2, 3)); },
                 kStart.with([](NodeState& s) { s.color = Color3B(1, 2, 3); })}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 using MoveTest = enginetest::EngineTimeTest;
 

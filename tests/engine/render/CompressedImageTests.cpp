@@ -18,7 +18,7 @@ using Bytes = std::vector<std::uint8_t>;
 namespace {
 
 void putLe32(Bytes& out, std::size_t offset, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[offset + i] = std::uint8_t(value >> (8 * i));
+    for (size_t i = 0; i < 4; ++i) out[offset + i] = std::uint8_t(value >> (8 * i));
 }
 
 void appendLe32(Bytes& out, std::uint32_t value) {
@@ -327,7 +327,7 @@ TEST(DecompressDxt, SolidAndThreeColourBlocks) {
     const Bytes red = {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0};
     Bytes rgba = engine::decompressDxt(CompressedFormat::DXT1, 4, 4, red);
     ASSERT_EQ(rgba.size(), 64u);
-    for (int p = 0; p < 16; ++p) {
+    for (size_t p = 0; p < 16; ++p) {
         EXPECT_EQ(rgba[p * 4 + 0], 255);
         EXPECT_EQ(rgba[p * 4 + 1], 0);
         EXPECT_EQ(rgba[p * 4 + 3], 255);
@@ -376,7 +376,7 @@ TEST(DecompressDxt, RoundTripThroughEncoder) {
     Bytes source(w * h * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = &source[(y * w + x) * 4];
+            std::uint8_t* p = &source[static_cast<size_t>((y * w + x) * 4)];
             p[0] = std::uint8_t(x * 8);
             p[1] = std::uint8_t(y * 12);
             p[2] = 128;
@@ -387,7 +387,7 @@ TEST(DecompressDxt, RoundTripThroughEncoder) {
         for (int bx = 0; bx < w / 4; ++bx) {
             std::uint8_t tile[64], out[16];
             for (int row = 0; row < 4; ++row)
-                std::memcpy(tile + row * 16, &source[((by * 4 + row) * w + bx * 4) * 4], 16);
+                std::memcpy(tile + row * 16, &source[static_cast<size_t>(((by * 4 + row) * w + bx * 4) * 4)], 16);
             stb_compress_dxt_block(out, tile, 1, STB_DXT_HIGHQUAL);
             blocks.insert(blocks.end(), out, out + 16);
         }

@@ -193,6 +193,6 @@ TEST_P(MeshTest, IndicesPastTheVerticesMakeNoMesh) {
 }
 
 INSTANTIATE_TEST_SUITE_P(VertexArrayObjects, MeshTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "WithVertexArrayObjects" : "WithoutVertexArrayObjects";
+                         [](const ::testing::TestParamInfo<bool>& test) {
+                             return test.param ? "WithVertexArrayObjects" : "WithoutVertexArrayObjects";
                          });

@@ -138,3 +138,16 @@ TEST(Lifecycle, RunningStateFollowsTheScene) {
     EXPECT_EQ(Director::getInstance()->getRunningScene(), next);
     child->release();
 }
+
+// The test build keeps assertions (a programmer error stops at once there); a release build, where
+// they are gone, refuses the same mistake quietly.
+TEST(Assertions, ANullChildIsAProgrammersErrorThatReleaseBuildsRefuseQuietly) {
+    Node* parent = Node::create();
+#ifdef NDEBUG
+    parent->addChild(nullptr);
+    EXPECT_EQ(parent->getChildrenCount(), 0u);
+#else
+    EXPECT_DEATH(parent->addChild(nullptr), "addChild: null child");
+#endif
+    AutoreleasePool::current().clear();
+}

@@ -116,7 +116,7 @@ TEST_F(LabelTest, LineCountAndWrappingTable) {
         SCOPED_TRACE(c.text + " in " + std::to_string(c.boxWidth));
         Label* label = make(c.text, 30, Size(c.boxWidth, 0));
         EXPECT_EQ(label->getLineCount(), c.lines);
-        EXPECT_FLOAT_EQ(label->getContentSize().height, c.lines * label->getLineHeight());
+        EXPECT_FLOAT_EQ(label->getContentSize().height, static_cast<float>(c.lines) * label->getLineHeight());
         if (c.boxWidth > 0) {
             EXPECT_FLOAT_EQ(label->getContentSize().width, c.boxWidth);
             EXPECT_LE(quadBounds(label).maxX, c.boxWidth + 1.f);
@@ -131,7 +131,7 @@ TEST_F(LabelTest, MaxLineWidthWrapsToTheWidestLine) {
     EXPECT_GE(label->getLineCount(), 3);
     EXPECT_LE(label->getContentSize().width, unwrapped / 3);
     EXPECT_GT(label->getContentSize().width, unwrapped / 6);
-    EXPECT_FLOAT_EQ(label->getContentSize().height, label->getLineCount() * label->getLineHeight());
+    EXPECT_FLOAT_EQ(label->getContentSize().height, static_cast<float>(label->getLineCount()) * label->getLineHeight());
     label->setMaxLineWidth(0);
     EXPECT_EQ(label->getLineCount(), 1);
     EXPECT_FLOAT_EQ(label->getContentSize().width, unwrapped);
@@ -294,7 +294,7 @@ TEST_F(LabelTest, AtlasGrowthKeepsEarlierLabelsRight) {
     ASSERT_GT(atlas->getHeight(), heightBefore);
     drawAlone(early);  // notices the new atlas size and recomputes its texture coordinates
     const float vAfter = early->getQuads().front().bl.v;
-    EXPECT_NEAR(vAfter, vBefore * heightBefore / atlas->getHeight(), 1e-4f);
+    EXPECT_NEAR(vAfter, vBefore * static_cast<float>(heightBefore) / static_cast<float>(atlas->getHeight()), 1e-4f);
 }
 
 TEST_F(LabelTest, DrawsTintedGlyphsWhereTheQuadsAre) {
@@ -310,8 +310,8 @@ TEST_F(LabelTest, DrawsTintedGlyphsWhereTheQuadsAre) {
     for (int y = 0; y < frame.getHeight(); ++y) {
         for (int x = 0; x < frame.getWidth(); ++x) {
             const uint8_t* p = &frame.getPixels()[static_cast<size_t>(y * frame.getWidth() + x) * 4];
-            bool inside =
-                std::abs(x + 0.5f - 640) <= size.width / 2 + 1 && std::abs(y + 0.5f - 360) <= size.height / 2 + 1;
+            bool inside = std::abs(static_cast<float>(x) + 0.5f - 640) <= size.width / 2 + 1 &&
+                          std::abs(static_cast<float>(y) + 0.5f - 360) <= size.height / 2 + 1;
             if (p[0] > 128) (inside ? inked : stray)++;
             if (p[1] > 8 || p[2] > 8) greenOrBlue++;
         }

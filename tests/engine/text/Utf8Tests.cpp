@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"Surrogate", "\xED\xA0\x80", std::u32string{R, R, R}},
                     Utf8Case{"AboveUnicode", "\xF4\x90\x80\x80", std::u32string{R, R, R, R}},
                     Utf8Case{"Empty", "", U""}),
-    [](const testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Utf8Case>& test) { return std::string(test.param.name); });
 
 TEST(Utf8, EveryByteValueDecodesWithoutLosingAscii) {
     std::string all;
