@@ -57,24 +57,13 @@ std::string quoted(const char* name) { return std::string("\"") + name + "\""; }
 
 }  // namespace
 
-namespace {
-GameConfiguration* g_installed = nullptr;  // a test's, while its Override lives
-}  // namespace
-
 GameConfiguration* GameConfiguration::get() {
-    if (g_installed) return g_installed;
+    if (GameConfiguration* installed = Override::installed()) return installed;
     // Created on first use and kept for the life of the process.
     static GameConfiguration* instance =
         new GameConfiguration(engine::FileUtils::getInstance()->fullPathForFilename(FILE_NAME));
     return instance;
 }
-
-GameConfiguration::Override::Override(std::unique_ptr<GameConfiguration> configuration)
-    : _configuration(std::move(configuration)), _previous(g_installed) {
-    g_installed = _configuration.get();
-}
-
-GameConfiguration::Override::~Override() { g_installed = _previous; }
 
 GameConfiguration::GameConfiguration(const std::string& fullPath) {
     if (fullPath.empty()) {

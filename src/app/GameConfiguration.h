@@ -15,6 +15,7 @@
 
 #include "app/AccountStore.h"
 #include "app/ProgressStore.h"
+#include "app/ScopedOverride.h"
 #include "engine/base/Math.h"
 
 class GameConfiguration {
@@ -34,20 +35,8 @@ public:
     // While an Override lives, its configuration instead.
     static GameConfiguration* get();
 
-    // For a test: get() returns `configuration` (read with fromText, say) while this lives, then the
-    // one before again. Overrides nest; each must end before the one made before it.
-    class Override {
-    public:
-        explicit Override(std::unique_ptr<GameConfiguration> configuration);
-        ~Override();
-        Override(const Override&) = delete;
-        Override& operator=(const Override&) = delete;
-        GameConfiguration* get() const { return _configuration.get(); }
-
-    private:
-        std::unique_ptr<GameConfiguration> _configuration;
-        GameConfiguration* _previous;
-    };
+    // For a test: get() returns the override's configuration (read with fromText, say) while it lives.
+    using Override = ScopedOverride<GameConfiguration>;
 
     // Reads a configuration file given by its full path (the shared object uses the asset's path).
     explicit GameConfiguration(const std::string& fullPath);

@@ -39,19 +39,8 @@ bool nestingWithinLimit(const std::string& text) {
 
 }  // namespace
 
-namespace {
-LanguageManager* g_installed = nullptr;  // a test's, while its Override lives
-}  // namespace
-
-LanguageManager::Override::Override(std::unique_ptr<LanguageManager> manager)
-    : _manager(std::move(manager)), _previous(g_installed) {
-    g_installed = _manager.get();
-}
-
-LanguageManager::Override::~Override() { g_installed = _previous; }
-
 LanguageManager* LanguageManager::getInstance() {
-    if (g_installed) return g_installed;
+    if (LanguageManager* installed = Override::installed()) return installed;
     static LanguageManager instance(
         engine::FileUtils::getInstance()->getStringFromFile(languageFileFor(engine::deviceLanguage())));
     return &instance;

@@ -7,25 +7,15 @@
 #include <set>
 #include <string>
 
+#include "app/ScopedOverride.h"
+
 class LanguageManager {
 public:
     // The shared manager, or the one of the innermost living Override.
     static LanguageManager* getInstance();
 
-    // For a test: getInstance() returns `manager` (made from JSON text, say) while this lives, then the
-    // one before again. Overrides nest; each must end before the one made before it.
-    class Override {
-    public:
-        explicit Override(std::unique_ptr<LanguageManager> manager);
-        ~Override();
-        Override(const Override&) = delete;
-        Override& operator=(const Override&) = delete;
-        LanguageManager* get() const { return _manager.get(); }
-
-    private:
-        std::unique_ptr<LanguageManager> _manager;
-        LanguageManager* _previous;
-    };
+    // For a test: getInstance() returns the override's manager (made from JSON text, say) while it lives.
+    using Override = ScopedOverride<LanguageManager>;
 
     // The text stored under `key` (exact, case-sensitive). A key the file lacks (or a file that did
     // not parse) gives the key itself, logged once per key.

@@ -1,12 +1,10 @@
 #include "level/TexturedPolygon.h"
 
 #include "app/AssetLoading.h"
-#include "engine/render/GLCapabilities.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "level/Triangulation.h"
 

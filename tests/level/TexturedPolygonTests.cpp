@@ -11,9 +11,9 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "level/LevelFixture.h"
+#include "support/DrawIntoTarget.h"
 
 using engine::Vec2;
 using engine::Vec3;
@@ -46,16 +46,10 @@ protected:
     // Draws `node` into a 64 x 64 target (one unit per pixel) and returns its RGBA pixels, rows from the bottom.
     static std::vector<uint8_t> renderIntoTarget(engine::Node* node, unsigned* drawCalls = nullptr,
                                                  unsigned* vertices = nullptr) {
-        engine::RenderTexture* target = engine::RenderTexture::create(64, 64);
-        engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
-        renderer->resetStats();
-        target->beginWithClear(0, 0, 0, 0);
-        node->visit();
-        target->end();
-        renderer->render();
-        if (drawCalls) *drawCalls = renderer->getDrawnBatches();
-        if (vertices) *vertices = renderer->getDrawnVertices();
-        return target->readPixels();
+        testsupport::TargetPixels drawn = testsupport::drawIntoTarget(node, 64);
+        if (drawCalls) *drawCalls = drawn.drawCalls;
+        if (vertices) *vertices = drawn.vertices;
+        return std::move(drawn.data);
     }
     static const uint8_t* pixel(const std::vector<uint8_t>& pixels, int x, int y) {
         return &pixels[static_cast<size_t>((y * 64 + x) * 4)];

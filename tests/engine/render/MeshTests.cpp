@@ -10,8 +10,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
+#include "support/DrawIntoTarget.h"
 #include "support/TestSupport.h"
 
 using namespace engine;
@@ -20,19 +20,7 @@ namespace {
 
 constexpr int kSize = 64;
 
-Texture2D* solidTexture(uint8_t r, uint8_t g, uint8_t b) {
-    std::vector<uint8_t> pixels(8 * 8 * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = r;
-        pixels[i + 1] = g;
-        pixels[i + 2] = b;
-        pixels[i + 3] = 255;
-    }
-    Texture2D* texture =
-        Texture2D::createWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, 8, 8);
-    texture->setPremultipliedAlpha(true);
-    return texture;
-}
+using testsupport::solidTexture;
 
 // The square (x0, y0)-(x1, y1) as four corners and two indexed triangles, or six corners without indices.
 std::unique_ptr<Mesh> square(float x0, float y0, float x1, float y1, bool indexed) {
@@ -68,30 +56,9 @@ private:
     MeshCommand _command;
 };
 
-struct Drawn {
-    std::vector<uint8_t> pixels;  // RGBA rows from the bottom
-    unsigned drawCalls = 0;
-    unsigned vertices = 0;
-    Renderer::Bindings after;
+using Drawn = testsupport::TargetPixels;
 
-    const uint8_t* at(int x, int y) const { return &pixels[static_cast<size_t>((y * kSize + x) * 4)]; }
-};
-
-Drawn drawIntoTarget(Node* node) {
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    RenderTexture* target = RenderTexture::create(kSize, kSize);
-    renderer->resetStats();
-    target->beginWithClear(0, 0, 0, 0);
-    node->visit();
-    target->end();
-    renderer->render();
-    Drawn drawn;
-    drawn.drawCalls = renderer->getDrawnBatches();
-    drawn.vertices = renderer->getDrawnVertices();
-    drawn.after = renderer->getBindings();
-    drawn.pixels = target->readPixels();
-    return drawn;
-}
+Drawn drawIntoTarget(Node* node) { return testsupport::drawIntoTarget(node, kSize); }
 
 class MeshTest : public ::testing::TestWithParam<bool> {
 protected:

@@ -8,37 +8,20 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
+#include "support/DrawIntoTarget.h"
 #include "support/TestSupport.h"
 
 using namespace engine;
 
 namespace {
 
-Texture2D* solidTexture(uint8_t r, uint8_t g, uint8_t b, int size = 8) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(size * size * 4));
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = r;
-        pixels[i + 1] = g;
-        pixels[i + 2] = b;
-        pixels[i + 3] = 255;
-    }
-    Texture2D* t =
-        Texture2D::createWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, size, size);
-    t->setPremultipliedAlpha(true);
-    return t;
-}
+using testsupport::solidTexture;
 
 // Renders `node` into a 64 × 64 target and returns its pixels (rows from the bottom).
 std::vector<uint8_t> renderToPixels(Node* node, unsigned* drawCalls = nullptr, int size = 64) {
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    RenderTexture* rt = RenderTexture::create(size, size);
-    renderer->resetStats();
-    rt->beginWithClear(0, 0, 0, 0);
-    node->visit();
-    rt->end();
-    renderer->render();
-    if (drawCalls) *drawCalls = renderer->getDrawnBatches();
-    return rt->readPixels();
+    testsupport::TargetPixels drawn = testsupport::drawIntoTarget(node, size);
+    if (drawCalls) *drawCalls = drawn.drawCalls;
+    return std::move(drawn.data);
 }
 
 const uint8_t* pixelAt(const std::vector<uint8_t>& pixels, int x, int y, int size = 64) {

@@ -7,13 +7,13 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
-#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ClippingRectangleNode.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/UiFixture.h"
+#include "support/DrawIntoTarget.h"
 
 using namespace engine;
 
@@ -37,16 +37,10 @@ struct Pixels {
 
 // Draws `node` (visited with an identity parent) into a 64 × 64 target.
 Pixels render(Node* node) {
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    RenderTexture* target = RenderTexture::create(kSize, kSize);
-    renderer->resetStats();
-    target->beginWithClear(0, 0, 0, 0);
-    node->visit();
-    target->end();
-    renderer->render();
+    testsupport::TargetPixels drawn = testsupport::drawIntoTarget(node, kSize);
     Pixels p;
-    p.drawCalls = renderer->getDrawnBatches();
-    p.data = target->readPixels();
+    p.drawCalls = drawn.drawCalls;
+    p.data = std::move(drawn.data);
     return p;
 }
 
