@@ -6,7 +6,7 @@
 Reads the table under "## Layers" of ROOT/docs/architecture.md and checks
   - every quoted #include of every C++ file under engine/, src/, server/, tools/, bench/ and tests/:
     it must resolve to a file, and that file's module must be the includer's own or one its row
-    allows;
+    allows; GL, EGL and SDL headers only where the engine's internal headers are allowed;
   - with LINKS (written by CMake, see CMakeLists.txt): every link between the project's own
     libraries and programs follows the same rows, the libraries named in the table exist in the
     table's module, and the GL-free libraries link nothing that draws, not even through another
@@ -23,6 +23,9 @@ CPP = (".cpp", ".h", ".hpp", ".cc")
 # Where a quoted include is looked for, after the includer's own folder.
 INCLUDE_ROOTS = ["", "src", "tests"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+# GL, EGL and SDL themselves: only a module that may include the engine's internal headers may include
+# them, so that no GL call is made outside the engine.
+PLATFORM_INCLUDE = re.compile(r"^\s*#\s*include\s*<((?:GLES\d?|GL|EGL|KHR)/[^>]+|SDL[^>]*)>", re.MULTILINE)
 # What a GL-free library must never reach: the drawing module's library, and GL or SDL themselves.
 DRAWING = re.compile(r"^(engine_render|PkgConfig::GLESV2|PkgConfig::SDL2|PkgConfig::SDL2_IMAGE)$")
 
@@ -100,6 +103,9 @@ def check_includes(root, modules):
                     problems.append(f"{path}: in no module of the layer table")
                     continue
                 text = open(os.path.join(root, path), encoding="utf-8", errors="replace").read()
+                if own != "internal" and "internal" not in modules[own]["allowed"]:
+                    for header in PLATFORM_INCLUDE.findall(text):
+                        problems.append(f"{path}: {own} may not include <{header}> (only the engine draws)")
                 for included in INCLUDE.findall(text):
                     candidates = [os.path.join(os.path.dirname(path), included)]
                     candidates += [os.path.join(r, included) for r in INCLUDE_ROOTS]
