@@ -235,7 +235,8 @@ void LevelParser::readGameProperties(XmlNode* game) {
     _timeForTwoStars = read("timeForTwoStars", "Game: Couldn't read time for two stars value", _timeForTwoStars);
 
     // An earlier finish keeps its body in the world; its node goes with the frame's autorelease pool.
-    _finish = Finish::create(_world, engine::Vec2(finishX, finishY));
+    _finishPosition = engine::Vec2(finishX, finishY);
+    if (_world) _finish = Finish::create(_world, *_finishPosition);
     _startPosition = engine::Vec2(x, y);
     _startRotation = -rotation;
 }
@@ -373,8 +374,10 @@ void LevelParser::createObjectFromPath(const std::string& type, std::vector<engi
         showMessage("Path of type " + type + " doesn't exist.\nExisting types are: track, obstacle");
         return;
     }
-    Obstacle* shape = type == "track" ? Track::create(_world, points) : Obstacle::create(_world, points);
-    if (!shape) {
+    // Without a world an outline is kept where the game would make its body.
+    Obstacle* shape = nullptr;
+    if (_world) shape = type == "track" ? Track::create(_world, points) : Obstacle::create(_world, points);
+    if (_world ? !shape : !Obstacle::isValidChainLoop(Obstacle::createCleanPath(points))) {
         showMessage("Path of type " + type +
                     " doesn't make an outline: " + std::to_string(Obstacle::createCleanPath(points).size()) +
                     " points are left after removing those closer than 0.005 to their neighbours, at least 3 "
@@ -382,10 +385,10 @@ void LevelParser::createObjectFromPath(const std::string& type, std::vector<engi
         return;
     }
     if (type == "track") {
-        _tracks.push_back(static_cast<Track*>(shape));
+        if (shape) _tracks.push_back(static_cast<Track*>(shape));
         _trackOutlines.push_back(std::move(points));
     } else {
-        _obstacles.push_back(shape);
+        if (shape) _obstacles.push_back(shape);
         _obstacleOutlines.push_back(std::move(points));
     }
 }

@@ -9,7 +9,9 @@
 // problem is skipped.
 //
 // The tracks, obstacles and finish are autoreleased engine nodes with their bodies already in the
-// world; the level node adopts them before the frame ends. The parser does not own them.
+// world; the level node adopts them before the frame ends. The parser does not own them. Without a
+// world (null) no node or body is made: the outlines that would make one, the finish position and the
+// numbers are read all the same, with no engine service (the record server checks runs with them).
 
 #include <optional>
 #include <string>
@@ -50,8 +52,10 @@ public:
 
     std::vector<Track*> getTracks() const { return _tracks; }
     std::vector<Obstacle*> getObstacles() const { return _obstacles; }
-    // Null when the file has no game element.
+    // Null when the file has no game element (or no world was given).
     Finish* getFinish() const { return _finish; }
+    // The centre of the finish circle; empty when the file has no game element.
+    std::optional<engine::Vec2> getFinishPosition() const { return _finishPosition; }
     engine::Vec2 getStartPosition() const { return _startPosition; }
     // Degrees, counter-clockwise: the file's startRotation negated.
     float getStartRotation() const { return _startRotation; }
@@ -103,6 +107,7 @@ private:
     std::vector<Track*> _tracks;
     std::vector<Obstacle*> _obstacles;
     Finish* _finish = nullptr;
+    std::optional<engine::Vec2> _finishPosition;
     double _documentHeight = 0.0;
     float _startRotation = 0.f;
     engine::Vec2 _startPosition;
