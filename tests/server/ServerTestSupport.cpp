@@ -10,17 +10,52 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <thread>
 
 #include "Crypto.h"
 #include "Database.h"
+#include "Log.h"
 #include "SignInState.h"
 #include "Url.h"
 #include "app/Utilities.h"
 
 namespace servertest {
+
+namespace {
+
+// The server's log lines go to a buffer that tests read, not to the test output.
+class QuietLog : public ::testing::Environment {
+public:
+    void SetUp() override {
+        server::setLogSink([](const std::string& line) {
+            std::lock_guard<std::mutex> lock(logMutex());
+            logBuffer().push_back(line);
+        });
+    }
+};
+const auto* const kQuietLog = ::testing::AddGlobalTestEnvironment(new QuietLog);
+
+}  // namespace
+
+std::mutex& logMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<std::string>& logBuffer() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+std::string capturedLog() {
+    std::lock_guard<std::mutex> lock(logMutex());
+    std::string all;
+    for (const std::string& line : logBuffer()) all += line + "\n";
+    return all;
+}
 
 std::string tempDir(const std::string& name) {
     static std::mt19937_64 random(std::random_device{}());
@@ -56,6 +91,7 @@ TestDatabase::TestDatabase(const std::string& kind, int connections) : _kind(kin
     server::DatabaseOptions options;
     options.address = _address;
     options.connections = connections;
+    options.sqliteSynchronous = "normal";  // the tests' processes do not lose power
     _storage = std::make_unique<server::Storage>(server::openDatabase(options));
     _storage->migrate();
 }
@@ -223,6 +259,69 @@ std::string ServerProcess::log() const {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+}  // namespace servertest
+
+#include "RecordServer.h"
+
+namespace servertest {
+
+server::ApiRequest getRequest(const std::string& url) {
+    server::ApiRequest request;
+    request.method = "GET";
+    request.peer = "127.0.0.1";
+    const auto parsed = server::Url::parse(url);
+    EXPECT_TRUE(parsed.has_value()) << url;
+    if (!parsed) return request;
+    request.path = parsed->path;
+    request.query = parsed->query;
+    return request;
+}
+
+std::vector<std::string> followRedirects(server::RecordServer& server, const std::string& url, int limit) {
+    std::vector<std::string> visited = {url};
+    for (int i = 0; i < limit; ++i) {
+        const server::ApiResponse response = server.handle(getRequest(visited.back()));
+        std::string location;
+        for (const auto& [name, value] : response.headers) {
+            if (name == "Location") location = value;
+        }
+        if (response.status != 302) return visited;
+        EXPECT_FALSE(location.empty());
+        visited.push_back(location);
+    }
+    ADD_FAILURE() << "more than " << limit << " redirects";
+    return visited;
+}
+
+Credentials localSignIn(server::RecordServer& server, const std::string& service, const std::string& name,
+                        const std::string& constant, const std::string& userId) {
+    const std::string base = server.baseUrl();
+    const std::string state = encodedState(userId, constant);
+    const std::string start = service == "twitter"
+                                  ? base + "/twitter/login/request?state=" + state + "&auto=" + uriEncode(name)
+                                  : base + "/local/" + service +
+                                        "/authorize?response_type=code&client_id=game&redirect_uri=" + base + "/" +
+                                        service + "/login&state=" + state + "&auto=" + uriEncode(name);
+    const auto visited = followRedirects(server, start);
+    EXPECT_NE(visited.back().find("/login.jsp?"), std::string::npos) << visited.back();
+    auto values = queryOf(visited.back());
+    return Credentials{values["service"], values["user_id"], values["token"], values["token_secret"],
+                       values["user_pic_url"]};
+}
+
+std::string tokenPart(const std::vector<Credentials>& signedIn) {
+    std::string g, fb, tw, secret;
+    for (const Credentials& c : signedIn) {
+        if (c.service == "google") g = c.token;
+        if (c.service == "facebook") fb = c.token;
+        if (c.service == "twitter") {
+            tw = c.token;
+            secret = c.secret;
+        }
+    }
+    return "&g_token=" + g + "&fb_token=" + fb + "&tw_token=" + tw + "&tw_token_secret=" + secret;
 }
 
 }  // namespace servertest

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,11 @@
 #include "Storage.h"
 
 namespace servertest {
+
+// Every line the server's code logged in this test program so far.
+std::string capturedLog();
+std::mutex& logMutex();
+std::vector<std::string>& logBuffer();
 
 // A fresh folder under the build tree.
 std::string tempDir(const std::string& name);
@@ -95,5 +101,29 @@ private:
 
 // Paths of the build.
 std::string serverBinary();
+
+}  // namespace servertest
+
+namespace server {
+class RecordServer;
+}
+
+namespace servertest {
+
+// The request for an address of the server (path and query of `url`).
+server::ApiRequest getRequest(const std::string& url);
+
+// Follows the redirects of the server from `url`, in process, until an answer that is no redirect;
+// returns every address visited, the last being that answer's.
+std::vector<std::string> followRedirects(server::RecordServer& server, const std::string& url, int limit = 10);
+
+struct Credentials {
+    std::string service, userId, token, secret, picture;
+};
+// Signs `name` in with the local provider, automatic approval, as the game's web view would.
+Credentials localSignIn(server::RecordServer& server, const std::string& service, const std::string& name,
+                        const std::string& constant, const std::string& userId = "");
+// The token part of a form body for these credentials (the others empty), values sent as they are.
+std::string tokenPart(const std::vector<Credentials>& signedIn);
 
 }  // namespace servertest
