@@ -78,7 +78,7 @@ bool HttpFrontend::bind(std::string& error) {
         exchange.path = request.path;
         exchange.peer = clientAddress(request, _settings);
         const size_t limit = _settings.maxBodyBytes;
-        reader([&](const char* data, size_t length) {
+        const bool complete = reader([&](const char* data, size_t length) {
             if (exchange.body.size() + length > limit) {
                 exchange.bodyTooLarge = true;
                 return false;
@@ -86,6 +86,13 @@ bool HttpFrontend::bind(std::string& error) {
             exchange.body.append(data, length);
             return true;
         });
+        // The library refuses a declared length over the cap before reading anything.
+        if (!complete && request.get_header_value<uint64_t>("Content-Length") > limit) exchange.bodyTooLarge = true;
+        if (!complete && !exchange.bodyTooLarge) {
+            response.status = 400;
+            response.set_content("{\"error\":\"the request body is incomplete\"}", "application/json");
+            return;
+        }
         if (exchange.bodyTooLarge) exchange.body.clear();
         answer(_server.handle(exchange), response);
     };

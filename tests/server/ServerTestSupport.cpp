@@ -222,9 +222,10 @@ ServerProcess::ServerProcess(const std::vector<std::string>& arguments, const st
         line.append(buffer, static_cast<size_t>(n));
     }
     ::close(output[0]);
-    const std::string marker = "listening on http://127.0.0.1:";
-    const size_t at = line.find(marker);
-    if (at != std::string::npos) _port = std::atoi(line.c_str() + at + marker.size());
+    const std::string marker = "://127.0.0.1:";
+    const size_t at = line.find("listening on http");
+    const size_t host = at == std::string::npos ? at : line.find(marker, at);
+    if (host != std::string::npos) _port = std::atoi(line.c_str() + host + marker.size());
     EXPECT_GT(_port, 0) << "inkstride-server did not start: " << log();
 }
 
