@@ -29,6 +29,10 @@ std::string avatarKey(std::string_view localName) {
     return sha256Hex("avatar:" + std::string(localName)).substr(0, 16);
 }
 
+std::string pictureAddress(const std::string& kept, const std::string& baseUrl) {
+    return kept.rfind('/', 0) == 0 ? baseUrl + kept : kept;
+}
+
 std::string avatarPng(std::string_view key, int size) {
     const std::string hash = sha256Hex(key);
     auto nibble = [&](size_t i) {

@@ -69,7 +69,7 @@ public:
     // Runs `work` in one transaction that takes the write lock at once (SQLite) and commits it. When
     // the database reports a conflict with a concurrent transaction, the transaction is rolled back and
     // `work` runs again (a few times at most); any other error rolls back and is thrown.
-    void transaction(const std::function<void(SqlConnection&)>& work);
+    virtual void transaction(const std::function<void(SqlConnection&)>& work);
     // One statement outside a transaction (committed by itself).
     SqlRows query(const std::string& sql, const std::vector<SqlValue>& parameters = {});
 

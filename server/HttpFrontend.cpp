@@ -3,6 +3,8 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "Log.h"
 #include "RecordServer.h"
@@ -54,7 +56,7 @@ bool HttpFrontend::bind(std::string& error) {
     const int threads = _settings.threads;
     _http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     _http->set_tcp_nodelay(true);
-    _http->set_keep_alive_max_count(1000);
+    _http->set_keep_alive_max_count(static_cast<size_t>(_settings.keepAliveRequests));
     _http->set_keep_alive_timeout(2);
     _http->set_read_timeout(10, 0);
     _http->set_write_timeout(10, 0);
@@ -132,11 +134,17 @@ bool HttpFrontend::bind(std::string& error) {
 }
 
 void HttpFrontend::serve() {
-    if (_http) _http->listen_after_bind();
+    if (_http && !_stopRequested) _http->listen_after_bind();
+    _finished = true;
 }
 
 void HttpFrontend::stop() {
-    if (_http) _http->stop();
+    _stopRequested = true;
+    // The library ignores a stop that comes before it listens: ask until serve() has returned.
+    while (_http && !_finished) {
+        _http->stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 }  // namespace server

@@ -4,6 +4,7 @@
 // clients behind a trusted proxy come from X-Forwarded-For, and a stop lets every request in flight
 // finish before serve() returns.
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -27,7 +28,7 @@ public:
     int port() const { return _port; }
     // Serves until stop(); returns once the requests in flight are answered.
     void serve();
-    // From any thread.
+    // From any thread, also before serve() has begun to listen; returns once serve() has returned.
     void stop();
 
 private:
@@ -36,6 +37,8 @@ private:
     bool _accessLog;
     std::unique_ptr<httplib::Server> _http;
     int _port = 0;
+    std::atomic<bool> _stopRequested{false};
+    std::atomic<bool> _finished{false};
 };
 
 }  // namespace server

@@ -22,7 +22,8 @@ bool LocalIdentityProvider::isValidName(const std::string& name) {
 }
 
 Identity LocalIdentityProvider::identityOf(const std::string& name) const {
-    return Identity{_service, "local:" + name, name, _baseUrl() + "/avatar/" + avatarKey(name) + ".png"};
+    // Kept as a path: answers add the base URL the server has when they are made.
+    return Identity{_service, "local:" + name, name, "/avatar/" + avatarKey(name) + ".png"};
 }
 
 std::string LocalIdentityProvider::approveWithCode(const std::string& name) {

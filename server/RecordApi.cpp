@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "Avatar.h"
 #include "Crypto.h"
 #include "Form.h"
 #include "Json.h"
@@ -61,10 +62,11 @@ struct RecordApi::Caller {
 };
 
 RecordApi::RecordApi(Storage& storage, const LevelCatalogue& levels, const ServerSettings& settings,
-                     std::function<int64_t()> now)
+                     std::function<std::string()> baseUrl, std::function<int64_t()> now)
     : _storage(storage),
       _levels(levels),
       _settings(settings),
+      _baseUrl(std::move(baseUrl)),
       _now(std::move(now)),
       _tokenLimiter(settings.tokenRate, settings.tokenBurst) {}
 
@@ -183,7 +185,7 @@ ApiResponse RecordApi::friendRecords(const Form& form, const Caller& caller) {
         json.beginObject()
             .member("service", row.shownAs.service)
             .member("name", row.shownAs.name)
-            .member("user_pic_url", row.shownAs.pictureUrl)
+            .member("user_pic_url", pictureAddress(row.shownAs.pictureUrl, _baseUrl()))
             .key("record")
             .beginObject()
             .member("record_id", row.recordId)
@@ -263,7 +265,7 @@ ApiResponse RecordApi::userStatus(const Form& form) {
             .key("logged_in")
             .value(owner.has_value())
             .member("name", owner ? owner->identity.name : "")
-            .member("user_pic_url", owner ? owner->identity.pictureUrl : "")
+            .member("user_pic_url", owner ? pictureAddress(owner->identity.pictureUrl, _baseUrl()) : "")
             .endObject();
     }
     json.endObject();

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "Exchange.h"
 #include "RateLimiter.h"
@@ -27,8 +28,9 @@ struct TokenOwner;
 
 class RecordApi {
 public:
+    // `baseUrl`: the public base URL (pictures of local identities); `now`: milliseconds since 1970.
     RecordApi(Storage& storage, const LevelCatalogue& levels, const ServerSettings& settings,
-              std::function<int64_t()> now);
+              std::function<std::string()> baseUrl, std::function<int64_t()> now);
 
     // The answer when the request is one of these endpoints, else empty.
     std::optional<ApiResponse> handle(const ApiRequest& request);
@@ -52,6 +54,7 @@ private:
     Storage& _storage;
     const LevelCatalogue& _levels;
     const ServerSettings& _settings;
+    std::function<std::string()> _baseUrl;
     std::function<int64_t()> _now;
     RateLimiter _tokenLimiter;
 };

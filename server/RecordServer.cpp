@@ -25,8 +25,8 @@ RecordServer::RecordServer(Storage& storage, const LevelCatalogue& levels, const
       _now(now ? std::move(now) : std::function<int64_t()>(wallClockMs)),
       _baseUrl(settings.publicBaseUrl),
       _addressLimiter(settings.addressRate, settings.addressBurst) {
-    _records = std::make_unique<RecordApi>(storage, levels, settings, _now);
     auto base = [this] { return baseUrl(); };
+    _records = std::make_unique<RecordApi>(storage, levels, settings, base, _now);
     _signIn = std::make_unique<SignInService>(storage, settings,
                                               SignInService::makeProviders(settings, storage, base, _now), base, _now);
 }

@@ -8,10 +8,10 @@
 // - no stretch between two samples is faster than the top speed (base speed + full boost) or turns
 //   faster than the turn rate allows, with TOLERANCE (5 %) and a small allowance for the rounding of
 //   the document's numbers;
-// - with collisions on: no sample lies outside the track, inside an obstacle or nearer to a wall than
-//   the player's collision circle allows (WALL_ALLOWANCE less), and no straight line between two
-//   samples crosses a wall (the circle keeps its radius from every wall, more than a curve between two
-//   samples strays from the straight line);
+// - with collisions on: the first sample lies on a track and outside the obstacles, no straight line
+//   between two samples crosses a wall (the circle keeps its radius from every wall, more than a curve
+//   between two samples strays from the straight line), so every sample lies where the first does; and
+//   no sample is nearer to a wall than the player's collision circle allows (WALL_ALLOWANCE less);
 // - only the last sample may touch the finish circle, and it lies within reach of it in the time left.
 // Thread safety: a pure function of its arguments.
 

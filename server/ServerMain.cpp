@@ -32,7 +32,8 @@ namespace {
 
 const char* const kUsage =
     "usage: inkstride-server [options]                      serve the record protocol\n"
-    "       inkstride-server friends add NAME FRIEND [options]    befriend two local identities\n"
+    "       inkstride-server friends add NAME FRIEND [NAME FRIEND...] [options]\n"
+    "                                                       befriend local identities (by name)\n"
     "       inkstride-server friends remove NAME FRIEND [options]\n"
     "       inkstride-server friends list [NAME] [options]\n"
     "       inkstride-server check-run WORLD STAGE LEVEL TIME GHOST.json [options]\n"
@@ -49,7 +50,7 @@ const char* const kUsage =
     "                        stand-in identities for local play and tests\n"
     "  --assets DIR          the game's assets (levels and tuning values; default: the build's)\n"
     "  --public-url URL      the address players reach the server at (default: from --listen)\n"
-    "  --threads N           request threads (default 32)\n"
+    "  --threads N           request threads (default 64)\n"
     "  --access-log          log a line per request (method, path, status; never the query)\n"
     "  --help                this text\n";
 
@@ -135,7 +136,13 @@ std::unique_ptr<Storage> openStorage(const ServerSettings& settings, std::string
         options.address = settings.database;
         options.connections = settings.databaseConnections;
         options.sqliteSynchronous = settings.sqliteSynchronous;
-        auto storage = std::make_unique<Storage>(openDatabase(options));
+        std::unique_ptr<Database> replica;
+        if (!settings.readReplica.empty()) {
+            DatabaseOptions replicaOptions = options;
+            replicaOptions.address = settings.readReplica;
+            replica = openDatabase(replicaOptions);
+        }
+        auto storage = std::make_unique<Storage>(openDatabase(options), std::move(replica));
         const size_t applied = storage->migrate();
         if (applied > 0) logInfo("applied %zu schema migration(s)", applied);
         return storage;
@@ -148,8 +155,10 @@ std::unique_ptr<Storage> openStorage(const ServerSettings& settings, std::string
 int friendsCommand(const Options& options) {
     const std::vector<std::string>& words = options.words;
     const std::string action = words.size() > 1 ? words[1] : "";
-    const bool pair = action == "add" || action == "remove";
-    if (!(pair && words.size() == 4) && !(action == "list" && words.size() <= 3)) {
+    // add takes any number of pairs; remove one pair.
+    const bool valid = (action == "add" && words.size() >= 4 && words.size() % 2 == 0) ||
+                       (action == "remove" && words.size() == 4) || (action == "list" && words.size() <= 3);
+    if (!valid) {
         std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
@@ -170,12 +179,16 @@ int friendsCommand(const Options& options) {
     }
     try {
         if (action == "add") {
-            if (words[2] == words[3]) {
-                std::fprintf(stderr, "inkstride-server: nobody is their own friend here\n");
-                return 2;
+            for (size_t i = 2; i + 1 < words.size(); i += 2) {
+                if (words[i] == words[i + 1]) {
+                    std::fprintf(stderr, "inkstride-server: nobody is their own friend here\n");
+                    return 2;
+                }
             }
-            storage->addLocalFriends(words[2], words[3]);
-            std::printf("%s and %s are friends\n", words[2].c_str(), words[3].c_str());
+            for (size_t i = 2; i + 1 < words.size(); i += 2) {
+                storage->addLocalFriends(words[i], words[i + 1]);
+                std::printf("%s and %s are friends\n", words[i].c_str(), words[i + 1].c_str());
+            }
         } else if (action == "remove") {
             if (!storage->removeLocalFriends(words[2], words[3])) {
                 std::fprintf(stderr, "inkstride-server: %s and %s were no friends\n", words[2].c_str(),
@@ -316,12 +329,19 @@ int serve(const Options& options) {
     if (settings.publicBaseUrl.empty()) server.setBaseUrl(listening.origin());
     logInfo("%zu levels, %s, %s", catalogue->levels().size(), describeDatabaseAddress(settings.database).c_str(),
             settings.localIdentities ? "local identities" : "sign-in with the real services");
-    std::printf("inkstride-server: listening on %s (public address %s)\n", listening.origin().c_str(),
-                server.baseUrl().c_str());
-    std::fflush(stdout);
     {
+        // From here SIGTERM and SIGINT are taken by the signal watcher only (every thread started from
+        // now on inherits the mask); before, they end the server at once, which has nothing in flight.
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGTERM);
+        sigaddset(&signals, SIGINT);
+        pthread_sigmask(SIG_BLOCK, &signals, nullptr);
         Pruner pruner(*storage);
         SignalWatcher watcher(frontend);
+        std::printf("inkstride-server: listening on %s (public address %s)\n", listening.origin().c_str(),
+                    server.baseUrl().c_str());
+        std::fflush(stdout);
         frontend.serve();
     }
     logInfo("stopped");
@@ -331,12 +351,7 @@ int serve(const Options& options) {
 }  // namespace
 
 int serverMain(int argc, char** argv) {
-    // SIGTERM and SIGINT are taken by the signal watcher only; a closed client never kills the server.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // A client that goes away never ends the server.
     signal(SIGPIPE, SIG_IGN);
 
     Options options;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "Database.h"
 #include "Log.h"
 #include "Url.h"
 
@@ -85,6 +87,7 @@ bool readConfigFile(const std::string& path, ServerSettings& settings, std::stri
         {"tls_cert", text(settings.tlsCertificate)},
         {"tls_key", text(settings.tlsKey)},
         {"db", text(settings.database)},
+        {"db_read_replica", text(settings.readReplica)},
         {"assets", text(settings.assets)},
         {"public_base_url", text(settings.publicBaseUrl)},
         {"verification_constant", text(settings.verificationConstant)},
@@ -105,6 +108,7 @@ bool readConfigFile(const std::string& path, ServerSettings& settings, std::stri
         {"twitter_api_url", text(p.twitterApiUrl)},
         {"provider_ca_file", text(p.caFile)},
         {"threads", integer(settings.threads)},
+        {"keep_alive_requests", integer(settings.keepAliveRequests)},
         {"db_connections", integer(settings.databaseConnections)},
         {"sqlite_synchronous", text(settings.sqliteSynchronous)},
         {"max_body_bytes", integer(settings.maxBodyBytes)},
@@ -173,6 +177,11 @@ bool finishSettings(ServerSettings& settings, std::string& error) {
         return false;
     }
     if (settings.database.empty()) settings.database = defaultDatabasePath();
+    if (!settings.readReplica.empty() &&
+        (!isPostgresAddress(settings.readReplica) || !isPostgresAddress(settings.database))) {
+        error = "a read replica is a postgresql:// address beside a PostgreSQL database";
+        return false;
+    }
     if (settings.assets.empty()) settings.assets = INKSTRIDE_ASSETS;
     if (settings.verificationConstant.empty()) settings.verificationConstant = INKSTRIDE_STATE_SECRET;
     if (!settings.publicBaseUrl.empty()) {
@@ -192,7 +201,11 @@ bool finishSettings(ServerSettings& settings, std::string& error) {
         error = "threads must lie within 1 and 1024";
         return false;
     }
-    if (settings.databaseConnections <= 0) settings.databaseConnections = settings.threads;
+    if (settings.databaseConnections <= 0) settings.databaseConnections = std::min(settings.threads, 32);
+    if (settings.keepAliveRequests < 1) {
+        error = "keep_alive_requests must be at least 1";
+        return false;
+    }
     if (settings.sqliteSynchronous != "full" && settings.sqliteSynchronous != "normal") {
         error = "sqlite_synchronous must be full or normal";
         return false;

@@ -27,8 +27,9 @@ struct ServerSettings {
     std::string listenHost = "127.0.0.1";
     int listenPort = 8080;  // 0: any free port (printed)
     std::string tlsCertificate, tlsKey;
-    std::string database;  // SQLite file or postgresql:// address; default: the data folder's file
-    std::string assets;    // the game's assets
+    std::string database;     // SQLite file or postgresql:// address; default: the data folder's file
+    std::string readReplica;  // a postgresql:// replica of it for the list queries; "" for none
+    std::string assets;       // the game's assets
     // The address players reach the server at (result pages, pictures); default from --listen.
     std::string publicBaseUrl;
     // The sign-in state's shared constant (40 letters and digits in a release of the game).
@@ -36,8 +37,11 @@ struct ServerSettings {
     bool localIdentities = false;  // --identity local: the built-in stand-in provider
     ProviderSettings providers;
 
-    int threads = 32;
-    int databaseConnections = 0;  // 0: as many as threads
+    int threads = 64;
+    // Requests one connection may make before the server closes it: a thread serves one connection
+    // at a time, so this is what lets waiting connections have their turn.
+    int keepAliveRequests = 100;
+    int databaseConnections = 0;  // 0: as many as threads, at most 32
     std::string sqliteSynchronous = "full";
     size_t maxBodyBytes = 2 * 1024 * 1024;
     size_t maxGhostBytes = 512 * 1024;  // the document, decoded: about half an hour of samples

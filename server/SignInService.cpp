@@ -1,5 +1,6 @@
 #include "SignInService.h"
 
+#include "Avatar.h"
 #include "Crypto.h"
 #include "FacebookProvider.h"
 #include "Form.h"
@@ -277,7 +278,7 @@ ApiResponse SignInService::finish(const std::string& service, const std::string&
             signIn.newPlayer ? " (new player)" : "");
     std::string location = _baseUrl() + "/login.jsp?service=" + uriEncode(service) +
                            "&user_id=" + uriEncode(signIn.playerId) + "&token=" + uriEncode(token) +
-                           "&user_pic_url=" + uriEncode(account.identity.pictureUrl);
+                           "&user_pic_url=" + uriEncode(pictureAddress(account.identity.pictureUrl, _baseUrl()));
     if (!secret.empty()) location += "&token_secret=" + uriEncode(secret);
     return ApiResponse::redirect(location);
 }

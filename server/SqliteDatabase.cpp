@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -28,7 +29,7 @@ StorageError sqliteError(sqlite3* db, int code, const char* doing) {
 
 class SqliteConnection : public SqlConnection {
 public:
-    explicit SqliteConnection(sqlite3* db) : _db(db) {}
+    SqliteConnection(sqlite3* db, std::shared_ptr<std::mutex> writer) : _db(db), _writer(std::move(writer)) {}
     ~SqliteConnection() override {
         for (auto& [sql, statement] : _statements) sqlite3_finalize(statement.handle);
         sqlite3_close_v2(_db);
@@ -52,6 +53,13 @@ public:
                 code = sqlite3_bind_null(handle, index);
             }
             if (code != SQLITE_OK) throw sqliteError(_db, code, "bind");
+        }
+        // A statement that writes outside a transaction takes its turn like a transaction (inside one,
+        // the transaction holds the turn already).
+        // (BEGIN IMMEDIATE counts as a write; the transaction around it has taken the turn.)
+        std::unique_lock<std::mutex> turn;
+        if (sqlite3_get_autocommit(_db) && !sqlite3_stmt_readonly(handle) && sql.rfind("BEGIN", 0) != 0) {
+            turn = std::unique_lock<std::mutex>(*_writer);
         }
         SqlRows rows;
         const int columns = sqlite3_column_count(handle);
@@ -113,6 +121,7 @@ private:
     }
 
     sqlite3* _db;
+    std::shared_ptr<std::mutex> _writer;
     std::unordered_map<std::string, Statement> _statements;
 };
 
@@ -146,7 +155,16 @@ SqliteDatabase::SqliteDatabase(const DatabaseOptions& options) : Database(option
 
 SqliteDatabase::~SqliteDatabase() = default;
 
+void SqliteDatabase::transaction(const std::function<void(SqlConnection&)>& work) {
+    std::lock_guard<std::mutex> turn(*_writer);
+    Database::transaction(work);
+}
+
 std::unique_ptr<SqlConnection> SqliteDatabase::connect() const {
+    // SQLite's memory statistics take one global lock on every allocation, which all request threads
+    // would queue for; the server does not read them.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     sqlite3* db = nullptr;
     const int code =
         sqlite3_open_v2(_options.address.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -157,9 +175,11 @@ std::unique_ptr<SqlConnection> SqliteDatabase::connect() const {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 10000);
-    auto connection = std::make_unique<SqliteConnection>(db);
+    auto connection = std::make_unique<SqliteConnection>(db, _writer);
     connection->execScript(
-        "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=" + _options.sqliteSynchronous + ";");
+        "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA mmap_size=268435456; "
+        "PRAGMA synchronous=" +
+        _options.sqliteSynchronous + ";");
     return connection;
 }
 

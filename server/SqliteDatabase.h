@@ -3,6 +3,7 @@
 // request thread at a time; readers run beside the one writer the file allows).
 
 #include <memory>
+#include <mutex>
 
 #include "Database.h"
 
@@ -16,6 +17,9 @@ public:
     ~SqliteDatabase() override;
 
     const char* kind() const override { return "sqlite"; }
+    // The file allows one writer at a time: writers of this process queue here, so none of them waits
+    // in SQLite's busy handler, which sleeps in steps of up to 100 ms.
+    void transaction(const std::function<void(SqlConnection&)>& work) override;
     void lockForMigration(SqlConnection&) override {}  // the write transaction locks the file already
 
 protected:
@@ -24,6 +28,7 @@ protected:
 
 private:
     DatabaseOptions _options;
+    std::shared_ptr<std::mutex> _writer = std::make_shared<std::mutex>();  // shared with the connections
 };
 
 }  // namespace server

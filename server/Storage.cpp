@@ -10,6 +10,7 @@ namespace {
 
 constexpr size_t kMaxFriendsKept = 5000;  // per identity; more than any provider hands out at once
 constexpr size_t kIdLength = 24;          // user ids and record ids: 24 of 62 characters, ~143 bits
+const std::string kLocal = "local:";      // subjects of the local provider's identities
 
 Identity identityOf(const SqlRow& row, size_t first) {
     return Identity{row.text(first), row.text(first + 1), row.text(first + 2), row.text(first + 3)};
@@ -17,14 +18,15 @@ Identity identityOf(const SqlRow& row, size_t first) {
 
 }  // namespace
 
-Storage::Storage(std::unique_ptr<Database> database) : _database(std::move(database)) {}
+Storage::Storage(std::unique_ptr<Database> database, std::unique_ptr<Database> readReplica)
+    : _database(std::move(database)), _replica(std::move(readReplica)) {}
 Storage::~Storage() = default;
 
 size_t Storage::migrate() { return applyMigrations(*_database, builtInMigrations()).size(); }
 
 bool Storage::isHealthy() {
     try {
-        return _database->query("SELECT 1").size() == 1;
+        return _database->query("SELECT 1").size() == 1 && (!_replica || _replica->query("SELECT 1").size() == 1);
     } catch (const StorageError&) {
         return false;
     }
@@ -190,7 +192,7 @@ Storage::Save Storage::saveRun(const std::string& playerId, const LevelId& level
 }
 
 std::optional<RecordRow> Storage::findRecord(const std::string& recordId) {
-    const SqlRows rows = _database->query(
+    const SqlRows rows = reader().query(
         "SELECT id, player_id, world, stage, level, level_time_us, ghost FROM records WHERE id = $1", {recordId});
     if (rows.empty()) return std::nullopt;
     const SqlRow& row = rows[0];
@@ -210,8 +212,8 @@ std::vector<FriendRecordRow> Storage::friendRecords(const std::string& playerId,
         " SELECT i.player_id FROM friend_links f JOIN identities i ON i.service = f.service AND i.subject = f.subject"
         " WHERE f.player_id = $1"
         " UNION SELECT i2.player_id FROM identities i1"
-        " JOIN local_friends lf ON i1.subject = 'local:' || lf.name"
-        " JOIN identities i2 ON i2.subject = 'local:' || lf.friend_name"
+        " JOIN local_friends lf ON lf.subject = i1.subject"
+        " JOIN identities i2 ON i2.subject = lf.friend_subject"
         " WHERE i1.player_id = $1"
         " UNION SELECT CAST($1 AS TEXT))";
     static const std::string kColumns =
@@ -220,18 +222,18 @@ std::vector<FriendRecordRow> Storage::friendRecords(const std::string& playerId,
         " LEFT JOIN identities i ON i.service = p.display_service AND i.subject = p.display_subject";
     const std::vector<SqlValue> parameters = {playerId, int64_t{level.world}, int64_t{level.stage},
                                               int64_t{level.level}, int64_t{limit}};
-    SqlRows rows = _database->query(kFriends + kColumns +
-                                        " WHERE r.player_id IN (SELECT id FROM friends) AND r.world = $2 AND"
-                                        " r.stage = $3 AND r.level = $4"
-                                        " ORDER BY r.level_time_us, r.updated_at, r.id LIMIT $5",
-                                    parameters);
+    SqlRows rows = reader().query(kFriends + kColumns +
+                                      " WHERE r.player_id IN (SELECT id FROM friends) AND r.world = $2 AND"
+                                      " r.stage = $3 AND r.level = $4"
+                                      " ORDER BY r.level_time_us, r.updated_at, r.id LIMIT $5",
+                                  parameters);
     bool ownListed = false;
     for (const SqlRow& row : rows) ownListed = ownListed || row.text(2) == playerId;
     if (!ownListed) {
-        SqlRows own = _database->query(kColumns +
-                                           " WHERE r.player_id = $1 AND r.world = $2 AND r.stage = $3 AND"
-                                           " r.level = $4",
-                                       {playerId, int64_t{level.world}, int64_t{level.stage}, int64_t{level.level}});
+        SqlRows own = reader().query(kColumns +
+                                         " WHERE r.player_id = $1 AND r.world = $2 AND r.stage = $3 AND"
+                                         " r.level = $4",
+                                     {playerId, int64_t{level.world}, int64_t{level.stage}, int64_t{level.level}});
         for (SqlRow& row : own) rows.push_back(std::move(row));
     }
     std::vector<FriendRecordRow> result;
@@ -246,32 +248,30 @@ std::vector<FriendRecordRow> Storage::friendRecords(const std::string& playerId,
 void Storage::addLocalFriends(const std::string& name, const std::string& friendName) {
     _database->transaction([&](SqlConnection& db) {
         for (const auto& [a, b] : {std::pair(name, friendName), std::pair(friendName, name)}) {
-            db.query("INSERT INTO local_friends (name, friend_name) VALUES ($1, $2) ON CONFLICT DO NOTHING", {a, b});
+            db.query("INSERT INTO local_friends (subject, friend_subject) VALUES ($1, $2) ON CONFLICT DO NOTHING",
+                     {kLocal + a, kLocal + b});
         }
     });
 }
 
 bool Storage::removeLocalFriends(const std::string& name, const std::string& friendName) {
-    bool removed = false;
-    _database->transaction([&](SqlConnection& db) {
-        removed = !db.query(
-                         "DELETE FROM local_friends WHERE (name = $1 AND friend_name = $2) OR (name = $2 AND "
-                         "friend_name = $1) RETURNING name",
-                         {name, friendName})
-                       .empty();
-    });
-    return removed;
+    return !_database
+                ->query(
+                    "DELETE FROM local_friends WHERE (subject = $1 AND friend_subject = $2) OR (subject = $2 AND "
+                    "friend_subject = $1) RETURNING subject",
+                    {kLocal + name, kLocal + friendName})
+                .empty();
 }
 
 std::vector<std::pair<std::string, std::string>> Storage::localFriends(const std::string& name) {
     const SqlRows rows = name.empty()
                              ? _database->query(
-                                   "SELECT name, friend_name FROM local_friends WHERE name < friend_name ORDER "
-                                   "BY name, friend_name")
+                                   "SELECT substr(subject, 7), substr(friend_subject, 7) FROM local_friends WHERE "
+                                   "subject < friend_subject ORDER BY subject, friend_subject")
                              : _database->query(
-                                   "SELECT name, friend_name FROM local_friends WHERE name = $1 ORDER BY "
-                                   "friend_name",
-                                   {name});
+                                   "SELECT substr(subject, 7), substr(friend_subject, 7) FROM local_friends WHERE "
+                                   "subject = $1 ORDER BY friend_subject",
+                                   {kLocal + name});
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const SqlRow& row : rows) pairs.emplace_back(row.text(0), row.text(1));
     return pairs;
@@ -279,8 +279,8 @@ std::vector<std::pair<std::string, std::string>> Storage::localFriends(const std
 
 std::vector<std::string> Storage::localNames(int limit) {
     const SqlRows rows = _database->query(
-        "SELECT n FROM (SELECT substr(subject, 7) AS n FROM identities WHERE subject LIKE 'local:%' UNION SELECT name "
-        "FROM local_friends) AS names ORDER BY n LIMIT $1",
+        "SELECT substr(s, 7) FROM (SELECT subject AS s FROM identities WHERE subject LIKE 'local:%' UNION SELECT "
+        "subject FROM local_friends) AS names ORDER BY s LIMIT $1",
         {int64_t{limit}});
     std::vector<std::string> names;
     for (const SqlRow& row : rows) names.push_back(row.text(0));

@@ -69,7 +69,9 @@ struct PendingSignIn {
 
 class Storage {
 public:
-    explicit Storage(std::unique_ptr<Database> database);
+    // `readReplica`, when given, answers the list queries (friends' records, a record by id): a
+    // PostgreSQL replica of `database`, which may lag behind it a little.
+    explicit Storage(std::unique_ptr<Database> database, std::unique_ptr<Database> readReplica = nullptr);
     ~Storage();
     Database& database() { return *_database; }
 
@@ -142,7 +144,10 @@ public:
     void prune(int64_t now, int64_t stateRetentionMs, int64_t uploadKeyRetentionMs);
 
 private:
+    Database& reader() { return _replica ? *_replica : *_database; }
+
     std::unique_ptr<Database> _database;
+    std::unique_ptr<Database> _replica;
 };
 
 }  // namespace server

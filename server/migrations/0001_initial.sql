@@ -22,6 +22,7 @@ CREATE TABLE identities (
     PRIMARY KEY (service, subject)
 );
 CREATE INDEX identities_player ON identities (player_id);
+CREATE INDEX identities_subject ON identities (subject);
 
 -- The server's own access tokens, bound to one identity; only hashes are kept. Twitter's token comes
 -- with a token secret, checked the same way ("" for the other services).
@@ -47,12 +48,12 @@ CREATE TABLE friend_links (
 );
 CREATE INDEX friend_links_subject ON friend_links (service, subject);
 
--- Friendships of the local provider's identities, by name, both directions stored
--- ("inkstride-server friends add").
+-- Friendships of the local provider's identities ("inkstride-server friends add"), by their subjects
+-- ("local:" + name), both directions stored.
 CREATE TABLE local_friends (
-    name TEXT NOT NULL,
-    friend_name TEXT NOT NULL,
-    PRIMARY KEY (name, friend_name)
+    subject TEXT NOT NULL,
+    friend_subject TEXT NOT NULL,
+    PRIMARY KEY (subject, friend_subject)
 );
 
 -- A player's best run of a level: one row per player and level, replaced only by a faster run.

@@ -241,3 +241,20 @@ TEST_F(SignInTest, TokensAreKeptAsHashesAndNeverLogged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SignInTest, LocalPicturesFollowTheServersAddress) {
+    const Credentials ann = localSignIn(*server, "google", "ann", kConstant);
+    EXPECT_EQ(ann.picture.rfind(kBase + "/avatar/", 0), 0u) << ann.picture;
+    // The next start of the server listens elsewhere: the kept picture follows it.
+    server->setBaseUrl("http://127.0.0.1:9999");
+    server::ApiRequest status = getRequest(kBase + "/user/status/get");
+    status.method = "POST";
+    status.body = tokenPart({ann});
+    const auto answer = parseJson(server->handle(status).body);
+    EXPECT_EQ(answer.member("google")->memberText("user_pic_url"),
+              "http://127.0.0.1:9999" + ann.picture.substr(kBase.size()));
+}
+
+}  // namespace

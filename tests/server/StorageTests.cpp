@@ -279,6 +279,30 @@ TEST(SqliteStore, TheFileIsPrivateToItsOwner) {
     EXPECT_EQ(storage.database().query("PRAGMA foreign_keys").at(0).text(0), "1");
 }
 
+TEST(SqliteStore, ListQueriesGoToTheReadReplica) {
+    const std::string dir = tempDir("replica");
+    auto open = [&](const std::string& name) {
+        server::DatabaseOptions options;
+        options.address = dir + "/" + name;
+        auto storage = std::make_unique<server::Storage>(server::openDatabase(options));
+        storage->migrate();
+        return storage;
+    };
+    auto replica = open("replica.sqlite");
+    const auto player = replica->signIn(Identity{"google", "g", "G", ""}, "", std::nullopt, "t", "", kNow, kLater);
+    const auto saved = replica->saveRun(player.playerId, {0, 0, 0}, 1000000, "ghost", "", "d", kNow,
+                                        [](const server::SaveOutcome&) { return std::string(); });
+    open("primary.sqlite");
+    server::DatabaseOptions primaryOptions, replicaOptions;
+    primaryOptions.address = dir + "/primary.sqlite";
+    replicaOptions.address = dir + "/replica.sqlite";
+    server::Storage both(server::openDatabase(primaryOptions), server::openDatabase(replicaOptions));
+    EXPECT_TRUE(both.findRecord(saved.outcome.recordId).has_value()) << "read from the replica";
+    EXPECT_EQ(both.friendRecords(player.playerId, {0, 0, 0}, 10).size(), 1u);
+    EXPECT_FALSE(both.findToken("t").has_value()) << "tokens are read from the primary";
+    EXPECT_TRUE(both.isHealthy());
+}
+
 TEST(DatabaseAddress, PasswordsStayOutOfDescriptions) {
     EXPECT_EQ(server::describeDatabaseAddress("postgresql://user:secret@db.example:5432/records?sslmode=require"),
               "PostgreSQL at postgresql://db.example:5432/records");

@@ -1,0 +1,129 @@
+// The plausibility check of one upload (reading the ghost document, then every sample against the
+// level's walls, the speed and turn limits and the finish), against the ghost's length:
+//   build/release/bench/bench_server_plausibility
+// - Shipped/N: the recorded driver run of shipped level N (1-1 ... 5-8 as 0 ... 31), real walls;
+// - Straight/S: a straight run of S samples along a long corridor (four walls), for the cost that
+//   grows with the ghost alone.
+//
+// Measured (release build, 15-core AMD EPYC, one thread; see docs/server.md):
+//   shipped runs, 31 to 141 samples     11 to 50 µs per upload (about 0.35 µs per sample)
+//   straight run of 100 samples           27 µs
+//   straight run of 1,000 samples        270 µs
+//   straight run of 8,000 samples        2.2 ms (the largest ghost accepted, 512 KiB)
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Avatar.h"
+#include "Json.h"
+#include "LevelCatalogue.h"
+#include "RunCheck.h"
+#include "ghost/GhostDocument.h"
+
+namespace {
+
+struct Run {
+    server::LevelId level;
+    double time = 0;
+    std::string ghost;
+    size_t samples = 0;
+};
+
+const server::LevelCatalogue& shipped() {
+    static auto catalogue = server::LevelCatalogue::load(INKSTRIDE_ASSETS, nullptr);
+    return *catalogue;
+}
+
+const std::vector<Run>& shippedRuns() {
+    static const std::vector<Run> runs = [] {
+        std::vector<Run> all;
+        const std::filesystem::path folder =
+            std::filesystem::path(INKSTRIDE_SOURCE_DIR) / "tests/server/fixtures/driver_runs";
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().extension() == ".json") files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            std::ifstream in(file);
+            std::stringstream text;
+            text << in.rdbuf();
+            const auto json = server::JsonValue::parse(text.str());
+            Run run{{std::stoi(json->memberText("world")), std::stoi(json->memberText("stage")),
+                     std::stoi(json->memberText("level"))},
+                    std::stod(json->memberText("level_time")),
+                    json->memberText("ghost")};
+            run.samples = readGhostDocument(run.ghost)->size();
+            all.push_back(run);
+        }
+        return all;
+    }();
+    return runs;
+}
+
+void Shipped(benchmark::State& state) {
+    const Run& run = shippedRuns().at(static_cast<size_t>(state.range(0)));
+    const server::CheckedLevel& level = *shipped().find(run.level);
+    for (auto _ : state) {
+        const server::RunVerdict verdict = server::checkRun(level, shipped().limits(), run.time, run.ghost);
+        if (!verdict.plausible) state.SkipWithError(verdict.reason.c_str());
+        benchmark::DoNotOptimize(verdict);
+    }
+    state.counters["samples"] = static_cast<double>(run.samples);
+    state.counters["ghost_bytes"] = static_cast<double>(run.ghost.size());
+}
+BENCHMARK(Shipped)->DenseRange(0, 31, 1)->Unit(benchmark::kMicrosecond);
+
+// A level 1,000,000 units long and 1,000 wide with the start at one end and the finish at the other.
+const server::LevelCatalogue& corridor() {
+    static std::unique_ptr<server::LevelCatalogue> catalogue = [] {
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bench-server-corridor";
+        std::filesystem::create_directories(dir / "Levels/W/S");
+        std::filesystem::create_directories(dir / "Textures/Player/Players");
+        std::ofstream(dir / "Textures/Player/Players/default.png", std::ios::binary) << server::avatarPng("p", 96);
+        std::ofstream(dir / "Levels/W/S/L.svg")
+            << "<svg width=\"1000000\" height=\"2000\"><g><path d=\"M 0,1500 L 999000,1500 L 999000,500 L 0,500 "
+               "Z\"/></g><g><game x=\"500\" y=\"1000\" startRotation=\"0\" levelFinishZoom=\"1\" "
+               "levelFinishX=\"998000\" levelFinishY=\"1000\" timeForThreeStars=\"1\" "
+               "timeForTwoStars=\"2\"/></g></svg>";
+        std::ofstream(dir / "Configuration.xml")
+            << "<Config><WindowResolutionX>1280</WindowResolutionX><WindowResolutionY>720</WindowResolutionY>"
+               "<DevelopmentModeMinZoom>0.05</DevelopmentModeMinZoom><DevelopmentModeMaxZoom>1</DevelopmentModeMaxZoom>"
+               "<DevelopmentModeDefaultZoom>0.5</DevelopmentModeDefaultZoom><CurveResolution>24</CurveResolution>"
+               "<CollisionEnabled>1</CollisionEnabled><LevelUnlockingEnabled>1</LevelUnlockingEnabled>"
+               "<DevelopmentUIEnabled>0</DevelopmentUIEnabled><BaseSpeed>550</BaseSpeed><RotationSpeed>3.5"
+               "</RotationSpeed><BoostSpeed>400</BoostSpeed><BoostAcceleration>2.5</BoostAcceleration>"
+               "<BoostDeacceleration>1.5</BoostDeacceleration><World name=\"W\"><Stage name=\"S\" r=\"1\" g=\"1\" "
+               "b=\"1\"><Level name=\"long\">L</Level></Stage></World></Config>";
+        return server::LevelCatalogue::load(dir.string(), nullptr);
+    }();
+    return *catalogue;
+}
+
+void Straight(benchmark::State& state) {
+    const auto count = static_cast<size_t>(state.range(0));
+    std::vector<GhostPosition> samples;
+    // 600 units a second from the start; the run ends where the finish would be reached.
+    for (size_t i = 0; i < count; ++i) {
+        const float t = 0.2f * static_cast<float>(i);
+        samples.emplace_back(t, 500.f + 600.f * t, 1000.f, 0.f, true);
+    }
+    const server::CheckedLevel& level = *corridor().find({0, 0, 0});
+    server::CheckedLevel moved = level;  // the finish just past the last sample
+    moved.finish = engine::Vec2(samples.back().x + 240.f, 1000.f);
+    const std::string ghost = writeGhostDocument(samples);
+    for (auto _ : state) {
+        const server::RunVerdict verdict = server::checkRun(moved, corridor().limits(), samples.back().time, ghost);
+        if (!verdict.plausible) state.SkipWithError(verdict.reason.c_str());
+        benchmark::DoNotOptimize(verdict);
+    }
+    state.counters["ghost_bytes"] = static_cast<double>(ghost.size());
+}
+BENCHMARK(Straight)->Arg(100)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
