@@ -1,9 +1,11 @@
 #include "HttpFrontend.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "Log.h"
@@ -13,6 +15,16 @@
 namespace server {
 
 namespace {
+
+// The library listens with a backlog of 5 (fixed in its build): connections that arrive together
+// beyond that wait for the client's SYN retry, a second or more. Listening again on the bound socket
+// widens the backlog.
+template <class Base>
+class WideBacklog : public Base {
+public:
+    using Base::Base;
+    void widenBacklog() { ::listen(this->svr_sock_, SOMAXCONN); }
+};
 
 std::string clientAddress(const httplib::Request& request, const ServerSettings& settings) {
     const auto& proxies = settings.trustedProxies;
@@ -43,15 +55,20 @@ HttpFrontend::HttpFrontend(RecordServer& server, const ServerSettings& settings,
 HttpFrontend::~HttpFrontend() = default;
 
 bool HttpFrontend::bind(std::string& error) {
+    std::function<void()> widenBacklog;
     if (!_settings.tlsCertificate.empty()) {
-        auto tls = std::make_unique<httplib::SSLServer>(_settings.tlsCertificate.c_str(), _settings.tlsKey.c_str());
+        auto tls = std::make_unique<WideBacklog<httplib::SSLServer>>(_settings.tlsCertificate.c_str(),
+                                                                     _settings.tlsKey.c_str());
         if (!tls->is_valid()) {
             error = "can't use the TLS certificate " + _settings.tlsCertificate + " with its key";
             return false;
         }
+        widenBacklog = [server = tls.get()] { server->widenBacklog(); };
         _http = std::move(tls);
     } else {
-        _http = std::make_unique<httplib::Server>();
+        auto plain = std::make_unique<WideBacklog<httplib::Server>>();
+        widenBacklog = [server = plain.get()] { server->widenBacklog(); };
+        _http = std::move(plain);
     }
     const int threads = _settings.threads;
     _http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
@@ -130,6 +147,7 @@ bool HttpFrontend::bind(std::string& error) {
         }
         _port = _settings.listenPort;
     }
+    widenBacklog();
     return true;
 }
 

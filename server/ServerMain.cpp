@@ -50,7 +50,7 @@ const char* const kUsage =
     "                        stand-in identities for local play and tests\n"
     "  --assets DIR          the game's assets (levels and tuning values; default: the build's)\n"
     "  --public-url URL      the address players reach the server at (default: from --listen)\n"
-    "  --threads N           request threads (default 64)\n"
+    "  --threads N           request threads, one per open connection (default 512)\n"
     "  --access-log          log a line per request (method, path, status; never the query)\n"
     "  --help                this text\n";
 

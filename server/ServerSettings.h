@@ -37,7 +37,8 @@ struct ServerSettings {
     bool localIdentities = false;  // --identity local: the built-in stand-in provider
     ProviderSettings providers;
 
-    int threads = 64;
+    // A thread serves one connection at a time, so as many as connections are expected at once.
+    int threads = 512;
     // Requests one connection may make before the server closes it: a thread serves one connection
     // at a time, so this is what lets waiting connections have their turn.
     int keepAliveRequests = 100;

@@ -3,7 +3,9 @@
 # and /record/update at 64 and 512 connections (wrk), on SQLite or PostgreSQL.
 #   bench/server/load.sh [sqlite|postgresql] [BUILD_DIR]      (default: sqlite, build/release)
 # Environment: PLAYERS (default 500, each with 20 friends), DURATION (seconds per run, default 10),
-# THREADS (server request threads, default 64), WRK_THREADS (default 8).
+# THREADS (server request threads, default the server's), KEEP_ALIVE (requests per connection, default
+# the server's), WRK_THREADS (default 8), ENDPOINTS (default "friends update"), CONNECTIONS
+# (default "64 512").
 # It starts its own server on a free loopback port with a scratch database and stops it at the end;
 # with postgresql the database is a throw-away cluster (pg_virtualenv). Figures: docs/server.md.
 set -euo pipefail
@@ -13,7 +15,8 @@ store="${1:-sqlite}"
 build="$(cd "${2:-$root/build/release}" && pwd)"
 players="${PLAYERS:-500}"
 duration="${DURATION:-10}"
-threads="${THREADS:-64}"
+threads="${THREADS:-}"
+keep_alive="${KEEP_ALIVE:-}"
 wrk_threads="${WRK_THREADS:-8}"
 
 if [ "$store" = postgresql ] && [ -z "${PGHOST:-}" ]; then
@@ -34,8 +37,9 @@ cat >"$work/server.conf" <<CONF
 verification_constant = $constant
 rate_per_address = 0
 rate_per_token = 0
-threads = $threads
 CONF
+[ -n "$threads" ] && echo "threads = $threads" >>"$work/server.conf"
+[ -n "$keep_alive" ] && echo "keep_alive_requests = $keep_alive" >>"$work/server.conf"
 chmod 600 "$work/server.conf"
 if [ "$store" = postgresql ]; then db="postgresql:///${PGDATABASE:-postgres}"; else db="$work/records.sqlite"; fi
 
@@ -56,10 +60,10 @@ done
 "$build/inkstride-server" friends add "${pairs[@]}" --db "$db" --config "$work/server.conf" >/dev/null
 
 printf "%-8s %-22s %11s %10s %10s %8s\n" store endpoint connections "requests/s" "p50 ms" "p99 ms"
-for endpoint in friends update; do
+for endpoint in ${ENDPOINTS:-friends update}; do
   path=/record/friends/get
   [ "$endpoint" = update ] && path=/record/update
-  for connections in 64 512; do
+  for connections in ${CONNECTIONS:-64 512}; do
     result="$(BODIES="$work/$endpoint.txt" PATH_TO_POST="$path" \
       wrk -t"$wrk_threads" -c"$connections" -d"${duration}s" --timeout 10s -s "$here/bodies.lua" "$url" | grep '^RESULT')"
     read -r _ rate p50 p99 errors total <<<"$result"

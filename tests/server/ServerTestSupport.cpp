@@ -201,7 +201,8 @@ ServerProcess::ServerProcess(const std::vector<std::string>& arguments, const st
         const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         ::dup2(log, STDERR_FILENO);
         ::close(output[0]);
-        std::vector<std::string> all = {serverBinary(), "--listen", "127.0.0.1:0", "--assets", INKSTRIDE_ASSETS};
+        std::vector<std::string> all = {serverBinary(),   "--listen",  "127.0.0.1:0", "--assets",
+                                        INKSTRIDE_ASSETS, "--threads", "16"};
         all.insert(all.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& argument : all) argv.push_back(argument.data());
