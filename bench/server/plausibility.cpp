@@ -15,9 +15,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "Avatar.h"
+#include "DriverRuns.h"
 #include "Json.h"
 #include "LevelCatalogue.h"
 #include "RunCheck.h"
@@ -26,9 +26,7 @@
 namespace {
 
 struct Run {
-    server::LevelId level;
-    double time = 0;
-    std::string ghost;
+    servertest::DriverRun recorded;
     size_t samples = 0;
 };
 
@@ -40,24 +38,10 @@ const server::LevelCatalogue& shipped() {
 const std::vector<Run>& shippedRuns() {
     static const std::vector<Run> runs = [] {
         std::vector<Run> all;
-        const std::filesystem::path folder =
-            std::filesystem::path(INKSTRIDE_SOURCE_DIR) / "tests/server/fixtures/driver_runs";
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            if (entry.path().extension() == ".json") files.push_back(entry.path());
-        }
-        std::sort(files.begin(), files.end());
-        for (const auto& file : files) {
-            std::ifstream in(file);
-            std::stringstream text;
-            text << in.rdbuf();
-            const auto json = server::JsonValue::parse(text.str());
-            Run run{{std::stoi(json->memberText("world")), std::stoi(json->memberText("stage")),
-                     std::stoi(json->memberText("level"))},
-                    std::stod(json->memberText("level_time")),
-                    json->memberText("ghost")};
-            run.samples = readGhostDocument(run.ghost)->size();
-            all.push_back(run);
+        for (servertest::DriverRun& run : servertest::loadDriverRuns(std::filesystem::path(INKSTRIDE_SOURCE_DIR) /
+                                                                     "tests/server/fixtures/driver_runs")) {
+            const size_t samples = readGhostDocument(run.ghost)->size();
+            all.push_back(Run{std::move(run), samples});
         }
         return all;
     }();
@@ -66,14 +50,15 @@ const std::vector<Run>& shippedRuns() {
 
 void Shipped(benchmark::State& state) {
     const Run& run = shippedRuns().at(static_cast<size_t>(state.range(0)));
-    const server::CheckedLevel& level = *shipped().find(run.level);
+    const server::CheckedLevel& level = *shipped().find(run.recorded.level);
+    const double time = std::stod(run.recorded.levelTime);
     for (auto _ : state) {
-        const server::RunVerdict verdict = server::checkRun(level, shipped().limits(), run.time, run.ghost);
+        const server::RunVerdict verdict = server::checkRun(level, shipped().limits(), time, run.recorded.ghost);
         if (!verdict.plausible) state.SkipWithError(verdict.reason.c_str());
         benchmark::DoNotOptimize(verdict);
     }
     state.counters["samples"] = static_cast<double>(run.samples);
-    state.counters["ghost_bytes"] = static_cast<double>(run.ghost.size());
+    state.counters["ghost_bytes"] = static_cast<double>(run.recorded.ghost.size());
 }
 BENCHMARK(Shipped)->DenseRange(0, 31, 1)->Unit(benchmark::kMicrosecond);
 

@@ -130,24 +130,8 @@ std::string encodedState(const std::string& userId, const std::string& constant)
 }
 
 std::vector<DriverRun> driverRuns() {
-    std::vector<DriverRun> runs;
-    const std::filesystem::path folder =
-        std::filesystem::path(INKSTRIDE_SOURCE_DIR) / "tests/server/fixtures/driver_runs";
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() == ".json") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        const server::JsonValue json = parseJson(text.str());
-        runs.push_back(DriverRun{{std::stoi(json.memberText("world")), std::stoi(json.memberText("stage")),
-                                  std::stoi(json.memberText("level"))},
-                                 json.memberText("level_time"),
-                                 json.memberText("ghost")});
-    }
+    const auto runs = loadDriverRuns(std::filesystem::path(INKSTRIDE_SOURCE_DIR) / "tests/server/fixtures/driver_runs");
+    EXPECT_FALSE(runs.empty());
     return runs;
 }
 

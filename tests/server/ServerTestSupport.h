@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DriverRuns.h"
 #include "Exchange.h"
 #include "Json.h"
 #include "LevelCatalogue.h"
@@ -61,12 +62,7 @@ const server::LevelCatalogue& shippedLevels();
 // A state as the game builds it, with a fresh random part, percent-encoded for a query.
 std::string encodedState(const std::string& userId, const std::string& constant);
 
-// A recorded driver run of a shipped level: the upload's fields.
-struct DriverRun {
-    server::LevelId level;
-    std::string levelTime;
-    std::string ghost;
-};
+// The recorded driver runs of the shipped levels; the run of one level.
 std::vector<DriverRun> driverRuns();
 DriverRun driverRun(const server::LevelId& level);
 
