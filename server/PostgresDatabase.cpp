@@ -112,8 +112,11 @@ std::unique_ptr<SqlConnection> PostgresDatabase::connect() const {
         throw StorageError(StorageError::Kind::UNAVAILABLE, "PostgreSQL connection failed: " + message);
     }
     auto wrapped = std::make_unique<PostgresConnection>(connection);
-    // Quiet notices ("relation already exists, skipping") and a UTC session.
-    wrapped->execScript("SET client_min_messages = warning; SET TIME ZONE 'UTC';");
+    // Quiet notices ("relation already exists, skipping") and a UTC session. Statements are planned for
+    // their values each time: a plan made once for any player (a generic plan) scans whole friends
+    // tables, the plan for one player looks up its rows.
+    wrapped->execScript(
+        "SET client_min_messages = warning; SET TIME ZONE 'UTC'; SET plan_cache_mode = force_custom_plan;");
     return wrapped;
 }
 

@@ -206,33 +206,30 @@ std::optional<RecordRow> Storage::findRecord(const std::string& recordId) {
 
 std::vector<FriendRecordRow> Storage::friendRecords(const std::string& playerId, const LevelId& level, int limit) {
     // Friends: the accounts the player's identities are friends with or follow (by the services' ids),
-    // and for local identities the friends table by name; the player itself is in the list too.
+    // and for local identities the local friends table; the player itself is in the list too.
     static const std::string kFriends =
-        "WITH friends (id) AS ("
-        " SELECT i.player_id FROM friend_links f JOIN identities i ON i.service = f.service AND i.subject = f.subject"
-        " WHERE f.player_id = $1"
+        " FROM (SELECT i.player_id AS id FROM friend_links f"
+        " JOIN identities i ON i.service = f.service AND i.subject = f.subject WHERE f.player_id = $1"
         " UNION SELECT i2.player_id FROM identities i1"
         " JOIN local_friends lf ON lf.subject = i1.subject"
         " JOIN identities i2 ON i2.subject = lf.friend_subject"
         " WHERE i1.player_id = $1"
-        " UNION SELECT CAST($1 AS TEXT))";
+        " UNION SELECT CAST($1 AS TEXT)) AS friends"
+        " JOIN records r ON r.player_id = friends.id AND r.world = $2 AND r.stage = $3 AND r.level = $4";
     static const std::string kColumns =
-        " SELECT r.id, r.level_time_us, r.player_id, i.service, i.subject, i.name, i.picture_url FROM records r"
+        "SELECT r.id, r.level_time_us, r.player_id, i.service, i.subject, i.name, i.picture_url";
+    static const std::string kShownAs =
         " JOIN players p ON p.id = r.player_id"
         " LEFT JOIN identities i ON i.service = p.display_service AND i.subject = p.display_subject";
     const std::vector<SqlValue> parameters = {playerId, int64_t{level.world}, int64_t{level.stage},
                                               int64_t{level.level}, int64_t{limit}};
-    SqlRows rows = reader().query(kFriends + kColumns +
-                                      " WHERE r.player_id IN (SELECT id FROM friends) AND r.world = $2 AND"
-                                      " r.stage = $3 AND r.level = $4"
-                                      " ORDER BY r.level_time_us, r.updated_at, r.id LIMIT $5",
-                                  parameters);
+    SqlRows rows = reader().query(
+        kColumns + kFriends + kShownAs + " ORDER BY r.level_time_us, r.updated_at, r.id LIMIT $5", parameters);
     bool ownListed = false;
     for (const SqlRow& row : rows) ownListed = ownListed || row.text(2) == playerId;
     if (!ownListed) {
-        SqlRows own = reader().query(kColumns +
-                                         " WHERE r.player_id = $1 AND r.world = $2 AND r.stage = $3 AND"
-                                         " r.level = $4",
+        SqlRows own = reader().query(kColumns + " FROM records r" + kShownAs +
+                                         " WHERE r.player_id = $1 AND r.world = $2 AND r.stage = $3 AND r.level = $4",
                                      {playerId, int64_t{level.world}, int64_t{level.stage}, int64_t{level.level}});
         for (SqlRow& row : own) rows.push_back(std::move(row));
     }

@@ -58,6 +58,8 @@ for ((i = 0; i < ${#names[@]}; i++)); do
   for ((k = 1; k <= 20; k++)); do pairs+=("${names[$i]}" "${names[$(((i + k) % ${#names[@]}))]}"); done
 done
 "$build/inkstride-server" friends add "${pairs[@]}" --db "$db" --config "$work/server.conf" >/dev/null
+# Statistics of the filled tables, as a database in use has them (autovacuum would take a while).
+[ "$store" = postgresql ] && psql -qc "ANALYZE" "${PGDATABASE:-postgres}"
 
 printf "%-8s %-22s %11s %10s %10s %8s\n" store endpoint connections "requests/s" "p50 ms" "p99 ms"
 for endpoint in ${ENDPOINTS:-friends update}; do
