@@ -5,11 +5,12 @@
 // - Straight/S: a straight run of S samples along a long corridor (four walls), for the cost that
 //   grows with the ghost alone.
 //
-// Measured (release build, 15-core AMD EPYC, one thread; see docs/server.md):
-//   shipped runs, 31 to 141 samples     11 to 50 µs per upload (about 0.35 µs per sample)
-//   straight run of 100 samples           27 µs
-//   straight run of 1,000 samples        270 µs
-//   straight run of 8,000 samples        2.2 ms (the largest ghost accepted, 512 KiB)
+// Measured (release build, 15-core AMD EPYC shared with other builds, one thread; docs/server.md):
+//   shipped runs, 31 to 141 samples        4 to 26 µs per upload
+//   straight run of 100 samples            10 µs
+//   straight run of 1,000 samples          95 µs
+//   straight run of 8,000 samples          0.78 ms (374 KiB of ghost; the cap is 512 KiB)
+// About 0.1 µs per sample; under heavy load of the machine the figures came out 2 to 3 times higher.
 
 #include <benchmark/benchmark.h>
 
