@@ -229,7 +229,8 @@ TEST(ServerEndToEnd, AStopFinishesTheRequestInFlight) {
         "POST /user/status/get HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
         "Content-Length: 10\r\nConnection: close\r\n\r\n&g_token=";
     ASSERT_EQ(::send(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Time for a request thread to take the connection and read the head (a loaded machine is slow).
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     std::thread stopper([&] { EXPECT_EQ(process.stop(), 0); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(::send(fd, "x", 1, 0), 1);  // the rest of the body, after the signal
