@@ -12,6 +12,7 @@
 #include "game/GameLayer.h"
 #include "game/LevelHost.h"
 #include "game/Player.h"
+#include "ghost/GhostDocument.h"
 
 std::string DriveResult::describe() const {
     char text[256];
@@ -107,8 +108,11 @@ DriveResult DriverSession::drive(const DriverSettings& settings, float dt, float
         if (layer->isLevelFinished()) {
             result.finished = true;
             result.time = layer->getFinalTime();
-            // Taken at the finish, as the game stores it.
-            result.ghost = layer->getGhostRecorder().getRecordedGhostAsJSONString();
+            // As the game stores and uploads it: taken at the finish, so without a sample the recorder
+            // added later in the finishing frame (its time lies after the finish).
+            std::vector<GhostPosition> samples = layer->getGhostRecorder().getRecordedGhost();
+            while (samples.size() > 1 && samples.back().time > result.time) samples.pop_back();
+            result.ghost = writeGhostDocument(samples);
             break;
         }
         if (layer->isPlayerCrashed()) {

@@ -333,4 +333,23 @@ TEST_F(LevelParserTest, MissingFileIsReportedUnderItsAssetPath) {
     EXPECT_EQ(parser.getFinish(), nullptr);
 }
 
+TEST_F(LevelParserTest, ReadingOnlyGivesTheSameOutlinesAndNumbersAndMakesNothing) {
+    const std::string body = pathGroup("M 0,0 L 50,0 L 50,50") + pathGroup("M 0,0 L 10,0 L 10,10", "obstacle") +
+                             pathGroup("M 0,0 L 0.001,0 L 0.002,0", "obstacle") + gameElement(kFullGame);
+    LevelParser withWorld = parse(body);
+    LevelParser withoutWorld = LevelParser::readOnly(LevelParser::Text{"Levels/test.svg", svgDocument(body)}, 4);
+    EXPECT_EQ(withoutWorld.getTrackOutlines(), withWorld.getTrackOutlines());
+    EXPECT_EQ(withoutWorld.getObstacleOutlines(), withWorld.getObstacleOutlines());
+    EXPECT_EQ(withoutWorld.getMessages(), withWorld.getMessages()) << "the outline too small for a body is refused";
+    EXPECT_EQ(withoutWorld.getObstacleOutlines().size(), 1u);
+    ASSERT_TRUE(withoutWorld.getFinishPosition());
+    EXPECT_EQ(*withoutWorld.getFinishPosition(), Vec2(300, 400));
+    EXPECT_EQ(withWorld.getFinishPosition(), withWorld.getFinish()->getCenterOfCircle());
+    EXPECT_EQ(withoutWorld.getStartPosition(), Vec2(10, 20));
+    EXPECT_EQ(withoutWorld.getTimeForTwoStars(), 20.f);
+    EXPECT_TRUE(withoutWorld.getTracks().empty());
+    EXPECT_TRUE(withoutWorld.getObstacles().empty());
+    EXPECT_EQ(withoutWorld.getFinish(), nullptr);
+}
+
 }  // namespace
