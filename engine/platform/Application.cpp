@@ -14,6 +14,7 @@
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/PlatformLifecycle.h"
+#include "engine/platform/QuitSignal.h"
 #include "engine/platform/Script.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Director.h"
@@ -131,6 +132,8 @@ Application::~Application() {
 Application* Application::getInstance() { return g_application; }
 
 int Application::run(const RunOptions& options) {
+    // Before SDL starts, so that SIGINT and SIGTERM reach our frame loop and level builds.
+    installQuitSignalHandlers();
     _options = options;
     setMessageBoxesHeadless(options.headless);
     FileUtils::getInstance()->addSearchPath(options.assetsDir, true);
@@ -189,14 +192,16 @@ int Application::run(const RunOptions& options) {
     });
 
     if (!applicationDidFinishLaunching()) {
+        if (isQuitSignalled()) _exitStatus = quitSignalExitStatus();
         if (_exitStatus == 0) _exitStatus = 1;
+        if (isQuitSignalled()) log("Quit on signal %d", quitSignalNumber());
         lifecycle::willQuit();
         Director::destroyInstance();
         _view.reset();
         return _exitStatus;
     }
 
-    for (long frame = 1; !_quitRequested && !director->isEndRequested(); ++frame) {
+    for (long frame = 1; !_quitRequested && !director->isEndRequested() && !isQuitSignalled(); ++frame) {
         _view->pollEvents();
         if (!director->isAnimating()) {
             _view->waitEvents(100);
@@ -208,6 +213,10 @@ int Application::run(const RunOptions& options) {
         if (last && !options.screenshot.empty()) director->requestScreenshot(options.screenshot);
         director->mainLoop();
         if (last) break;
+    }
+    if (isQuitSignalled()) {
+        log("Quit on signal %d", quitSignalNumber());
+        _exitStatus = quitSignalExitStatus();
     }
     // Saves the store and stops the HTTP worker while the nodes its callbacks hold still exist.
     lifecycle::willQuit();

@@ -12,6 +12,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/MessageBox.h"
+#include "engine/platform/QuitSignal.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -161,6 +162,8 @@ bool GameApplication::applicationDidFinishLaunching() {
             return false;
         }
         first = levelSceneFactory()(0, stage, level);
+        // A quit signal stops the level's build: no complaint then, the application just ends.
+        if (!first && engine::isQuitSignalled()) return false;
         if (!first) engine::log("Cannot start: no level %d %d in world 0 of the catalogue", stage, level);
     } else {
         first = configuration->isDevelopmentUIEnabled() ? createMainMenuScene() : SplashScreen::scene();

@@ -2,12 +2,19 @@
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Spatial_sort_traits_adapter_2.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
+#include <CGAL/property_map.h>
+#include <CGAL/spatial_sort.h>
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <exception>
+#include <numeric>
 #include <utility>
 
 #include "engine/base/Log.h"
@@ -32,6 +39,9 @@ using Point = CDT::Point;
 
 constexpr float kGridScale = 1024.f;
 constexpr float kInverseGridScale = 0.0009765625f;  // 1 / 1024
+// Detail finer than the physics engine's linear slop (0.005 units, about five grid steps) is dropped
+// from every ring before clipping: the walls ignore it as well.
+constexpr double kCleanDistance = 0.005 * kGridScale;
 
 bool toGrid(const std::vector<engine::Vec2>& ring, ClipperLib::Path& out) {
     out.clear();
@@ -45,8 +55,114 @@ bool toGrid(const std::vector<engine::Vec2>& ring, ClipperLib::Path& out) {
         // Truncation towards zero, as the grid is defined.
         out.emplace_back(static_cast<ClipperLib::cInt>(x), static_cast<ClipperLib::cInt>(y));
     }
+    // An outline that runs back over itself along a line (spikes, collinear and repeated points, as a
+    // curve folded onto a straight line makes) has thousands of edges lying on one another; the clipper's
+    // intersection pass grows with the square of such edges and more. They enclose nothing, so they go
+    // first; a ring that collapses entirely is left empty.
+    ClipperLib::CleanPolygon(out, kCleanDistance);
     return true;
 }
+
+// --- crossings ------------------------------------------------------------------------------------
+
+struct Segment {
+    double ax, ay, bx, by;
+};
+
+int side(double ax, double ay, double bx, double by, double px, double py) {
+    const double cross = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+    return (cross > 0) - (cross < 0);
+}
+
+bool properlyCross(const Segment& s, const Segment& t) {
+    if (std::max(s.ax, s.bx) < std::min(t.ax, t.bx) || std::max(t.ax, t.bx) < std::min(s.ax, s.bx) ||
+        std::max(s.ay, s.by) < std::min(t.ay, t.by) || std::max(t.ay, t.by) < std::min(s.ay, s.by))
+        return false;
+    if (side(s.ax, s.ay, s.bx, s.by, t.ax, t.ay) * side(s.ax, s.ay, s.bx, s.by, t.bx, t.by) >= 0) return false;
+    return side(t.ax, t.ay, t.bx, t.by, s.ax, s.ay) * side(t.ax, t.ay, t.bx, t.by, s.bx, s.by) < 0;
+}
+
+uint64_t splitMix(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// A random number below `n` from 64 random bits, without a division.
+size_t below(uint64_t bits, size_t n) {
+    return static_cast<size_t>((static_cast<unsigned __int128>(bits) * n) >> 64);
+}
+
+// The edges of closed rings in one flat array (single precision: only an estimate is made of them),
+// so that a sample of random pairs reads them quickly.
+class RingEdges {
+public:
+    template <typename Ring, typename Get>
+    void add(const Ring& ring, Get get) {
+        const size_t n = ring.size();
+        if (n < 2) return;
+        for (size_t i = 0; i < n; ++i) {
+            const auto [ax, ay] = get(ring[i]);
+            const auto [bx, by] = get(ring[(i + 1) % n]);
+            _edges.push_back({static_cast<float>(ax), static_cast<float>(ay), static_cast<float>(bx),
+                              static_cast<float>(by)});
+        }
+    }
+    size_t size() const { return _edges.size(); }
+    Segment at(size_t k) const {
+        const Edge& e = _edges[k];
+        return {e.ax, e.ay, e.bx, e.by};
+    }
+
+private:
+    struct Edge {
+        float ax, ay, bx, by;
+    };
+    std::vector<Edge> _edges;
+};
+
+// Sampled pairs: enough for about 96 sampled crossings at the limit, at most 2^22 (a few tens of
+// milliseconds); with no more pairs than that, every pair is tested.
+constexpr double kSampledCrossingsAtLimit = 96;
+constexpr double kMaxSamples = 4194304;
+
+template <typename Edges>
+double estimateEdgeCrossings(const Edges& edges, double limit) {
+    const size_t m = edges.size();
+    if (m < 2) return 0;
+    const double pairs = static_cast<double>(m) * static_cast<double>(m - 1) / 2;
+    const double wanted = limit > 0 ? std::ceil(kSampledCrossingsAtLimit * pairs / limit) : kMaxSamples;
+    const double samples = std::min(kMaxSamples, std::max(wanted, 4096.0));
+    if (pairs <= samples) {
+        double crossings = 0;
+        for (size_t i = 0; i < m; ++i) {
+            const Segment s = edges.at(i);
+            for (size_t j = i + 1; j < m; ++j) crossings += properlyCross(s, edges.at(j));
+        }
+        return crossings;
+    }
+    // The sample follows from the geometry, so the same rings always give the same estimate.
+    uint64_t state = m;
+    for (size_t k = 0; k < m; k += std::max<size_t>(1, m / 4096)) {
+        const Segment s = edges.at(k);
+        uint64_t bits[2];
+        std::memcpy(&bits[0], &s.ax, sizeof(double));
+        std::memcpy(&bits[1], &s.ay, sizeof(double));
+        state = (state ^ bits[0] ^ (bits[1] << 1)) * 0x100000001B3ull;
+    }
+    const auto count = static_cast<uint64_t>(samples);
+    uint64_t crossings = 0;
+    for (uint64_t k = 0; k < count; ++k) {
+        const size_t i = below(splitMix(state), m);
+        size_t j = below(splitMix(state), m - 1);
+        if (j >= i) ++j;
+        crossings += properlyCross(edges.at(i), edges.at(j));
+    }
+    return static_cast<double>(crossings) * pairs / samples;
+}
+
+// --- triangulation ---------------------------------------------------------------------------------
 
 Point fromGrid(const ClipperLib::IntPoint& p) {
     return Point(static_cast<double>(static_cast<float>(p.X) * kInverseGridScale),
@@ -95,16 +211,56 @@ void markNesting(CDT& cdt) {
     }
 }
 
-// One outer contour with its direct holes.
-void triangulatePolygon(const ClipperLib::PolyNode& outer, std::vector<engine::Vec3>& triangles) {
+// Counts the triangulation's steps (points and constraints inserted) and asks `proceed` every few
+// thousand of them whether to go on.
+class Steps {
+public:
+    Steps(const std::function<bool(float)>& proceed, size_t total, float from)
+        : _proceed(proceed), _total(std::max<size_t>(total, 1)), _from(from) {}
+    // False once the triangulation is to stop.
+    bool step() {
+        if (_stopped) return false;
+        if (++_done % 4096 == 0 && _proceed) {
+            const float done = static_cast<float>(_done) / static_cast<float>(_total);
+            _stopped = !_proceed(_from + (1.f - _from) * std::min(1.f, done));
+        }
+        return !_stopped;
+    }
+    bool stopped() const { return _stopped; }
+
+private:
+    const std::function<bool(float)>& _proceed;
+    size_t _total, _done = 0;
+    float _from;
+    bool _stopped = false;
+};
+
+// One outer contour with its direct holes. False when `steps` says stop.
+bool triangulatePolygon(const ClipperLib::PolyNode& outer, std::vector<engine::Vec3>& triangles, Steps& steps) {
     std::vector<Point> points;
     std::vector<std::pair<std::size_t, std::size_t>> constraints;
     appendContour(outer.Contour, points, constraints);
     for (const ClipperLib::PolyNode* hole : outer.Childs) appendContour(hole->Contour, points, constraints);
-    if (constraints.size() < 3) return;
+    if (constraints.size() < 3) return true;
 
+    // As CGAL's own insert_constraints does (points in spatial order, then the constraints), one at a
+    // time so that a long triangulation can be stopped.
     CDT cdt;
-    cdt.insert_constraints(points.begin(), points.end(), constraints.begin(), constraints.end());
+    std::vector<std::size_t> order(points.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    using SortTraits = CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::Pointer_property_map<Point>::type>;
+    CGAL::spatial_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(points)));
+    std::vector<CDT::Vertex_handle> vertices(points.size());
+    CDT::Face_handle hint;
+    for (std::size_t index : order) {
+        if (!steps.step()) return false;
+        vertices[index] = cdt.insert(points[index], hint);
+        hint = vertices[index]->face();
+    }
+    for (const auto& [a, b] : constraints) {
+        if (!steps.step()) return false;
+        if (vertices[a] != vertices[b]) cdt.insert_constraint(vertices[a], vertices[b]);
+    }
     markNesting(cdt);
     for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
         if (f->info().nesting % 2 != 1) continue;
@@ -113,40 +269,75 @@ void triangulatePolygon(const ClipperLib::PolyNode& outer, std::vector<engine::V
             triangles.emplace_back(static_cast<float>(p.x()), static_cast<float>(p.y()), 0.f);
         }
     }
+    return true;
 }
 
 // Every outer contour of the tree, at any depth: islands inside holes are part of the polygon too.
-void triangulateOuterContours(const ClipperLib::PolyNode& node, std::vector<engine::Vec3>& triangles) {
+// False when `steps` says stop.
+bool triangulateOuterContours(const ClipperLib::PolyNode& node, std::vector<engine::Vec3>& triangles, Steps& steps) {
     for (const ClipperLib::PolyNode* child : node.Childs) {
-        if (!child->IsHole()) triangulatePolygon(*child, triangles);
-        triangulateOuterContours(*child, triangles);
+        if (!child->IsHole() && !triangulatePolygon(*child, triangles, steps)) return false;
+        if (!triangulateOuterContours(*child, triangles, steps)) return false;
     }
+    return true;
+}
+
+// Points and constraints the triangulation of `node`'s tree inserts.
+size_t countSteps(const ClipperLib::PolyNode& node) {
+    size_t steps = 0;
+    for (const ClipperLib::PolyNode* child : node.Childs) steps += 2 * child->Contour.size() + countSteps(*child);
+    return steps;
 }
 
 }  // namespace
 
 std::vector<engine::Vec3> triangulate(const std::vector<engine::Vec2>& outline,
-                                      const std::vector<std::vector<engine::Vec2>>& holes) {
+                                      const std::vector<std::vector<engine::Vec2>>& holes,
+                                      const std::function<bool(float)>& proceed) {
     std::vector<engine::Vec3> triangles;
     try {
         ClipperLib::Clipper clipper;
         ClipperLib::Path path;
+        RingEdges edges;  // the rings as the clipper gets them
+        auto gridPoint = [](const ClipperLib::IntPoint& p) {
+            return std::pair{static_cast<double>(p.X), static_cast<double>(p.Y)};
+        };
         if (!toGrid(outline, path) || !clipper.AddPath(path, ClipperLib::ptSubject, true)) return triangles;
+        edges.add(path, gridPoint);
         for (const auto& hole : holes) {
             if (!toGrid(hole, path)) continue;
             // One orientation for every hole, so that overlapping holes merge whichever way each was drawn
             // (under the non-zero rule, opposite windings would cancel and show surface where both are).
             if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
-            clipper.AddPath(path, ClipperLib::ptClip, true);
+            if (clipper.AddPath(path, ClipperLib::ptClip, true)) edges.add(path, gridPoint);
         }
+        const double crossings = estimateEdgeCrossings(edges, MAX_TRIANGULATION_CROSSINGS);
+        if (crossings > MAX_TRIANGULATION_CROSSINGS) {
+            engine::log("triangulate: the rings cross one another about %.0f times; no surface", crossings);
+            return triangles;
+        }
+        if (proceed && !proceed(0.f)) return triangles;
         ClipperLib::PolyTree tree;
         if (!clipper.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
             return triangles;
-        triangulateOuterContours(tree, triangles);
+        // Clipping is one step that cannot be interrupted; the crossing bound keeps it short.
+        constexpr float kClipped = 0.3f;
+        if (proceed && !proceed(kClipped)) return triangles;
+        Steps steps(proceed, countSteps(tree), kClipped);
+        if (!triangulateOuterContours(tree, triangles, steps)) triangles.clear();
     } catch (const std::exception& e) {
         // Neither library should throw on the checked input; never let it leave the level set-up.
         engine::log("triangulate: %s", e.what());
         triangles.clear();
     }
     return triangles;
+}
+
+double estimateCrossings(const std::vector<const std::vector<engine::Vec2>*>& rings, double limit) {
+    auto point = [](const engine::Vec2& p) { return std::pair{static_cast<double>(p.x), static_cast<double>(p.y)}; };
+    RingEdges edges;
+    for (const std::vector<engine::Vec2>* ring : rings) {
+        if (ring) edges.add(*ring, point);
+    }
+    return estimateEdgeCrossings(edges, limit);
 }

@@ -9,9 +9,12 @@
 //                                                      its best finishing time (or where it crashed);
 //                                                      exit 1 if one is not finished
 // Options: --curve-resolution N (default: Configuration.xml's), --assets DIR, --seed N (background dots),
-// --verbose (the engine's log on standard error).
+// --verbose (the engine's log on standard error), --help.
+// A level file must be a regular file of at most LevelParser::MAX_FILE_BYTES; a level that takes long
+// to build shows its progress on standard error. SIGINT and SIGTERM stop at once (status 130 and 143).
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +26,7 @@
 
 #include "LevelPreview.h"
 #include "LevelReport.h"
+#include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
 #include "driver/DriverSession.h"
 #include "engine/base/Log.h"
@@ -30,12 +34,16 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/MessageBox.h"
+#include "engine/platform/QuitSignal.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
+#include "game/Player.h"
+#include "level/LevelParser.h"
 
 namespace {
 
-const char* const kUsage =
+const std::string kUsage =
     "usage: inkstride-level check FILE.svg... [options]\n"
     "       inkstride-level dump FILE.svg [options]\n"
     "       inkstride-level preview FILE.svg OUT.png [--size WxH] [--pre-rendered] [options]\n"
@@ -45,10 +53,13 @@ const char* const kUsage =
     ")\n"
     "         --seed N               seed of the background's random dots (default 1)\n"
     "         --verbose              show the engine's log\n"
+    "         --help                 this text\n"
     "solve:   --ghost OUT.json       write the ghost document of the best run (one file only)\n"
     "         --first                stop at the first driver settings that finish (default: try all)\n"
     "         --fixed-dt S           frame time of the run (default 1/60 s)\n"
-    "check exits with 1 when a file has any message or problem, 2 on wrong use.\n";
+    "check exits with 1 when a file has any message or problem, 2 on wrong use or a file that can't be read\n"
+    "(not a regular file, or larger than " +
+    std::to_string(LevelParser::MAX_FILE_BYTES) + " bytes).\n";
 
 struct Options {
     std::string command;
@@ -64,6 +75,7 @@ struct Options {
     std::string ghost;
     bool first = false;
     float fixedDt = 1.f / 60.f;
+    bool help = false;
 };
 
 bool parseInt(const std::string& text, long& out) {
@@ -86,7 +98,10 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         };
         std::string text;
         long n = 0;
-        if (arg == "--curve-resolution") {
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            return true;
+        } else if (arg == "--curve-resolution") {
             if (!value(text) || !parseInt(text, n) || n < -1000000 || n > 1000000) {
                 if (error.empty()) error = "--curve-resolution needs a whole number";
                 return false;
@@ -234,9 +249,47 @@ int curveResolutionFor(const Options& options, std::string& error) {
     return configuration->getCurveResolution();
 }
 
+// The player's collision radius, as the game gives the default character.
+float sensorRadius() {
+    engine::Texture2D* texture = loadTextureSafe(GameConfiguration::get()->getDefaultPlayerTexture());
+    return texture->getContentSize().height * 0.5f * Player::SENSOR_SCALE;
+}
+
+// Prints how far a long build has come on standard error, from half a second after its start, every
+// half second; stops the build on a quit signal.
+class ProgressLine {
+public:
+    explicit ProgressLine(std::string file) : _file(std::move(file)), _start(Clock::now()), _last(_start) {}
+    LevelBuildObserver observer() {
+        return [this](const LevelBuildProgress& progress) {
+            if (engine::isQuitSignalled()) return false;
+            const auto now = Clock::now();
+            if (now - _start >= kDelay && (now - _last >= kDelay || progress.phase == LevelBuildProgress::Phase::DONE)) {
+                _last = now;
+                std::fprintf(stderr, "%s: %s, %d %%\n", _file.c_str(), describePhase(progress.phase),
+                             static_cast<int>(progress.fraction * 100.f));
+            }
+            return true;
+        };
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kDelay{500};
+    std::string _file;
+    Clock::time_point _start, _last;
+};
+
 int solveLevels(const Options& options) {
     int status = 0;
     for (const std::string& file : options.files) {
+        if (engine::isQuitSignalled()) break;
+        std::string text, problem;
+        if (!LevelParser::readLevelFile(file, text, problem)) {
+            std::fprintf(stderr, "inkstride-level: can't read %s: %s\n", file.c_str(), problem.c_str());
+            status = 2;
+            continue;
+        }
         const CatalogueLevel level = findInCatalogue(file);
         DriverSession session;
         std::string error;
@@ -276,26 +329,35 @@ int run(const Options& options) {
         return 2;
     }
 
+    const float radius = sensorRadius();
     if (options.command == "solve") return solveLevels(options);
 
     if (options.command == "check") {
         int status = 0;
         for (const std::string& file : options.files) {
-            std::unique_ptr<LevelReport> inspection = inspectLevel(file, curveResolution, error);
+            ProgressLine progress(file);
+            std::unique_ptr<LevelReport> inspection =
+                inspectLevel(file, curveResolution, radius, error, progress.observer());
+            if (engine::isQuitSignalled()) break;
             if (!inspection) {
                 std::fprintf(stderr, "inkstride-level: %s\n", error.c_str());
-                return 2;
+                status = 2;
+                continue;
             }
             for (const std::string& line : checkLines(*inspection)) {
                 std::printf("%s: %s\n", file.c_str(), line.c_str());
-                status = 1;
+                if (status == 0) status = 1;
             }
+            std::fflush(stdout);
             engine::AutoreleasePool::current().clear();
         }
         return status;
     }
 
-    std::unique_ptr<LevelReport> inspection = inspectLevel(options.files[0], curveResolution, error);
+    ProgressLine progress(options.files[0]);
+    std::unique_ptr<LevelReport> inspection =
+        inspectLevel(options.files[0], curveResolution, radius, error, progress.observer());
+    if (engine::isQuitSignalled()) return 0;
     if (!inspection) {
         std::fprintf(stderr, "inkstride-level: %s\n", error.c_str());
         return 2;
@@ -303,6 +365,13 @@ int run(const Options& options) {
     if (options.command == "dump") {
         std::fputs(dumpJson(*inspection).c_str(), stdout);
         return 0;
+    }
+    // A picture of a file that is no level would only show the background.
+    if (!inspection->parser->isDocumentRead() || inspection->parser->isRefused()) {
+        for (const std::string& line : checkLines(*inspection))
+            std::fprintf(stderr, "%s: %s\n", options.files[0].c_str(), line.c_str());
+        std::fprintf(stderr, "inkstride-level: %s is not a level; no preview written\n", options.files[0].c_str());
+        return 1;
     }
     if (!renderLevelPreview(*inspection, options.width, options.height, options.preRendered, options.files[1], error)) {
         std::fprintf(stderr, "inkstride-level: %s\n", error.c_str());
@@ -314,12 +383,23 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::installQuitSignalHandlers();
     Options options;
     std::string error;
-    if (!parseOptions(argc, argv, options, error)) {
+    const bool parsed = parseOptions(argc, argv, options, error);
+    if (options.help) {
+        std::fputs(kUsage.c_str(), stdout);
+        return 0;
+    }
+    if (!parsed) {
         if (!error.empty()) std::fprintf(stderr, "inkstride-level: %s\n", error.c_str());
-        std::fputs(kUsage, stderr);
+        std::fputs(kUsage.c_str(), stderr);
         return 2;
     }
-    return run(options);
+    const int status = run(options);
+    if (engine::isQuitSignalled()) {
+        std::fprintf(stderr, "inkstride-level: stopped by signal %d\n", engine::quitSignalNumber());
+        return engine::quitSignalExitStatus();
+    }
+    return status;
 }
