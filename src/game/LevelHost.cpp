@@ -14,7 +14,10 @@
 
 namespace {
 constexpr const char* RESTART_HINT = "R or Enter: play again";
-}
+bool g_showEveryProgressReport = false;
+}  // namespace
+
+void LevelHost::setShowEveryProgressReport(bool every) { g_showEveryProgressReport = every; }
 
 engine::Scene* LevelHost::scene(int world, int stage, int level, const std::string& levelFile) {
     LevelHost* host = create(world, stage, level, levelFile);
@@ -81,7 +84,8 @@ std::string LevelHost::progressText(const LevelBuildProgress& progress) {
 
 bool LevelHost::levelBuildProgress(const LevelBuildProgress& progress) {
     const auto now = std::chrono::steady_clock::now();
-    if (now - _buildStart < PROGRESS_DELAY || now - _lastProgressFrame < PROGRESS_INTERVAL) return true;
+    if (!g_showEveryProgressReport && (now - _buildStart < PROGRESS_DELAY || now - _lastProgressFrame < PROGRESS_INTERVAL))
+        return true;
     _lastProgressFrame = now;
     engine::Director* director = engine::Director::getInstance();
     const engine::Size visible = director->getVisibleSize();

@@ -47,6 +47,8 @@ public:
     // A long build shows its progress from this long after its start, then at most this often.
     static constexpr std::chrono::milliseconds PROGRESS_DELAY{150};
     static constexpr std::chrono::milliseconds PROGRESS_INTERVAL{100};
+    // For tests: every report is shown (true), or as above (false).
+    static void setShowEveryProgressReport(bool every);
     // Progress frames drawn while the level was built.
     int getProgressFramesShown() const { return _progressFramesShown; }
 

@@ -59,7 +59,8 @@ std::string point(const engine::Vec2& p) { return std::string("(").append(number
 
 std::vector<std::string> findUnplayable(const LevelParser& parser, float sensorRadius) {
     std::vector<std::string> problems;
-    if (parser.isRefused()) return problems;
+    // Without a game element there is no start to speak of (the missing finish is the problem).
+    if (parser.isRefused() || parser.getGameElementCount() == 0) return problems;
     const engine::Vec2 start = parser.getStartPosition();
 
     // The walls are the chain loops of the clean outlines, with the physics engine's skin around them.
@@ -93,6 +94,12 @@ std::vector<std::string> findLevelProblems(const LevelParser& parser, float sens
     const engine::Vec2 start = parser.getStartPosition();
 
     if (tracks.empty()) problems.push_back("No track: the file has no path of type track");
+    const Finish* finish = parser.getFinish();
+    if (!finish) {
+        problems.push_back("No finish: the file has no game element");
+        return problems;
+    }
+
     bool onTrack = false;
     for (const Track* track : tracks) onTrack = onTrack || contains(track->cleanPath(), start);
     if (!tracks.empty() && !onTrack) problems.push_back("Start position " + point(start) + " lies outside every track");
@@ -101,11 +108,6 @@ std::vector<std::string> findLevelProblems(const LevelParser& parser, float sens
             problems.push_back("Start position " + point(start) + " lies inside obstacle " + std::to_string(i + 1));
     }
 
-    const Finish* finish = parser.getFinish();
-    if (!finish) {
-        problems.push_back("No finish: the file has no game element");
-        return problems;
-    }
     const engine::Vec2 centre = finish->getCenterOfCircle();
     bool finishOnTrack = false;
     for (const Track* track : tracks) finishOnTrack = finishOnTrack || contains(track->cleanPath(), centre);
