@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -42,9 +43,11 @@ std::string repeated(const std::string& piece, size_t times) {
 // `count` small triangles as obstacles.
 std::string obstacles(size_t count) {
     std::string paths;
+    char path[96];
     for (size_t i = 0; i < count; ++i) {
-        const std::string x = std::to_string(i % 100 * 10), y = std::to_string(i / 100 * 10);
-        paths += "<path d=\"M " + x + "," + y + " L " + x + ".5," + y + " L " + x + "," + y + ".5\"/>";
+        const size_t x = i % 100 * 10, y = i / 100 * 10;
+        std::snprintf(path, sizeof path, "<path d=\"M %zu,%zu L %zu.5,%zu L %zu,%zu.5\"/>", x, y, x, y, x, y);
+        paths += path;
     }
     return "<g><entity type=\"obstacle\"/>" + paths + "</g>";
 }
@@ -72,7 +75,11 @@ std::string zigzagTrack(int points) {
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> x(0, 1000);
     std::string data = "M";
-    for (int i = 0; i < points; ++i) data += " " + std::to_string(x(rng)) + "," + std::to_string((i % 2) * 1000);
+    char point[64];
+    for (int i = 0; i < points; ++i) {
+        std::snprintf(point, sizeof point, " %f,%d", static_cast<double>(x(rng)), (i % 2) * 1000);
+        data += point;
+    }
     return pathGroup(data);
 }
 

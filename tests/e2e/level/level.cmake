@@ -49,3 +49,9 @@ add_test(NAME e2e_level_preview_5_5_pre_rendered
           --pre-rendered)
 set_tests_properties(e2e_level_preview_5_5_pre_rendered PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen"
                      TIMEOUT 300)
+
+# Folders, devices, FIFOs and files over the size limit are refused by every command with a message.
+add_test(NAME level_tool_refuses_what_is_no_level_file
+  COMMAND "${LEVEL_E2E}/run-refusal-test.sh" "${INKSTRIDE_E2E_OUT}/level_refusals" -- ${LEVEL_TOOL})
+set_tests_properties(level_tool_refuses_what_is_no_level_file PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen"
+                     TIMEOUT 600)
