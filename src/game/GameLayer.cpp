@@ -7,6 +7,7 @@
 #include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
 #include "app/LanguageManager.h"
+#include "app/TuningRanges.h"
 #include "app/Utilities.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/Log.h"
@@ -236,7 +237,9 @@ void GameLayer::initMenu(const engine::Size& size) {
     _zoomSlider = engine::Slider::create(ZOOM_SLIDER_BAR, ZOOM_SLIDER_THUMB);
     _zoomSlider->loadProgressBarTexture(ZOOM_SLIDER_PROGRESS);
     _zoomSlider->setPosition(size.width * 0.5f, _zoomSlider->getContentSize().height * 0.5f + 5.f);
-    _zoomSlider->setPercent(static_cast<int>(sliderZoomToPercent(configuration->getDevelopmentModeDefaultZoom())));
+    _zoomSlider->setPercent(zoomSliderPercent(configuration->getDevelopmentModeDefaultZoom(),
+                                              configuration->getDevelopmentModeMinZoom(),
+                                              configuration->getDevelopmentModeMaxZoom()));
     _zoomSlider->setVisible(false);
     addChild(_zoomSlider, Z_CONTROLS);
 }
@@ -338,7 +341,8 @@ void GameLayer::movePlayer(float dt, float steer) {
     const float radius = _player->getSensorRadius();
     const float reach = (_player->getBaseSpeed() + _player->getBoostSpeed()) * dt;
     int subSteps = 1;
-    if (radius > 0.f && reach > radius) subSteps = std::min(1000, static_cast<int>(std::ceil(reach / radius)));
+    // Held below 1000 as a float first: an infinite reach must not reach the conversion.
+    if (radius > 0.f && reach > radius) subSteps = static_cast<int>(std::fmin(1000.f, std::ceil(reach / radius)));
     const float subDt = dt / static_cast<float>(subSteps);
     for (int i = 0; i < subSteps; ++i) {
         if (i > 0) stepPhysics(subDt);

@@ -47,6 +47,17 @@ add_test(NAME e2e_broken_configuration
              --data "${INKSTRIDE_E2E_OUT}/broken_configuration-data")
 set_tests_properties(e2e_broken_configuration PROPERTIES TIMEOUT 120)
 
+# A tuning value that is no number (here "nan") stops it the same way: no instant 0.00 s finish.
+add_test(NAME e2e_configuration_value_out_of_range
+  COMMAND "${CMAKE_CURRENT_LIST_DIR}/run-exit-test.sh" 1
+          --expect "Cannot start: "
+          --expect "Configuration.xml: <BaseSpeed> is \"nan\", not a number"
+          --expect "MessageBox: Configuration error"
+          -- $<TARGET_FILE:inkstride> --headless --frames 5
+             --assets "${CMAKE_SOURCE_DIR}/tests/app/fixtures/nan-speed-assets"
+             --data "${INKSTRIDE_E2E_OUT}/configuration_value_out_of_range-data")
+set_tests_properties(e2e_configuration_value_out_of_range PROPERTIES TIMEOUT 120)
+
 inkstride_screenshot_test(widget_gallery GOLDEN widget_gallery.png
   ARGS --demo widgets --frames 90 --fixed-dt 0.0166667 --seed 1
        --script "${CMAKE_CURRENT_LIST_DIR}/scripts/widget_gallery.txt")
