@@ -123,6 +123,7 @@ std::unique_ptr<LevelReport> inspectLevel(const std::string& path, int curveReso
     inspection->parser = std::make_unique<LevelParser>(inspection->world.get(), LevelParser::Text{path, svg},
                                                        curveResolution, observer);
     findProblems(*inspection, sensorRadius, observer);
+    if (observer) observer(LevelBuildProgress{LevelBuildProgress::Phase::DONE, 1.f});
     return inspection;
 }
 

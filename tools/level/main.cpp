@@ -52,7 +52,7 @@ const std::string kUsage =
     "         --assets DIR           the game's assets (default: " INKSTRIDE_ASSETS
     ")\n"
     "         --seed N               seed of the background's random dots (default 1)\n"
-    "         --verbose              show the engine's log\n"
+    "         --verbose              show the engine's log and every step of a level's build\n"
     "         --help                 this text\n"
     "solve:   --ghost OUT.json       write the ghost document of the best run (one file only)\n"
     "         --first                stop at the first driver settings that finish (default: try all)\n"
@@ -256,15 +256,18 @@ float sensorRadius() {
 }
 
 // Prints how far a long build has come on standard error, from half a second after its start, every
-// half second; stops the build on a quit signal.
+// half second (with `everyReport`, every report at once); stops the build on a quit signal.
 class ProgressLine {
 public:
-    explicit ProgressLine(std::string file) : _file(std::move(file)), _start(Clock::now()), _last(_start) {}
+    ProgressLine(std::string file, bool everyReport)
+        : _file(std::move(file)), _everyReport(everyReport), _start(Clock::now()), _last(_start) {}
     LevelBuildObserver observer() {
         return [this](const LevelBuildProgress& progress) {
             if (engine::isQuitSignalled()) return false;
             const auto now = Clock::now();
-            if (now - _start >= kDelay && (now - _last >= kDelay || progress.phase == LevelBuildProgress::Phase::DONE)) {
+            const bool due = now - _start >= kDelay &&
+                             (now - _last >= kDelay || progress.phase == LevelBuildProgress::Phase::DONE);
+            if (_everyReport || due) {
                 _last = now;
                 std::fprintf(stderr, "%s: %s, %d %%\n", _file.c_str(), describePhase(progress.phase),
                              static_cast<int>(progress.fraction * 100.f));
@@ -277,6 +280,7 @@ private:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kDelay{500};
     std::string _file;
+    bool _everyReport;
     Clock::time_point _start, _last;
 };
 
@@ -335,7 +339,7 @@ int run(const Options& options) {
     if (options.command == "check") {
         int status = 0;
         for (const std::string& file : options.files) {
-            ProgressLine progress(file);
+            ProgressLine progress(file, options.verbose);
             std::unique_ptr<LevelReport> inspection =
                 inspectLevel(file, curveResolution, radius, error, progress.observer());
             if (engine::isQuitSignalled()) break;
@@ -354,7 +358,7 @@ int run(const Options& options) {
         return status;
     }
 
-    ProgressLine progress(options.files[0]);
+    ProgressLine progress(options.files[0], options.verbose);
     std::unique_ptr<LevelReport> inspection =
         inspectLevel(options.files[0], curveResolution, radius, error, progress.observer());
     if (engine::isQuitSignalled()) return 0;
