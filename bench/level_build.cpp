@@ -214,8 +214,9 @@ BENCHMARK(BM_TriangulateGeneratedLevel)
 
 // 9,999 obstacles of 20 points each on a grid inside a square track: the most paths, 200k points.
 std::string mostPathsLevel() {
-    std::string svg = "<svg width=\"11250\" height=\"11250\"><g><path d=\"M -5500,-5500 L 5500,-5500 L 5500,5500 "
-                      "L -5500,5500 Z\"/></g><g><entity type=\"obstacle\"/>";
+    std::string svg =
+        "<svg width=\"11250\" height=\"11250\"><g><path d=\"M -5500,-5500 L 5500,-5500 L 5500,5500 "
+        "L -5500,5500 Z\"/></g><g><entity type=\"obstacle\"/>";
     char point[64];
     for (int k = 0; k < static_cast<int>(LevelParser::MAX_SHAPES) - 1; ++k) {
         const double cx = -5000 + 100 * (k % 100 + 0.5), cy = -5000 + 100 * (k / 100 + 0.5);
@@ -228,8 +229,9 @@ std::string mostPathsLevel() {
         }
         svg += " Z\"/>";
     }
-    return svg + "</g><g><game x=\"-5250\" y=\"7000\" startRotation=\"-90\" levelFinishZoom=\"0.1\" "
-                 "levelFinishX=\"-5250\" levelFinishY=\"15000\" timeForThreeStars=\"10\" timeForTwoStars=\"20\"/></g></svg>";
+    return svg +
+           "</g><g><game x=\"-5250\" y=\"7000\" startRotation=\"-90\" levelFinishZoom=\"0.1\" "
+           "levelFinishX=\"-5250\" levelFinishY=\"15000\" timeForThreeStars=\"10\" timeForTwoStars=\"20\"/></g></svg>";
 }
 
 // A track zigzagging between y = 0 and 6000 through random x: about 230,000 crossings, just below the
@@ -252,8 +254,9 @@ std::string mostGameElementsLevel() {
     const std::string game =
         "<game x=\"0\" y=\"0\" startRotation=\"0\" levelFinishZoom=\"0.1\" levelFinishX=\"2000\" "
         "levelFinishY=\"0\" timeForThreeStars=\"10\" timeForTwoStars=\"20\"/>";
-    std::string svg = "<svg width=\"11250\" height=\"11250\"><g><path d=\"M -5000,-5000 L 5000,-5000 L 5000,5000 L "
-                      "-5000,5000 Z\"/>";
+    std::string svg =
+        "<svg width=\"11250\" height=\"11250\"><g><path d=\"M -5000,-5000 L 5000,-5000 L 5000,5000 L "
+        "-5000,5000 Z\"/>";
     while (svg.size() + game.size() + 16 < LevelParser::MAX_FILE_BYTES) svg += game;
     return svg + "</g></svg>";
 }

@@ -102,9 +102,7 @@ void Scheduler::resumeTarget(void* target) {
     _pausedTargets.erase(target);
 }
 
-bool Scheduler::isTargetPaused(void* target) const {
-    return _pausedTargets.count(target) > 0;
-}
+bool Scheduler::isTargetPaused(void* target) const { return _pausedTargets.count(target) > 0; }
 
 void Scheduler::update(float dt) {
     dt *= _timeScale;

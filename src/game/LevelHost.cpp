@@ -84,7 +84,8 @@ std::string LevelHost::progressText(const LevelBuildProgress& progress) {
 
 bool LevelHost::levelBuildProgress(const LevelBuildProgress& progress) {
     const auto now = std::chrono::steady_clock::now();
-    if (!g_showEveryProgressReport && (now - _buildStart < PROGRESS_DELAY || now - _lastProgressFrame < PROGRESS_INTERVAL))
+    if (!g_showEveryProgressReport &&
+        (now - _buildStart < PROGRESS_DELAY || now - _lastProgressFrame < PROGRESS_INTERVAL))
         return true;
     _lastProgressFrame = now;
     engine::Director* director = engine::Director::getInstance();
@@ -106,9 +107,9 @@ void LevelHost::showRefusal() {
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     std::string text = "This level can't be played:";
     for (const std::string& reason : _refusal) text += "\n" + reason;
-    engine::Label* label = engine::Label::createWithTTF(text, GameConfiguration::get()->getFont(), 28.f,
-                                                        engine::Size(visible.width - 80.f, 0.f),
-                                                        engine::TextHAlignment::CENTER);
+    engine::Label* label =
+        engine::Label::createWithTTF(text, GameConfiguration::get()->getFont(), 28.f,
+                                     engine::Size(visible.width - 80.f, 0.f), engine::TextHAlignment::CENTER);
     if (!label) return;
     label->setPosition(visible.width * 0.5f, visible.height * 0.5f);
     addChild(label);

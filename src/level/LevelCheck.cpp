@@ -53,7 +53,9 @@ std::string number(double value) {
 }
 
 // append() rather than operator+: GCC 12 warns falsely (-Wrestrict) on the latter here.
-std::string point(const engine::Vec2& p) { return std::string("(").append(number(p.x)).append(", ").append(number(p.y)).append(")"); }
+std::string point(const engine::Vec2& p) {
+    return std::string("(").append(number(p.x)).append(", ").append(number(p.y)).append(")");
+}
 
 }  // namespace
 
@@ -66,7 +68,8 @@ std::vector<std::string> findUnplayable(const LevelParser& parser, float sensorR
     // The walls are the chain loops of the clean outlines, with the physics engine's skin around them.
     const double reach = static_cast<double>(sensorRadius) + b2_polygonRadius;
     double nearest = std::numeric_limits<double>::infinity();
-    for (const Track* track : parser.getTracks()) nearest = std::fmin(nearest, distanceToRing(track->cleanPath(), start));
+    for (const Track* track : parser.getTracks())
+        nearest = std::fmin(nearest, distanceToRing(track->cleanPath(), start));
     for (const Obstacle* obstacle : parser.getObstacles())
         nearest = std::fmin(nearest, distanceToRing(obstacle->cleanPath(), start));
     if (nearest < reach) {
@@ -77,9 +80,8 @@ std::vector<std::string> findUnplayable(const LevelParser& parser, float sensorR
     if (const Finish* finish = parser.getFinish()) {
         const engine::Vec2 centre = finish->getCenterOfCircle();
         if (start.distance(centre) < Finish::RADIUS + sensorRadius) {
-            problems.push_back("Start position " + point(start) + " touches the finish circle around " +
-                               point(centre) + " (radius " + number(Finish::RADIUS) +
-                               "): every run would end at 0.00 s");
+            problems.push_back("Start position " + point(start) + " touches the finish circle around " + point(centre) +
+                               " (radius " + number(Finish::RADIUS) + "): every run would end at 0.00 s");
         }
     }
     return problems;
@@ -111,8 +113,7 @@ std::vector<std::string> findLevelProblems(const LevelParser& parser, float sens
     const engine::Vec2 centre = finish->getCenterOfCircle();
     bool finishOnTrack = false;
     for (const Track* track : tracks) finishOnTrack = finishOnTrack || contains(track->cleanPath(), centre);
-    if (!tracks.empty() && !finishOnTrack)
-        problems.push_back("Finish " + point(centre) + " lies outside every track");
+    if (!tracks.empty() && !finishOnTrack) problems.push_back("Finish " + point(centre) + " lies outside every track");
     if (!(parser.getLevelFinishZoom() > 0.f)) {
         problems.push_back("Game: levelFinishZoom is " + number(parser.getLevelFinishZoom()) +
                            ", it must be above 0 (the zoom of the overview after the finish)");

@@ -2,9 +2,9 @@
 
 #include <fcntl.h>
 #include <locale.h>
-#include <rapidxml/rapidxml.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <rapidxml/rapidxml.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -310,9 +310,9 @@ void LevelParser::parseXML(std::string_view svg) {
         heightValue = length > 0 ? strtod_l(std::string(number, length).c_str(), nullptr, cLocale()) : 0.0;
     }
     if (!(heightValue > 0.0) || !std::isfinite(heightValue)) {
-        showMessage(height ? "SVG: Couldn't read document height: \"" + std::string(height) +
-                                 "\" is not a positive number"
-                           : "SVG: Couldn't read document height");
+        showMessage(height
+                        ? "SVG: Couldn't read document height: \"" + std::string(height) + "\" is not a positive number"
+                        : "SVG: Couldn't read document height");
         return;
     }
     _documentHeight = heightValue;

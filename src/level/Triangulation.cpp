@@ -90,9 +90,7 @@ uint64_t splitMix(uint64_t& state) {
 }
 
 // A random number below `n` from 64 random bits, without a division.
-size_t below(uint64_t bits, size_t n) {
-    return static_cast<size_t>((static_cast<unsigned __int128>(bits) * n) >> 64);
-}
+size_t below(uint64_t bits, size_t n) { return static_cast<size_t>((static_cast<unsigned __int128>(bits) * n) >> 64); }
 
 // The edges of closed rings in one flat array (single precision: only an estimate is made of them),
 // so that a sample of random pairs reads them quickly.
@@ -105,8 +103,8 @@ public:
         for (size_t i = 0; i < n; ++i) {
             const auto [ax, ay] = get(ring[i]);
             const auto [bx, by] = get(ring[(i + 1) % n]);
-            _edges.push_back({static_cast<float>(ax), static_cast<float>(ay), static_cast<float>(bx),
-                              static_cast<float>(by)});
+            _edges.push_back(
+                {static_cast<float>(ax), static_cast<float>(ay), static_cast<float>(bx), static_cast<float>(by)});
         }
     }
     size_t size() const { return _edges.size(); }

@@ -201,8 +201,8 @@ TEST(GameConfiguration, TheZoomSliderPercentIsAlwaysAWholePercent) {
         float zoom, min, span;
         int percent;
     } cases[] = {
-        {0.5f, 0.05f, 1.45f, 31}, {0.05f, 0.05f, 1.45f, 0}, {1.5f, 0.05f, 1.45f, 100}, {0.f, 0.05f, 1.45f, 0},
-        {9.f, 0.05f, 1.45f, 100}, {0.5f, 0.05f, 0.f, 100},  {0.05f, 0.05f, 0.f, 0},    {inf, 0.f, 1.f, 100},
+        {0.5f, 0.05f, 1.45f, 31}, {0.05f, 0.05f, 1.45f, 0},  {1.5f, 0.05f, 1.45f, 100}, {0.f, 0.05f, 1.45f, 0},
+        {9.f, 0.05f, 1.45f, 100}, {0.5f, 0.05f, 0.f, 100},   {0.05f, 0.05f, 0.f, 0},    {inf, 0.f, 1.f, 100},
         {nan, 0.f, 1.f, 0},       {1e30f, 0.f, 1e-30f, 100},
     };
     for (const auto& c : cases) {

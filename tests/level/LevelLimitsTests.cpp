@@ -156,9 +156,9 @@ struct NumberCase {
 
 TEST_F(LevelLimitsTest, GameAttributesArePlainDecimals) {
     const NumberCase cases[] = {
-        {"12.5", true, 12.5}, {" -3 ", true, -3}, {"+.5", true, 0.5}, {"7.", true, 7},   {"0x10", false, 0},
-        {"1e3", false, 0},    {"inf", false, 0},  {"nan", false, 0},  {"10px", false, 0}, {"", false, 0},
-        {"-", false, 0},      {"1 2", false, 0},
+        {"12.5", true, 12.5}, {" -3 ", true, -3}, {"+.5", true, 0.5}, {"7.", true, 7},
+        {"0x10", false, 0},   {"1e3", false, 0},  {"inf", false, 0},  {"nan", false, 0},
+        {"10px", false, 0},   {"", false, 0},     {"-", false, 0},    {"1 2", false, 0},
     };
     for (const NumberCase& c : cases) {
         double value = -1;

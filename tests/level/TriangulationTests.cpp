@@ -233,7 +233,6 @@ TEST(Triangulate, RandomPolygonsWithRandomHolesAreCoveredExactly) {
     }
 }
 
-
 // The outline a level reader makes of "M 0,0" followed by "C 1,1 2,2 3,3" repeated: curves folded
 // onto the line x = y and back, flattened in single precision and flipped with a document height of
 // 11250, so that rounding scatters the points a grid step or so off the line.

@@ -120,8 +120,8 @@ std::unique_ptr<LevelReport> inspectLevel(const std::string& path, int curveReso
         return nullptr;
     }
     auto inspection = std::make_unique<LevelReport>();
-    inspection->parser = std::make_unique<LevelParser>(inspection->world.get(), LevelParser::Text{path, svg},
-                                                       curveResolution, observer);
+    inspection->parser =
+        std::make_unique<LevelParser>(inspection->world.get(), LevelParser::Text{path, svg}, curveResolution, observer);
     findProblems(*inspection, sensorRadius, observer);
     if (observer) observer(LevelBuildProgress{LevelBuildProgress::Phase::DONE, 1.f});
     return inspection;

@@ -265,8 +265,8 @@ public:
         return [this](const LevelBuildProgress& progress) {
             if (engine::isQuitSignalled()) return false;
             const auto now = Clock::now();
-            const bool due = now - _start >= kDelay &&
-                             (now - _last >= kDelay || progress.phase == LevelBuildProgress::Phase::DONE);
+            const bool due =
+                now - _start >= kDelay && (now - _last >= kDelay || progress.phase == LevelBuildProgress::Phase::DONE);
             if (_everyReport || due) {
                 _last = now;
                 std::fprintf(stderr, "%s: %s, %d %%\n", _file.c_str(), describePhase(progress.phase),
