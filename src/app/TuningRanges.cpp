@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/Utilities.h"
+
 namespace {
 
 // World units per second for speeds, per second for the boost rates. The shipped values are well
@@ -31,27 +33,6 @@ locale_t cLocale() {
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The length of a decimal number at `text`: sign, digits, fraction, exponent; no hexadecimal, "inf"
-// or "nan". 0 when none stands there.
-size_t numberLength(const char* text) {
-    size_t i = 0, digits = 0;
-    if (text[i] == '+' || text[i] == '-') ++i;
-    for (; isDigit(text[i]); ++i) ++digits;
-    if (text[i] == '.') {
-        for (++i; isDigit(text[i]); ++i) ++digits;
-    }
-    if (digits == 0) return 0;
-    if (text[i] == 'e' || text[i] == 'E') {
-        size_t j = i + 1, exponentDigits = 0;
-        if (text[j] == '+' || text[j] == '-') ++j;
-        for (; isDigit(text[j]); ++j) ++exponentDigits;
-        if (exponentDigits > 0) i = j;
-    }
-    return i;
-}
-
 std::string number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
@@ -78,7 +59,7 @@ bool readTuningValue(const std::string& element, const char* text, double& value
     }
     const char* start = text;
     while (isBlank(*start)) ++start;
-    const size_t length = numberLength(start);
+    const size_t length = decimalNumberLength(start, true);
     const char* rest = start + length;
     while (isBlank(*rest)) ++rest;
     if (length == 0 || *rest != '\0') {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "app/GameConfiguration.h"
+#include "app/Utilities.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/MessageBox.h"
@@ -53,21 +54,6 @@ const char* attributeValue(XmlNode* node, const char* name) {
 }
 
 bool withinRange(double value) { return std::isfinite(value) && std::fabs(value) <= LevelParser::MAX_COORDINATE; }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The length of the plain decimal at the start of `text` (optional sign, digits, optional fraction;
-// at least one digit), or 0 when none stands there.
-size_t plainDecimalLength(const char* text) {
-    size_t i = 0, digits = 0;
-    if (text[i] == '+' || text[i] == '-') ++i;
-    for (; isDigit(text[i]); ++i) ++digits;
-    if (text[i] == '.') {
-        ++i;
-        for (; isDigit(text[i]); ++i) ++digits;
-    }
-    return digits > 0 ? i : 0;
-}
 
 // Shapes read between two progress reports.
 constexpr size_t kShapesPerReport = 64;
@@ -151,10 +137,7 @@ LevelParser::LevelParser(b2World* world, const std::string& levelName, std::opti
     } else {
         refuse("SVG: Couldn't read the file: " + problem);
     }
-    if (_messagesNotShown > 0) {
-        _messages.push_back(std::to_string(_messagesNotShown) + " more messages not shown");
-        engine::showMessageBox(_filePath + " couldn't be loaded", _messages.back());
-    }
+    countMessagesNotShown();
 }
 
 LevelParser::LevelParser(b2World* world, const Text& text, std::optional<int> curveResolution,
@@ -166,10 +149,7 @@ LevelParser::LevelParser(b2World* world, const Text& text, std::optional<int> cu
     } else {
         parseXML(text.svg);
     }
-    if (_messagesNotShown > 0) {
-        _messages.push_back(std::to_string(_messagesNotShown) + " more messages not shown");
-        engine::showMessageBox(_filePath + " couldn't be loaded", _messages.back());
-    }
+    countMessagesNotShown();
 }
 
 bool LevelParser::readLevelFile(const std::string& path, std::string& text, std::string& problem) {
@@ -224,6 +204,12 @@ void LevelParser::showMessage(const std::string& text) const {
     }
     _messages.push_back(text);
     engine::showMessageBox(_filePath + " couldn't be loaded", text);
+}
+
+void LevelParser::countMessagesNotShown() {
+    if (_messagesNotShown == 0) return;
+    _messages.push_back(std::to_string(_messagesNotShown) + " more messages not shown");
+    engine::showMessageBox(_filePath + " couldn't be loaded", _messages.back());
 }
 
 bool LevelParser::reportProgress(LevelBuildProgress::Phase phase, float fraction) const {
@@ -306,7 +292,7 @@ void LevelParser::parseXML(std::string_view svg) {
     if (height) {
         const char* number = height;
         while (isBlank(*number)) ++number;
-        const size_t length = plainDecimalLength(number);
+        const size_t length = decimalNumberLength(number, false);
         heightValue = length > 0 ? strtod_l(std::string(number, length).c_str(), nullptr, cLocale()) : 0.0;
     }
     if (!(heightValue > 0.0) || !std::isfinite(heightValue)) {
@@ -545,7 +531,7 @@ double LevelParser::readNumber(const char* text) { return strtod_l(text, nullptr
 
 bool LevelParser::readDecimal(const char* text, double& value) {
     while (isBlank(*text)) ++text;
-    const size_t length = plainDecimalLength(text);
+    const size_t length = decimalNumberLength(text, false);
     if (length == 0) return false;
     for (const char* rest = text + length; *rest; ++rest) {
         if (!isBlank(*rest)) return false;

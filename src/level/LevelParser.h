@@ -136,6 +136,8 @@ private:
     // Drops every piece read so far (their bodies leave the world) after `reason` is shown.
     void refuse(const std::string& reason);
     void checkCrossings();
+    // The last message of a file with more than MAX_MESSAGES: how many were left out.
+    void countMessagesNotShown();
 
     b2World* _world;
     std::optional<int> _curveResolution;

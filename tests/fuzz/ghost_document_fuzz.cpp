@@ -7,31 +7,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "engine/base/Log.h"
+#include "HeadlessEngine.h"
 #include "engine/base/Ref.h"
-#include "engine/platform/GLView.h"
-#include "engine/scene/Director.h"
 #include "ghost/Ghost.h"
 #include "ghost/GhostDocument.h"
 
 namespace {
-
-// The ghost's pictures want a GL context; without an asset folder they are the loader's stand-in.
-bool startEngine() {
-    engine::setLogSink([](const std::string&) {});
-    setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
-    engine::GLView::Options options;
-    options.headless = true;
-    std::string error;
-    static std::unique_ptr<engine::GLView> view = engine::GLView::create(options, error);
-    if (!view) return false;
-    engine::Director::getInstance()->setOpenGLView(view.get());
-    return true;
-}
 
 void expectFiniteTransform(const Ghost& ghost) {
     bool finite = std::isfinite(ghost.getPositionX()) && std::isfinite(ghost.getPositionY()) &&
@@ -47,7 +31,7 @@ void expectFiniteTransform(const Ghost& ghost) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool started = startEngine();
+    static const bool started = startHeadlessEngine();
     if (!started) std::abort();
     if (size == 0) data = reinterpret_cast<const uint8_t*>("");
     const std::string_view text(reinterpret_cast<const char*>(data), size);
