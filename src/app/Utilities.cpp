@@ -206,3 +206,21 @@ void eliminateSpecialChars(std::string& text) {
     }
     text.swap(out);
 }
+
+size_t decimalNumberLength(const char* text, bool exponent) {
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0, digits = 0;
+    if (text[i] == '+' || text[i] == '-') ++i;
+    for (; isDigit(text[i]); ++i) ++digits;
+    if (text[i] == '.') {
+        for (++i; isDigit(text[i]); ++i) ++digits;
+    }
+    if (digits == 0) return 0;
+    if (exponent && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1, exponentDigits = 0;
+        if (text[j] == '+' || text[j] == '-') ++j;
+        for (; isDigit(text[j]); ++j) ++exponentDigits;
+        if (exponentDigits > 0) i = j;
+    }
+    return i;
+}

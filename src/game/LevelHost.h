@@ -3,8 +3,11 @@
 // once, the finish shows the result as plain text, and R or Enter plays the level again. Used by
 // "inkstride --level STAGE LEVEL", the level driver and the tests.
 
+#include <chrono>
 #include <string>
+#include <vector>
 
+#include "engine/base/Ref.h"
 #include "engine/input/KeyCode.h"
 #include "engine/scene/Layer.h"
 #include "game/GameHost.h"
@@ -13,26 +16,41 @@
 class GameLayer;
 
 namespace engine {
+class Label;
 class Scene;
-}
+}  // namespace engine
 
 class LevelHost : public engine::Layer, public GameHost {
 public:
     // A scene holding a host of catalogue level (world, stage, level); null when the catalogue has no
-    // such level. `levelFile`, when given, is read instead of the catalogue's file (a full path).
+    // such level or its build was stopped. `levelFile`, when given, is read instead of the catalogue's
+    // file (a full path). While the level builds the host shows its progress; a level that cannot be
+    // played leaves a host without a game layer that shows why.
     static engine::Scene* scene(int world, int stage, int level, const std::string& levelFile = "");
     static LevelHost* create(int world, int stage, int level, const std::string& levelFile = "");
 
     using engine::Layer::init;
     virtual bool init(int world, int stage, int level, const std::string& levelFile);
 
+    // Null when the level cannot be played.
     GameLayer* getGameLayer() const { return _gameLayer; }
+    // Why the level cannot be played; empty when it can.
+    const std::vector<std::string>& getRefusal() const { return _refusal; }
     // Races `record`'s ghost from now on and after every restart (when its document is a ghost).
     void setGhost(const Record& record);
     // Plays the level again from the start (after the finish, or at any time).
     void restart();
     // The text the result shows, for a finished run.
     static std::string resultText(const RunResult& result, const std::string& levelName);
+    // The text shown while the level builds: "Loading the level: 42 %".
+    static std::string progressText(const LevelBuildProgress& progress);
+    // A long build shows its progress from this long after its start, then at most this often.
+    static constexpr std::chrono::milliseconds PROGRESS_DELAY{150};
+    static constexpr std::chrono::milliseconds PROGRESS_INTERVAL{100};
+    // For tests: every report is shown (true), or as above (false).
+    static void setShowEveryProgressReport(bool every);
+    // Progress frames drawn while the level was built.
+    int getProgressFramesShown() const { return _progressFramesShown; }
 
     bool hasGhost() const override { return _hasGhost; }
     void levelFinishAnimationStarted() override {}
@@ -41,11 +59,21 @@ public:
     // No record server here: the run is only logged.
     void updateRecord(const std::string& world, const std::string& stage, const std::string& level, float levelTime,
                       const std::string& ghost) override;
+    // Draws the progress as a frame of its own (the host is not on screen yet), now and then.
+    bool levelBuildProgress(const LevelBuildProgress& progress) override;
+    void levelRefused(const std::vector<std::string>& reasons) override { _refusal = reasons; }
 
 private:
     void keyPressed(engine::KeyCode key);
+    void showRefusal();
 
     GameLayer* _gameLayer = nullptr;  // child
     bool _hasGhost = false;
     Record _ghostRecord;
+    std::vector<std::string> _refusal;
+    // While building: when the build started and when progress was last drawn.
+    std::chrono::steady_clock::time_point _buildStart;
+    std::chrono::steady_clock::time_point _lastProgressFrame;
+    engine::RefPtr<engine::Label> _progressLabel;
+    int _progressFramesShown = 0;
 };

@@ -18,6 +18,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/system/MessageBox.h"
+#include "engine/system/QuitSignal.h"
 #include "game/LevelHost.h"
 #include "level/ProceduralBackground.h"
 #include "menu/PlaceholderMenu.h"
@@ -149,6 +150,8 @@ bool GameApplication::applicationDidFinishLaunching() {
         first = demo();
     } else if (_gameOptions.levelGiven) {
         first = LevelHost::scene(0, _gameOptions.stage, _gameOptions.level);
+        // A quit signal stops the level's build: no complaint then, the application just ends.
+        if (!first && engine::isQuitSignalled()) return false;
         if (!first) {
             engine::log("Cannot start: no level %d %d in world 0 of the catalogue", _gameOptions.stage,
                         _gameOptions.level);

@@ -62,6 +62,9 @@ public:
     int buttonRecolours = 0;
     int uploads = 0;
     std::vector<RunResult> results;
+    std::vector<LevelBuildProgress> progress;
+    std::vector<std::string> refusal;
+    bool stopBuild = false;  // answer the first progress report with "stop"
 
     bool hasGhost() const override { return ghostChosen; }
     void levelFinishAnimationStarted() override { ++finishAnimationsStarted; }
@@ -73,6 +76,11 @@ public:
     void updateRecord(const std::string&, const std::string&, const std::string&, float, const std::string&) override {
         ++uploads;
     }
+    bool levelBuildProgress(const LevelBuildProgress& report) override {
+        progress.push_back(report);
+        return !stopBuild;
+    }
+    void levelRefused(const std::vector<std::string>& reasons) override { refusal = reasons; }
 };
 
 // Level runs in the director's running scene (touches and keys reach only that scene): every test
