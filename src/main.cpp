@@ -9,8 +9,24 @@
 #include "demo/WidgetGallery.h"
 #include "driver/AutoDrive.h"
 #include "engine/base/Log.h"
-#include "game/LevelHost.h"
+#include "game/Game.h"
+#include "ingame/IngameScreens.h"
 #include "level/ProceduralBackground.h"
+
+namespace {
+
+// Until the menus exist, every way out of a level leads to the placeholder main menu.
+class PlaceholderNavigation : public GameNavigation {
+public:
+    engine::Scene* createLevelSelectionScene(int page, int stage, const engine::Color3B& /*color*/) override {
+        engine::log("Level selection (page %d of stage %d): the main menu stands in for it", page, stage);
+        return GameApplication::createMainMenuScene();
+    }
+    engine::Scene* createMainMenuScene() override { return GameApplication::createMainMenuScene(); }
+    engine::Node* createMenuBar(const engine::Color3B& /*color*/) override { return nullptr; }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     engine::RunOptions options;
@@ -25,8 +41,12 @@ int main(int argc, char** argv) {
     GameApplication::registerDemo("widgets", &demo::WidgetGallery::createScene);
     // The splash builds the shared paper-and-dots background early, so the menus find it ready.
     SplashScreen::setPrepareBackgroundHandler([] { ProceduralBackground::getOrCreateGlobalBackground(true); });
+    // The level's screens; no record server client yet.
+    PlaceholderNavigation navigation;
+    OfflinePlay online;
+    IngameScreens screens(IngameServices{&navigation, &online});
     GameApplication::setLevelSceneFactory(
-        [](int world, int stage, int level) { return LevelHost::scene(world, stage, level); });
+        [&screens](int world, int stage, int level) { return Game::scene(world, stage, level, &screens); });
     // "--drive [PRESET]": the level driver plays the level of "--level".
     for (size_t i = 0; i < options.extra.size(); ++i) {
         if (options.extra[i] != "--drive") continue;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/AssetLoading.h"
+#include "app/BackgroundPause.h"
 #include "app/GameConfiguration.h"
 #include "app/PlaceholderMenu.h"
 #include "app/SplashScreen.h"
@@ -174,6 +175,11 @@ bool GameApplication::applicationDidFinishLaunching() {
     return true;
 }
 
-void GameApplication::applicationDidEnterBackground() { engine::Director::getInstance()->stopAnimation(); }
+void GameApplication::applicationDidEnterBackground() {
+    engine::Director* director = engine::Director::getInstance();
+    // The game scene pauses a run in progress, so that the player comes back to a pause menu.
+    notifyEnterBackground(director->getRunningScene());
+    director->stopAnimation();
+}
 
 void GameApplication::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }

@@ -21,7 +21,7 @@ public:
     // Start-up: configuration, design resolution, in-game sheet, first scene. False (with a message
     // box, a log line and exit status 1) when the configuration cannot be read.
     bool applicationDidFinishLaunching() override;
-    // No frames are updated or drawn in the background.
+    // No frames are updated or drawn in the background; the running scene's screens are told first.
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
@@ -35,8 +35,8 @@ public:
     // Scenes started instead of the first scene by "--demo NAME" (development galleries).
     static void registerDemo(const std::string& name, std::function<engine::Scene*()> factory);
 
-    // The scene that "--level STAGE LEVEL" starts instead of the first scene: a run of that level of
-    // world 0 at once. The factory returns null when the catalogue has no such level.
+    // The scene that "--level STAGE LEVEL" starts instead of the first scene: that level of world 0 in
+    // the game scene. The factory returns null when the catalogue has no such level.
     static void setLevelSceneFactory(std::function<engine::Scene*(int world, int stage, int level)> factory);
 
 private:

@@ -205,3 +205,13 @@ void eliminateSpecialChars(std::string& text) {
     }
     text.swap(out);
 }
+
+std::string shortenText(const std::string& text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    size_t cut = maxBytes;
+    // Back over continuation bytes (10xxxxxx) to the lead byte of the character the cut would split;
+    // a character is at most four bytes, so a run of stray continuation bytes is cut where it stands.
+    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back) --cut;
+    if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut = maxBytes;
+    return text.substr(0, cut) + "...";
+}
