@@ -6,11 +6,14 @@
 
 #include "AppTestSupport.h"
 #include "app/AssetLoading.h"
+#include "app/BackgroundPause.h"
 #include "app/GameApplication.h"
+#include "app/SpriteFrames.h"
 #include "app/SplashScreen.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/render/GLCapabilities.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -190,6 +193,51 @@ TEST(Splash, FadesTheLogoPreparesTheBackgroundAndHandsOverAfterThreeAndAHalfSeco
     director->setFixedDeltaTime(0.f);
     director->replaceScene(engine::Scene::create());
     director->mainLoop();
+}
+
+// A screen that pauses in the background; the first one told takes its sibling out of the scene.
+class PausingLayer : public engine::Layer, public BackgroundPause {
+public:
+    static PausingLayer* create() { return engine::createAutoreleased<PausingLayer>(); }
+    void applicationDidEnterBackground() override {
+        ++told;
+        if (removeOnPause) removeOnPause->removeFromParent();
+    }
+    int told = 0;
+    engine::Node* removeOnPause = nullptr;
+};
+
+TEST(Background, EveryScreenOfTheRunningSceneIsToldEvenWhenOneRemovesAnother) {
+    engine::Scene* scene = engine::Scene::create();
+    PausingLayer* first = PausingLayer::create();
+    engine::Layer* plain = engine::Layer::create();
+    PausingLayer* last = PausingLayer::create();
+    last->retain();
+    scene->addChild(first);
+    scene->addChild(plain);
+    scene->addChild(last);
+    first->removeOnPause = last;
+    notifyEnterBackground(scene);
+    EXPECT_EQ(first->told, 1);
+    EXPECT_EQ(last->told, 1) << "taken out while the others were told, but it was there when it began";
+    EXPECT_EQ(last->getParent(), nullptr);
+    last->release();
+    notifyEnterBackground(nullptr);
+}
+
+TEST(SpriteFrames, AMissingFrameShowsTheErrorTextureAndIsReportedOnce) {
+    ASSERT_TRUE(engine::test::ensureHeadlessGL());
+    engine::setMessageBoxesHeadless(true);
+    engine::clearShownMessageBoxes();
+    engine::SpriteFrame* frame = getSpriteFrameSafe("no-such-frame.png");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getTexture(), loadTextureSafe(ERROR_TEXTURE_PATH));
+    EXPECT_EQ(getSpriteFrameSafe("no-such-frame.png"), frame);
+    ASSERT_EQ(engine::shownMessageBoxes().size(), 1u);
+    EXPECT_EQ(engine::shownMessageBoxes()[0].title, "Sprite frame missing");
+    EXPECT_NE(engine::shownMessageBoxes()[0].text.find("no-such-frame.png"), std::string::npos);
+    engine::SpriteFrameCache::getInstance()->removeSpriteFrameByName("no-such-frame.png");
+    engine::clearShownMessageBoxes();
 }
 
 }  // namespace

@@ -259,6 +259,7 @@ TEST_F(GameLayerTest, AGhostIsAttachedOnlyFromAValidDocument) {
 
     layer->removeGhost();
     EXPECT_FALSE(layer->isGhostActive());
+    EXPECT_EQ(layer->getGhostRecord(), Record()) << "no owner and no time left to count at the finish";
     EXPECT_EQ(layer->getWorldLayer()->getChildByName("ghost"), nullptr);
     EXPECT_NE(layer->getWorldLayer()->getChildByName("ghostTrail"), nullptr);  // stays until the restart
     frames(5);

@@ -1,0 +1,284 @@
+// The game scene: its timeline at a fixed frame time (loading screen, start menu, run), pause and
+// resume, restarts, level changes and the ghost it keeps, with fakes in place of the in-level screens.
+
+#include "game/Game.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/GameConfiguration.h"
+#include "engine/scene/Sprite.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/LoadingBar.h"
+#include "game/GameFixture.h"
+#include "game/GameLayer.h"
+#include "game/LevelScreens.h"
+
+namespace {
+
+using gametest::FRAME;
+
+const std::string kGhost = R"({"ghost":[{"t":0,"x":0,"y":0,"r":0,"b":false},{"t":5,"x":500,"y":0,"r":0,"b":false}]})";
+
+// A menu that only counts what the scene does with it.
+class FakeMenu : public engine::Node, public LevelMenu {
+public:
+    static FakeMenu* create(LevelMenuType type) {
+        FakeMenu* menu = engine::createAutoreleased<FakeMenu>();
+        if (menu) menu->_type = type;
+        return menu;
+    }
+    engine::Node* getNode() override { return this; }
+    LevelMenuType getMenuType() const override { return _type; }
+    engine::Widget* getPlayButton() const override { return nullptr; }
+    void open() override { ++opens; }
+    void close() override { ++closes; }
+    int opens = 0;
+    int closes = 0;
+
+private:
+    LevelMenuType _type = LevelMenuType::START;
+};
+
+class FakeScreens : public LevelScreens {
+public:
+    LevelMenu* createMenu(Game&, LevelMenuType type) override {
+        FakeMenu* menu = FakeMenu::create(type);
+        menus.push_back(menu);
+        return menu;
+    }
+    engine::Node* createResultPopUp(Game&, const RunResult& result) override {
+        results.push_back(result);
+        return engine::Node::create();
+    }
+    void updateRecord(const std::string&, const std::string&, const std::string&, float, const std::string&) override {
+        ++uploads;
+    }
+    void leaveBrokenLevel(Game&) override { ++leftBroken; }
+
+    std::vector<FakeMenu*> menus;  // not owned: only while they are in the scene
+    std::vector<RunResult> results;
+    int uploads = 0;
+    int leftBroken = 0;
+};
+
+class GameSceneTest : public gametest::GameFixture {
+protected:
+    Game* startGame(const std::string& file = "corridor_finish.svg", int stage = 0, int level = 0) {
+        Game* game = Game::create(0, stage, level, &screens, gametest::fixtureLevel(file));
+        if (game) scene()->addChild(game);
+        return game;
+    }
+    // From the scene's creation: the loading screen, then the start menu open.
+    Game* startGameWithMenuOpen(const std::string& file = "corridor_finish.svg") {
+        Game* game = startGame(file);
+        framesUntil([&] { return game->getMenu() && menu()->opens == 1; }, 60);
+        return game;
+    }
+    FakeMenu* menu() const { return screens.menus.empty() ? nullptr : screens.menus.back(); }
+    // From the start menu to the run going on.
+    void play(Game* game) {
+        game->startGame();
+        framesUntil([&] { return !game->getGameLayer()->isPaused(); }, 60);
+    }
+
+    FakeScreens screens;
+};
+
+TEST_F(GameSceneTest, ShowsTheLoadingScreenThenTheLevelAndTheStartMenuAndRunsAfterPlay) {
+    Game* game = startGame();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->getGameLayer(), nullptr) << "the level is built on the next frame";
+    EXPECT_EQ(game->getCurrentLevelTime(), 0.f);
+    engine::Layer* loading = game->getLoadingLayer();
+    EXPECT_EQ(loading->getName(), "loadingLayer");
+    EXPECT_TRUE(loading->isVisible());
+    const engine::Color3B stageColour = GameConfiguration::get()->getStageColor(0);
+    EXPECT_EQ(game->getLoadingLabel()->getColor(), stageColour);
+    EXPECT_EQ(game->getFlash()->getColor(), stageColour);
+    EXPECT_EQ(game->getFlash()->getOpacity(), 0);
+    EXPECT_FALSE(game->getPauseButton()->isVisible());
+
+    frame();
+    GameLayer* layer = game->getGameLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->isPaused());
+    EXPECT_FALSE(layer->isVisible());
+    ASSERT_EQ(screens.menus.size(), 1u);
+    EXPECT_EQ(menu()->getMenuType(), LevelMenuType::START);
+    EXPECT_FALSE(menu()->isVisible());
+    EXPECT_EQ(game->getPauseButton()->getColor(), layer->getGlobalColor());
+
+    // 0.5 s after the level was built: the loading screen gives way, the menu opens.
+    const int shown = framesUntil([&] { return layer->isVisible(); }, 60);
+    EXPECT_NEAR(shown * FRAME, Game::LOADING_TIME, 1.5f * FRAME);
+    EXPECT_FALSE(loading->isVisible());
+    EXPECT_TRUE(menu()->isVisible());
+    if (menu()->opens == 0) frame();  // the same 0.5 s, give or take the frame's rounding
+    EXPECT_EQ(menu()->opens, 1);
+    EXPECT_TRUE(layer->isPaused());
+    frames(10);
+    EXPECT_EQ(layer->getCurrentLevelTime(), 0.f) << "nothing runs under the start menu";
+
+    // Play: the menu closes, and the run begins 0.15 s later with the pause button.
+    game->startGame();
+    EXPECT_EQ(menu()->closes, 1);
+    const int began = framesUntil([&] { return !layer->isPaused(); }, 60);
+    EXPECT_NEAR(began * FRAME, Game::MENU_REMOVE_DELAY, 1.5f * FRAME);
+    EXPECT_EQ(game->getMenu(), nullptr);
+    EXPECT_TRUE(game->getPauseButton()->isVisible());
+    EXPECT_TRUE(game->getPauseButton()->isTouchEnabled());
+    frames(3);
+    EXPECT_NEAR(game->getCurrentLevelTime(), 3 * FRAME, 1e-5f);
+}
+
+TEST_F(GameSceneTest, ThePauseButtonOpensOnePauseMenuAndResumeGoesOn) {
+    Game* game = startGameWithMenuOpen();
+    play(game);
+    frames(5);
+    const float before = game->getCurrentLevelTime();
+    const engine::Vec2 pause = game->getPauseButton()->getPosition();
+    tap(pause);
+    tap(pause, 8);  // a second press before the menu shows
+    ASSERT_EQ(screens.menus.size(), 2u) << "one pause menu only";
+    EXPECT_EQ(menu()->getMenuType(), LevelMenuType::PAUSE);
+    EXPECT_EQ(menu()->opens, 1);
+    EXPECT_FALSE(game->getPauseButton()->isVisible());
+    EXPECT_FALSE(game->getPauseButton()->isTouchEnabled());
+    game->pauseGame();
+    EXPECT_EQ(screens.menus.size(), 2u);
+    frames(20);
+    EXPECT_EQ(game->getCurrentLevelTime(), before);
+
+    game->resumeGame();
+    ASSERT_GT(framesUntil([&] { return !game->getGameLayer()->isPaused(); }, 30), 0);
+    EXPECT_EQ(game->getMenu(), nullptr);
+    frame();
+    EXPECT_GT(game->getCurrentLevelTime(), before);
+}
+
+TEST_F(GameSceneTest, EscapeAndTheBackgroundPauseOnlyARunInProgress) {
+    Game* game = startGameWithMenuOpen();
+    // Under the start menu neither pauses anything nor opens another menu.
+    input()->keyPressed(engine::KeyCode::ESCAPE);
+    game->applicationDidEnterBackground();
+    EXPECT_EQ(screens.menus.size(), 1u);
+
+    // Play was just pressed: going to the background keeps the run paused, under a pause menu.
+    game->startGame();
+    frame();
+    game->applicationDidEnterBackground();
+    ASSERT_EQ(screens.menus.size(), 2u);
+    EXPECT_EQ(menu()->getMenuType(), LevelMenuType::PAUSE);
+    frames(20);
+    EXPECT_TRUE(game->getGameLayer()->isPaused()) << "the closing start menu must not start the run";
+    EXPECT_EQ(game->getMenu(), menu());
+
+    game->resumeGame();
+    ASSERT_GT(framesUntil([&] { return game->isRunInProgress(); }, 30), 0);
+    input()->keyPressed(engine::KeyCode::ESCAPE);
+    ASSERT_EQ(screens.menus.size(), 3u);
+    EXPECT_EQ(menu()->getMenuType(), LevelMenuType::PAUSE);
+    game->resumeGame();
+    ASSERT_GT(framesUntil([&] { return game->isRunInProgress(); }, 30), 0);
+
+    game->applicationDidEnterBackground();
+    ASSERT_EQ(screens.menus.size(), 4u);
+    EXPECT_TRUE(game->getGameLayer()->isPaused());
+
+    // After the finish nothing pauses.
+    game->resumeGame();
+    ASSERT_GT(framesUntil([&] { return game->getGameLayer()->isLevelFinished(); }), 0);
+    input()->keyPressed(engine::KeyCode::ESCAPE);
+    game->applicationDidEnterBackground();
+    EXPECT_EQ(screens.menus.size(), 4u);
+}
+
+TEST_F(GameSceneTest, ARestartFromTheResultBuildsANewStartMenuWithTheGhostStillChosen) {
+    Game* game = startGameWithMenuOpen();
+    game->setGhost("Alice", "99.5", kGhost);
+    ASSERT_TRUE(game->hasGhost());
+    EXPECT_EQ(game->getGhost(), Record("0", "Alice", "", "", "", "99.5", kGhost));
+    play(game);
+    ASSERT_GT(framesUntil([&] { return !screens.results.empty(); }), 0);
+    EXPECT_EQ(screens.results[0].ghostOwner, "Alice");
+    EXPECT_EQ(screens.results[0].type, RecordType::RECORD_BROKEN);
+    EXPECT_FALSE(game->getPauseButton()->isVisible()) << "gone with the finish sequence";
+
+    game->reloadGame();
+    ASSERT_EQ(screens.menus.size(), 2u);
+    EXPECT_EQ(menu()->getMenuType(), LevelMenuType::START);
+    EXPECT_EQ(menu()->opens, 1);
+    EXPECT_EQ(game->getMenu(), menu());
+    GameLayer* layer = game->getGameLayer();
+    EXPECT_EQ(layer->getResultPopUp(), nullptr);
+    EXPECT_TRUE(layer->isPaused());
+    EXPECT_EQ(layer->getCurrentLevelTime(), 0.f);
+    EXPECT_TRUE(game->hasGhost());
+    EXPECT_TRUE(layer->isGhostActive());
+    EXPECT_EQ(layer->getGhostRecord().getName(), "Alice");
+}
+
+TEST_F(GameSceneTest, AChangeOfLevelShowsTheLoadingScreenInTheNewColourAndDropsTheGhost) {
+    Game* game = startGameWithMenuOpen();
+    game->setGhost("Alice", "9", kGhost);
+    game->changeLevel(1, 2);
+    EXPECT_EQ(game->getStage(), 1);
+    EXPECT_EQ(game->getLevelCode(), 2);
+    EXPECT_EQ(game->getWorld(), 0);
+    EXPECT_FALSE(game->hasGhost());
+    EXPECT_EQ(game->getGhost(), Record());
+    EXPECT_EQ(game->getGameLayer(), nullptr);
+    EXPECT_EQ(game->getMenu(), nullptr);
+    EXPECT_EQ(game->getCurrentLevelTime(), 0.f);
+    EXPECT_TRUE(game->getLoadingLayer()->isVisible());
+    const engine::Color3B colour = GameConfiguration::get()->getStageColor(1);
+    EXPECT_EQ(game->getLoadingLabel()->getColor(), colour);
+    EXPECT_EQ(game->getFlash()->getColor(), colour);
+
+    frame();
+    GameLayer* layer = game->getGameLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getStage(), 1);
+    EXPECT_EQ(layer->getLevel(), 2);
+    EXPECT_FALSE(layer->isGhostActive());
+    ASSERT_GT(framesUntil([&] { return menu()->opens == 1; }, 60), 0);
+    EXPECT_EQ(menu()->getMenuType(), LevelMenuType::START);
+    EXPECT_FALSE(game->getLoadingLayer()->isVisible());
+}
+
+TEST_F(GameSceneTest, ARejectedGhostLeavesNoneAndTheResultNamesNoOwner) {
+    Game* game = startGameWithMenuOpen();
+    game->setGhost("Alice", "9", "not a ghost");
+    EXPECT_FALSE(game->hasGhost());
+    EXPECT_EQ(game->getGhost(), Record());
+    game->setGhost("Alice", "0.5", kGhost);
+    ASSERT_TRUE(game->hasGhost());
+    game->removeGhost();
+    EXPECT_FALSE(game->getGameLayer()->isGhostActive());
+    play(game);
+    ASSERT_GT(framesUntil([&] { return !screens.results.empty(); }), 0);
+    EXPECT_EQ(screens.results[0].ghostOwner, "");
+    EXPECT_EQ(screens.results[0].type, RecordType::NEW_RECORD) << "no friend was beaten";
+}
+
+TEST_F(GameSceneTest, TheHelpShowsTheControlsItExplains) {
+    Game* game = startGameWithMenuOpen();
+    game->showInterface();
+    EXPECT_TRUE(game->getPauseButton()->isVisible());
+    EXPECT_TRUE(game->getGameLayer()->getBoostBar()->isVisible());
+    game->hideInterface();
+    EXPECT_FALSE(game->getPauseButton()->isVisible());
+    EXPECT_FALSE(game->getGameLayer()->getBoostBar()->isVisible());
+}
+
+TEST_F(GameSceneTest, ALevelTheCatalogueDoesNotHaveMakesNoScene) {
+    EXPECT_EQ(Game::create(0, 99, 0, &screens), nullptr);
+    EXPECT_EQ(Game::create(0, 0, -1, &screens), nullptr);
+    EXPECT_EQ(Game::scene(3, 0, 0, &screens), nullptr);
+}
+
+}  // namespace
