@@ -208,10 +208,14 @@ void eliminateSpecialChars(std::string& text) {
 
 std::string shortenText(const std::string& text, size_t maxBytes) {
     if (text.size() <= maxBytes) return text;
-    size_t cut = maxBytes;
-    // Back over continuation bytes (10xxxxxx) to the lead byte of the character the cut would split;
-    // a character is at most four bytes, so a run of stray continuation bytes is cut where it stands.
-    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back) --cut;
-    if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut = maxBytes;
+    // Whole characters while they fit: the lead byte gives a character's length; a byte that cannot
+    // start one (not UTF-8) counts as one character of its own.
+    size_t cut = 0;
+    while (cut < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[cut]);
+        const size_t length = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xC0 && lead < 0xE0 ? 2 : 1;
+        if (cut + length > maxBytes) break;
+        cut += length;
+    }
     return text.substr(0, cut) + "...";
 }

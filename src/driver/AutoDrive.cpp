@@ -10,7 +10,6 @@
 #include "engine/ui/Widget.h"
 #include "game/Game.h"
 #include "game/GameLayer.h"
-#include "game/LevelHost.h"
 
 namespace {
 
@@ -33,12 +32,6 @@ Game* runningGame(engine::Scene* scene) {
     return nullptr;
 }
 
-GameLayer* runningLevel(engine::Scene* scene) {
-    if (Game* game = runningGame(scene)) return game->getGameLayer();
-    for (engine::Node* child : scene->getChildren())
-        if (auto* host = dynamic_cast<LevelHost*>(child)) return host->getGameLayer();
-    return nullptr;
-}
 
 // Taps the start menu's play button once it has grown in, as a player would; true when tapped.
 bool pressPlay(Game* game) {
@@ -64,8 +57,9 @@ bool startAutoDrive(const std::string& presetName) {
     engine::Director::getInstance()->addFrameHook([drive, settings] {
         engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
         if (!scene) return;
-        if (!drive->playPressed) drive->playPressed = pressPlay(runningGame(scene));
-        GameLayer* layer = runningLevel(scene);
+        Game* game = runningGame(scene);
+        if (!drive->playPressed) drive->playPressed = pressPlay(game);
+        GameLayer* layer = game ? game->getGameLayer() : nullptr;
         if (!layer) return;
         if (layer != drive->layerDriven || layer->getStage() != drive->stageDriven ||
             layer->getLevel() != drive->levelDriven) {

@@ -304,11 +304,7 @@ void Game::changeButtonColor() {
 }
 
 engine::Node* Game::createResultPopUp(const RunResult& result) {
-    if (!_screens) return nullptr;
-    RunResult shown = result;
-    // The card names the raced ghost's owner only when a ghost did race.
-    if (!_hasGhost) shown.ghostOwner.clear();
-    return _screens->createResultPopUp(*this, shown);
+    return _screens ? _screens->createResultPopUp(*this, result) : nullptr;
 }
 
 void Game::updateRecord(const std::string& world, const std::string& stage, const std::string& level, float levelTime,

@@ -1,7 +1,8 @@
 #pragma once
 // A bare scene around one level run, in place of the game scene with its menus: the run starts at
-// once, the finish shows the result as plain text, and R or Enter plays the level again. Used by
-// "inkstride --level STAGE LEVEL", the level driver and the tests.
+// once, the finish shows the result as plain text, and R or Enter plays the level again. Used where a
+// level is played without its screens: the level driver's sessions (the level tool's "solve", the
+// driver tests, the benchmarks).
 
 #include <string>
 

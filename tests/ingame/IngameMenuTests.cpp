@@ -17,6 +17,7 @@
 #include "engine/ui/LoadingBar.h"
 #include "ingame/FriendRecordList.h"
 #include "ingame/OwnRecord.h"
+#include "engine/platform/MessageBox.h"
 #include "menu/SpriteButton.h"
 
 namespace {
@@ -437,6 +438,39 @@ TEST_F(IngameMenuTest, KeysCloseTheTopmostOverlayAndPressTheFocusedBigButton) {
     input()->keyReleased(engine::KeyCode::SPACE);
     EXPECT_TRUE(menu->isClosing()) << "play";
     ASSERT_GT(framesUntil([&] { return !game->getGameLayer()->isPaused(); }, 30), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every state of every screen, built from the content as shipped: nothing is missing (a missing frame
+// or texture would show the error texture and a message box).
+TEST_F(IngameMenuTest, EveryScreenOfALevelFindsItsArtAndTexts) {
+    GameConfiguration::get()->setLevelTime(0, 0, 0, 8.f);
+    GameConfiguration::get()->setGhost(0, 0, 0, ingametest::kGhost);
+    engine::clearShownMessageBoxes();
+    Game* game = startWithMenuOpen();
+    IngameMenu* menu = menuOf(game);
+    menu->popUpStatus(nullptr, T::ENDED);
+    menu->popUpRecord(nullptr, T::ENDED);
+    menu->getFriendRecordList()->noRecordsFound();
+    menu->getFriendRecordList()->responseFailed();
+    menu->getFriendRecordList()->showOwnRecord();
+    menu->setOwnGhost("Own", "8", ingametest::kGhost);
+    menu->setGhostLoading();
+    menu->setGhostLoadingFailed();
+    menu->showHelp(nullptr, T::ENDED);
+    settle();
+    for (RecordType type : {RecordType::NEW_RECORD, RecordType::RECORD_BROKEN, RecordType::FINISHED})
+        game->addChild(RecordPopUp::create(game, 0, 0, "Alice", 8.f, 2, type, engine::Color3B(1, 2, 3),
+                                           screens.getServices()));
+    frames(5);
+    for (const auto& box : engine::shownMessageBoxes()) ADD_FAILURE() << box.title << ": " << box.text;
+    // Every text came from the language file (a missing key shows the key itself).
+    for (const char* key : {"ingame_ghost_selected", "webview_loading", "social_connect", "record_new",
+                            "record_broken_text1", "record_like_and_follow", "help_upper_description"})
+        EXPECT_NE(text(key), key);
 }
 
 }  // namespace
