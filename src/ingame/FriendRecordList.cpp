@@ -23,6 +23,7 @@ constexpr const char* LIST_BACKGROUND = "Textures/Tileable/listviewbg.png";
 constexpr const char* LIST_REFRESH_KEY = "listRefresh";
 const engine::Color3B BACKING_COLOR(236, 236, 212);
 const engine::Vec2 CENTRE(230.f, 370.f);
+const engine::Size MESSAGE_BOX(250.f, 100.f);
 
 engine::Action* spinForever() { return engine::RepeatForever::create(engine::RotateBy::create(2.f, -360.f)); }
 
@@ -70,20 +71,21 @@ void FriendRecordList::requestRecords() {
     }
 }
 
-void FriendRecordList::showMessage(const std::string& key, bool boxed) {
+void FriendRecordList::showMessage(const std::string& key, bool failedConnection) {
     removeMessages();
+    removeListView();
     _loadingIcon->setVisible(false);
     const engine::Color3B color = _host->getStageColor();
-    const std::string text = LanguageManager::getInstance()->getStringForKey(key);
-    engine::Label* label =
-        boxed ? engine::Label::createWithTTF(text, GameConfiguration::get()->getFont(), 20.f,
-                                             engine::Size(250.f, 100.f), engine::TextHAlignment::CENTER)
-              : engine::Label::createWithTTF(text, GameConfiguration::get()->getFont(), 20.f);
+    // Both messages wrap in a centred box narrower than the window: a longer translation would be
+    // clipped by the window otherwise.
+    engine::Label* label = engine::Label::createWithTTF(LanguageManager::getInstance()->getStringForKey(key),
+                                                        GameConfiguration::get()->getFont(), 20.f, MESSAGE_BOX,
+                                                        engine::TextHAlignment::CENTER);
     if (label) {
         label->setColor(color);
         label->setPosition(CENTRE + engine::Vec2(0.f, 70.f));
         _clip->addChild(label, 1);
-        (boxed ? _connectionMessage : _noRecordsMessage) = label;
+        (failedConnection ? _connectionMessage : _noRecordsMessage) = label;
     }
     if (!_refreshButton) {
         SpriteButton* button = SpriteButton::create(getSpriteFrameSafe("refreshbutton.png"));

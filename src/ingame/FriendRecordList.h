@@ -59,7 +59,7 @@ public:
     engine::ListView* getListView() const { return _listView; }
 
 private:
-    void showMessage(const std::string& key, bool boxed);
+    void showMessage(const std::string& key, bool failedConnection);
     void removeMessages();
     void removeListView();
 

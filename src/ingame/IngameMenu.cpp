@@ -41,7 +41,8 @@ constexpr int Z_RECORDS = 3;
 constexpr int Z_ACCOUNT = 4;
 constexpr int Z_HELP_OVERLAY = 5;
 
-constexpr float FOCUS_SCALE = 1.1f;  // the big button Enter presses, once the arrows were used
+constexpr float FOCUS_SCALE = 1.1f;
+constexpr float CONNECT_LABEL_MARGIN = 20.f;  // units kept free on either side of a connect label  // the big button Enter presses, once the arrows were used
 
 // The paper of the side panels and of the tab strips (texture rectangle, offset, untrimmed size).
 engine::Sprite* makePanelPaper() {
@@ -456,6 +457,9 @@ void IngameMenu::showSignedOutRows() {
         const engine::Size size = button->getContentSize();
         if (engine::Label* label = engine::Label::createWithTTF(connect, _font, 40.f)) {
             label->setPosition(size.width / 2.f + 35.f, size.height / 2.f);
+            // Right of the service's badge: a longer translation is made smaller to keep clear of it.
+            const float room = 2.f * (size.width / 2.f - 35.f - CONNECT_LABEL_MARGIN);
+            if (label->getContentSize().width > room) label->setScale(room / label->getContentSize().width);
             button->addChild(label);
         }
         _accountPanel->addChild(button, 1);

@@ -214,6 +214,11 @@ TEST_F(IngameMenuTest, TheRecordsListShowsTheOwnRunAndChoosingItRacesIt) {
         FriendRecordList* list = menu->getFriendRecordList();
         ASSERT_NE(list->getMessage(), nullptr) << "nothing stored: the no-records message at once";
         EXPECT_EQ(list->getMessage()->getString(), text("record_list_no_records_found"));
+        // Wrapped in the window, whatever the translation's length (so is the failed-connection one).
+        EXPECT_EQ(list->getMessage()->getDimensions(), engine::Size(250.f, 100.f));
+        list->responseFailed();
+        EXPECT_EQ(list->getMessage()->getString(), text("record_list_failed_connection"));
+        EXPECT_EQ(list->getMessage()->getDimensions(), engine::Size(250.f, 100.f));
         EXPECT_TRUE(list->getRefreshButton()->isVisible());
         EXPECT_FALSE(list->getLoadingIcon()->isVisible());
         EXPECT_TRUE(online.friendRequests.empty());
