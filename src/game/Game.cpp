@@ -98,6 +98,7 @@ bool Game::init(int world, int stage, int levelCode, LevelScreens* screens, cons
     // The flash: a one-unit white square scaled over the whole screen.
     _flash = engine::Sprite::createWithTexture(loadTextureSafe(FLASH_TEXTURE));
     _flash->setOpacity(0);
+    _flash->setVisible(false);
     _flash->setColor(color);
     _flash->setScale(visible.width);
     _flash->setPosition(visible.width * 0.5f, visible.height * 0.5f);
@@ -161,10 +162,12 @@ void Game::loadLevel(float /*dt*/) {
     addMenu(LevelMenuType::START);
     _pauseButton->setColor(_gameLayer->getGlobalColor());
 
+    // Hidden at rest: a transparent square over the whole screen would still be drawn every frame.
     _flash->stopAllActions();
+    _flash->setVisible(true);
     _flash->runAction(engine::Sequence::create(engine::FadeIn::create(FLASH_FADE),
                                                engine::DelayTime::create(FLASH_HOLD),
-                                               engine::FadeOut::create(FLASH_FADE)));
+                                               engine::FadeOut::create(FLASH_FADE), engine::Hide::create()));
     _loadingLayer->stopAllActions();
     _loadingLayer->runAction(afterLoading(engine::Hide::create()));
     _gameLayer->runAction(afterLoading(engine::Show::create()));

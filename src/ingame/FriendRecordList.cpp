@@ -37,14 +37,15 @@ bool FriendRecordList::init(RecordListHost* host, OnlinePlay* online) {
     if (!engine::Node::init() || !host) return false;
     _host = host;
     _online = online;
-    _clip = engine::ClippingRectangleNode::create(engine::Rect(ORIGIN, SIZE));
-    addChild(_clip);
-
+    // The backing fills exactly the clipped window, so it needs no clipping: outside the clip node it
+    // batches with the white border the menu draws around the list.
     engine::Sprite* background = engine::Sprite::createWithTexture(loadTextureSafe(WHITE_TEXTURE));
     background->setColor(BACKING_COLOR);
     background->setScale(SIZE.width, SIZE.height);
     background->setPosition(CENTRE);
-    _clip->addChild(background, 0, BACKGROUND_NAME);
+    addChild(background, 0, BACKGROUND_NAME);
+    _clip = engine::ClippingRectangleNode::create(engine::Rect(ORIGIN, SIZE));
+    addChild(_clip, 1);
 
     _loadingIcon = engine::Sprite::createWithSpriteFrame(getSpriteFrameSafe("loadingicon.png"));
     _loadingIcon->setScale(0.8f);

@@ -40,9 +40,17 @@ constexpr int Z_HELP_TAB = 2;
 constexpr int Z_RECORDS = 3;
 constexpr int Z_ACCOUNT = 4;
 constexpr int Z_HELP_OVERLAY = 5;
+// Z-orders on the records panel, grouped by what they are drawn from so that the panel draws in few
+// batches: the white border, then the list (whose own backing is white too), then the sheet's frames,
+// then the texts. Nothing of one group overlaps another.
+constexpr int Z_PANEL_BACKING = 0;
+constexpr int Z_PANEL_LIST = 1;
+constexpr int Z_PANEL_SPRITES = 2;
+constexpr int Z_PANEL_TEXTS = 3;
 
 constexpr float FOCUS_SCALE = 1.1f;
-constexpr float CONNECT_LABEL_MARGIN = 20.f;  // units kept free on either side of a connect label  // the big button Enter presses, once the arrows were used
+constexpr float CONNECT_LABEL_MARGIN = 20.f;  // units kept free on either side of a connect label  // the big button
+                                              // Enter presses, once the arrows were used
 
 // The paper of the side panels and of the tab strips (texture rectangle, offset, untrimmed size).
 engine::Sprite* makePanelPaper() {
@@ -145,7 +153,7 @@ engine::Sprite* IngameMenu::addSidePanel(engine::Layer* layer) {
     engine::Sprite* frame = makeSprite("ingamemenuforeground.png", _color);
     frame->setFlippedX(true);
     frame->setPosition(_panelSize.width / 2.f, _panelSize.height / 2.f);
-    panel->addChild(frame, 0);
+    panel->addChild(frame, Z_PANEL_SPRITES);
     return panel;
 }
 
@@ -195,6 +203,7 @@ void IngameMenu::buildAccountLayer() {
     _accountLayer->setVisible(false);
     addChild(_accountLayer, Z_ACCOUNT);
     _accountPanel = addSidePanel(_accountLayer);
+    _accountPanel->setVisible(false);  // shown while it slides in and while it is open
     _accountSpinner = makeSprite("loadingicon.png", _color, 0.8f);
     _accountSpinner->setPosition(_panelSize.width / 2.f + 20.f, _panelSize.height / 2.f);
     _accountSpinner->runAction(spinForever());
@@ -216,6 +225,7 @@ void IngameMenu::buildRecordsLayer() {
     _recordsLayer->setVisible(false);
     addChild(_recordsLayer, Z_RECORDS);
     _recordsPanel = addSidePanel(_recordsLayer);
+    _recordsPanel->setVisible(false);
     engine::Sprite* tab = addTab(_recordsLayer, visible.height - 3.f * (50.f + 2.f));
     _stopwatchButton = addTabButton(tab, "stopwatchbutton.png", 0.75f, {8.f, -15.f}, &IngameMenu::popUpRecord);
     _recordsCollapseButton = addTabButton(tab, "nextlevelbutton.png", 0.6f, {5.f, -15.f}, &IngameMenu::collapseRecord);
@@ -231,12 +241,12 @@ void IngameMenu::buildRecordsContent() {
 
     engine::Sprite* icon = makeSprite("stopwatchicon.png", _color, 0.8f);
     icon->setPosition(100.f, panelHeight - 75.f);
-    _recordsPanel->addChild(icon);
+    _recordsPanel->addChild(icon, Z_PANEL_SPRITES);
     _levelTimeLabel = engine::Label::createWithTTF(formatSeconds(_game->getCurrentLevelTime()), _font, 50.f);
     if (_levelTimeLabel) {
         _levelTimeLabel->setColor(_color);
         _levelTimeLabel->setPosition(icon->getPosition() + engine::Vec2(100.f, 0.f));
-        _recordsPanel->addChild(_levelTimeLabel);
+        _recordsPanel->addChild(_levelTimeLabel, Z_PANEL_TEXTS);
     }
 
     // A border in the stage colour around the list.
@@ -244,21 +254,21 @@ void IngameMenu::buildRecordsContent() {
     backing->setScale(310.f, 490.f);
     backing->setPosition(310.f / 2.f + 74.f, 490.f / 2.f + 125.f);
     backing->setColor(_color);
-    _recordsPanel->addChild(backing, 0);
+    _recordsPanel->addChild(backing, Z_PANEL_BACKING);
     _friendRecordList = FriendRecordList::create(this, _services.online);
-    _recordsPanel->addChild(_friendRecordList, 1);
+    _recordsPanel->addChild(_friendRecordList, Z_PANEL_LIST);
 
     _ghostSpinner = makeSprite("loadingicon.png", _color, 0.5f);
     _ghostSpinner->setPosition(175.f, 55.f);
     _ghostSpinner->setVisible(false);
     _ghostSpinner->runAction(spinForever());
-    _recordsPanel->addChild(_ghostSpinner);
+    _recordsPanel->addChild(_ghostSpinner, Z_PANEL_SPRITES);
 
     auto label = [this](const std::string& text, float size) {
         engine::Label* l = engine::Label::createWithTTF(text, _font, size);
         if (l) {
             l->setColor(_color);
-            _recordsPanel->addChild(l);
+            _recordsPanel->addChild(l, Z_PANEL_TEXTS);
         }
         return l;
     };
@@ -370,10 +380,18 @@ void IngameMenu::moveMiddleButtons(float dx) {
     }
 }
 
-void IngameMenu::slide(engine::Layer* layer, float dx, bool easeIn) {
+void IngameMenu::slide(engine::Layer* layer, engine::Sprite* panel, const bool* open, float dx) {
     engine::MoveBy* move = engine::MoveBy::create(SLIDE_TIME, engine::Vec2(dx, 0.f));
-    layer->runAction(easeIn ? static_cast<engine::Action*>(engine::EaseIn::create(move, EASE_RATE))
-                            : static_cast<engine::Action*>(engine::EaseOut::create(move, EASE_RATE)));
+    if (*open) {
+        panel->setVisible(true);
+        layer->runAction(engine::EaseIn::create(move, EASE_RATE));
+        return;
+    }
+    // A closed panel lies off the screen: hidden there, it costs the frame nothing.
+    layer->runAction(
+        engine::Sequence::create(engine::EaseOut::create(move, EASE_RATE), engine::CallFunc::create([panel, open] {
+                                     if (!*open) panel->setVisible(false);
+                                 })));
 }
 
 void IngameMenu::closeAccountPanel() {
@@ -382,14 +400,14 @@ void IngameMenu::closeAccountPanel() {
     removeAccountRows();
     setActive(_accountCollapseButton, false);
     setActive(_userButton, true);
-    slide(_accountLayer, _panelSize.width, false);
+    slide(_accountLayer, _accountPanel, &_accountOpen, _panelSize.width);
 }
 
 void IngameMenu::closeRecordsPanel() {
     _recordsOpen = false;
     setActive(_recordsCollapseButton, false);
     setActive(_stopwatchButton, true);
-    slide(_recordsLayer, _panelSize.width, false);
+    slide(_recordsLayer, _recordsPanel, &_recordsOpen, _panelSize.width);
 }
 
 void IngameMenu::popUpStatus(engine::Ref* /*sender*/, TouchEventType event) {
@@ -401,13 +419,13 @@ void IngameMenu::popUpStatus(engine::Ref* /*sender*/, TouchEventType event) {
     }
     setActive(_userButton, false);
     setActive(_accountCollapseButton, true);
-    slide(_accountLayer, -_panelSize.width, true);
+    _accountOpen = true;
+    slide(_accountLayer, _accountPanel, &_accountOpen, -_panelSize.width);
     if (GameConfiguration::get()->isTokenAvailable() && _services.online && _services.online->isAvailable()) {
         _services.online->getUserInfo();
     } else {
         showSignedOutRows();
     }
-    _accountOpen = true;
 }
 
 void IngameMenu::collapseStatus(engine::Ref* /*sender*/, TouchEventType event) {
@@ -425,9 +443,9 @@ void IngameMenu::popUpRecord(engine::Ref* /*sender*/, TouchEventType event) {
     }
     setActive(_stopwatchButton, false);
     setActive(_recordsCollapseButton, true);
-    slide(_recordsLayer, -_panelSize.width, true);
-    _friendRecordList->requestRecords();
     _recordsOpen = true;
+    slide(_recordsLayer, _recordsPanel, &_recordsOpen, -_panelSize.width);
+    _friendRecordList->requestRecords();
 }
 
 void IngameMenu::collapseRecord(engine::Ref* /*sender*/, TouchEventType event) {
@@ -566,7 +584,7 @@ void IngameMenu::addRemoveGhostButton() {
     button->setPosition(350.f, 55.f);
     button->setColor(_color);
     button->addTouchEventListener([this](engine::Ref* sender, TouchEventType type) { removeGhost(sender, type); });
-    _recordsPanel->addChild(button, 0, REMOVE_GHOST_BUTTON_NAME);
+    _recordsPanel->addChild(button, Z_PANEL_SPRITES, REMOVE_GHOST_BUTTON_NAME);
 }
 
 void IngameMenu::removeRemoveGhostButton() { _recordsPanel->removeChildByName(REMOVE_GHOST_BUTTON_NAME); }

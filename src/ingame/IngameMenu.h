@@ -144,7 +144,9 @@ private:
     // Claims touches on the layer's open panel, so they reach nothing behind it.
     void addTouchShield(engine::Layer* layer, engine::Sprite* panel, const bool* open);
     void moveMiddleButtons(float dx);
-    void slide(engine::Layer* layer, float dx, bool easeIn);
+    // Moves a side layer by dx: in (with ease-in) when `*open` is set, out (with ease-out) otherwise;
+    // the panel is hidden once it is out.
+    void slide(engine::Layer* layer, engine::Sprite* panel, const bool* open, float dx);
     static void setActive(SpriteButton* button, bool active);
     // The account panel's rows for nobody signed in: a connect button per service.
     void showSignedOutRows();

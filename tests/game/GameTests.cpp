@@ -119,6 +119,9 @@ TEST_F(GameSceneTest, ShowsTheLoadingScreenThenTheLevelAndTheStartMenuAndRunsAft
     EXPECT_TRUE(menu()->isVisible());
     if (menu()->opens == 0) frame();  // the same 0.5 s, give or take the frame's rounding
     EXPECT_EQ(menu()->opens, 1);
+    EXPECT_TRUE(game->getFlash()->isVisible()) << "fading out over the level";
+    ASSERT_GT(framesUntil([&] { return !game->getFlash()->isVisible(); }, 60), 0) << "hidden once faded out";
+    EXPECT_EQ(game->getFlash()->getOpacity(), 0);
     EXPECT_TRUE(layer->isPaused());
     frames(10);
     EXPECT_EQ(layer->getCurrentLevelTime(), 0.f) << "nothing runs under the start menu";

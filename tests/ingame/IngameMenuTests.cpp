@@ -116,6 +116,9 @@ TEST_F(IngameMenuTest, TheMiddleButtonsMoveOnlyBetweenNoPanelAndAPanel) {
             EXPECT_NEAR(middleShift(menu), any ? -IngameMenu::MIDDLE_SHIFT : 0.f, 0.01f);
             EXPECT_NEAR(menu->getAccountLayer()->getPositionX(), accountX - (step.account ? 400.f : 0.f), 0.01f);
             EXPECT_NEAR(menu->getRecordsLayer()->getPositionX(), recordsX - (step.records ? 400.f : 0.f), 0.01f);
+            // A panel out of the screen is not drawn at all.
+            EXPECT_EQ(menu->getAccountPanel()->isVisible(), step.account);
+            EXPECT_EQ(menu->getRecordsPanel()->isVisible(), step.records);
             EXPECT_EQ(active(menu->getUserButton()), !step.account);
             EXPECT_EQ(active(menu->getStopwatchButton()), !step.records);
         }
