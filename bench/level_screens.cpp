@@ -15,8 +15,8 @@
 //   result card over the level's overview          3.1 us, 97 cmds    0.58 ms CPU, 15 draw calls
 // (wall time is llvmpipe's software rendering, 3-10 ms here and noisy; the level frame itself is
 // unchanged: bench_level_frame still draws 1-1 in 10-11 and 5-8 in 10 draw calls.)
-// A menu over the level costs 5 draw calls (the big buttons and three tab strips, paper and sheet
-// each); a closed side panel lies off the screen and is hidden, so it costs nothing. An open records
+// A menu over the level costs 7 draw calls (the big buttons, and paper and sheet for each of the three
+// tab strips); a closed side panel lies off the screen and is hidden, so it costs nothing. An open records
 // panel adds its paper, the white border and backing, the sheet's frames and three text sizes; the
 // list is clipped, and inside the clip its background, a row's border, paper and two text sizes and
 // the refresh button draw on their own: one over the 25 aimed at when the own run is listed.
