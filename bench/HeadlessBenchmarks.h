@@ -4,10 +4,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+
+#include "app/GameConfiguration.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/platform/UserDefault.h"
 
 #include "engine/platform/GLView.h"
 #include "engine/render/GL.h"
@@ -64,5 +75,49 @@ inline int runBenchmarksHeadless(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     engine::Director::destroyInstance();
+    return 0;
+}
+
+// The data folder of a game benchmark (set by runGameBenchmarksHeadless): a fresh one per process.
+inline std::filesystem::path& benchmarkDataDirectory() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+// main() of a benchmark that plays the game's levels: a quiet log, message boxes that only log, a data
+// folder of its own (removed at the end), the shipped assets, one hidden offscreen view at the design
+// size and the configuration read. `prepare`, when given, runs once the view exists, before the
+// benchmarks.
+inline int runGameBenchmarksHeadless(int argc, char** argv, const std::function<void()>& prepare = nullptr) {
+    engine::setLogSink([](const std::string&) {});
+    engine::setMessageBoxesHeadless(true);
+    std::filesystem::path& data = benchmarkDataDirectory();
+    data = std::filesystem::temp_directory_path() / ("inkstride-bench-" + std::to_string(::getpid()));
+    engine::UserDefault::setDataDirectory(data.string());
+    engine::FileUtils::getInstance()->addSearchPath(INKSTRIDE_ASSETS);
+    setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
+    engine::GLView::Options options;
+    options.headless = true;
+    std::string error;
+    std::unique_ptr<engine::GLView> view = engine::GLView::create(options, error);
+    if (!view) {
+        std::fprintf(stderr, "no GL context: %s\n", error.c_str());
+        return 1;
+    }
+    view->setDesignResolutionSize(1280, 720, engine::ResolutionPolicy::SHOW_ALL);
+    engine::Director::getInstance()->setOpenGLView(view.get());
+    if (!GameConfiguration::get()->isLoaded()) {
+        std::fprintf(stderr, "%s\n", GameConfiguration::get()->getLoadError().c_str());
+        return 1;
+    }
+    if (prepare) prepare();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    engine::AutoreleasePool::current().clear();
+    engine::Director::destroyInstance();
+    view.reset();
+    engine::UserDefault::destroyInstance();
+    std::filesystem::remove_all(data);
     return 0;
 }

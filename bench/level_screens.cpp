@@ -23,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "HeadlessBenchmarks.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,7 +56,6 @@
 namespace {
 
 constexpr float FRAME = 1.f / 60.f;
-std::unique_ptr<engine::GLView> g_view;
 
 // No menus to leave for: the benchmark never leaves the level.
 class NoNavigation : public GameNavigation {
@@ -72,14 +73,12 @@ IngameScreens g_screens{IngameServices{&g_navigation, &g_online}};
 
 enum class State { RUNNING = 0, START_MENU = 1, PAUSE_RECORDS = 2, PAUSE_OWN_RECORD = 3, RESULT = 4 };
 
-std::filesystem::path g_data;
-
 // Every state starts from nothing stored (a finish of an earlier benchmark would change what the
 // records panel lists), except the one that lists the player's own run.
 void freshStore(bool withOwnRecord) {
     engine::UserDefault::destroyInstance();
-    std::filesystem::remove_all(g_data);
-    engine::UserDefault::setDataDirectory(g_data.string());
+    std::filesystem::remove_all(benchmarkDataDirectory());
+    engine::UserDefault::setDataDirectory(benchmarkDataDirectory().string());
     if (!withOwnRecord) return;
     GameConfiguration::get()->setLevelTime(0, 0, 0, 6.07f);
     GameConfiguration::get()->setGhost(0, 0, 0, R"({"ghost":[{"t":0,"x":0,"y":0,"r":0,"b":false}]})");
@@ -203,41 +202,14 @@ BENCHMARK(BM_ScreensFrameWithGL)->Apply(states);
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::setLogSink([](const std::string&) {});
-    engine::setMessageBoxesHeadless(true);
-    g_data = std::filesystem::temp_directory_path() / ("inkstride-bench-screens-" + std::to_string(::getpid()));
-    engine::UserDefault::setDataDirectory(g_data.string());
-    engine::FileUtils::getInstance()->addSearchPath(INKSTRIDE_ASSETS);
-    setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
-    engine::GLView::Options options;
-    options.headless = true;
-    std::string error;
-    g_view = engine::GLView::create(options, error);
-    if (!g_view) {
-        std::fprintf(stderr, "no GL context: %s\n", error.c_str());
-        return 1;
-    }
-    g_view->setDesignResolutionSize(1280, 720, engine::ResolutionPolicy::SHOW_ALL);
-    engine::Director* director = engine::Director::getInstance();
-    director->setOpenGLView(g_view.get());
-    engine::Clock::useVirtualClock(true);
-    director->setFixedDeltaTime(FRAME);
-    if (!GameConfiguration::get()->isLoaded()) {
-        std::fprintf(stderr, "%s\n", GameConfiguration::get()->getLoadError().c_str());
-        return 1;
-    }
-    // As at start-up: the in-game sheet stays loaded.
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("UserInterface/ingame.plist",
-                                                                     getCompressedTexturePath("UserInterface/ingame"));
-    director->runWithScene(engine::Scene::create());
-    director->mainLoop();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    engine::Director::destroyInstance();
-    g_view.reset();
-    engine::UserDefault::destroyInstance();
-    std::filesystem::remove_all(g_data);
-    return 0;
+    return runGameBenchmarksHeadless(argc, argv, [] {
+        engine::Director* director = engine::Director::getInstance();
+        engine::Clock::useVirtualClock(true);
+        director->setFixedDeltaTime(FRAME);
+        // As at start-up: the in-game sheet stays loaded.
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+            "UserInterface/ingame.plist", getCompressedTexturePath("UserInterface/ingame"));
+        director->runWithScene(engine::Scene::create());
+        director->mainLoop();
+    });
 }
