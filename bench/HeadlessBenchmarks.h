@@ -59,7 +59,8 @@ inline void timeFramesWithGL(benchmark::State& state, engine::Scene* scene) {
     state.counters["vertices"] = renderer->getDrawnVertices();
 }
 
-inline int runBenchmarksHeadless(int argc, char** argv) {
+// `prepare`, when given, runs once the view exists, before the benchmarks; false stops with status 1.
+inline int runBenchmarksHeadless(int argc, char** argv, const std::function<bool()>& prepare = nullptr) {
     setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
     engine::GLView::Options options;
     options.headless = true;
@@ -71,11 +72,16 @@ inline int runBenchmarksHeadless(int argc, char** argv) {
     }
     view->setDesignResolutionSize(1280, 720, engine::ResolutionPolicy::SHOW_ALL);
     engine::Director::getInstance()->setOpenGLView(view.get());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    int status = 1;
+    if (!prepare || prepare()) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        status = 0;
+    }
+    engine::AutoreleasePool::current().clear();
     engine::Director::destroyInstance();
-    return 0;
+    return status;
 }
 
 // The data folder of a game benchmark (set by runGameBenchmarksHeadless): a fresh one per process.
@@ -85,9 +91,8 @@ inline std::filesystem::path& benchmarkDataDirectory() {
 }
 
 // main() of a benchmark that plays the game's levels: a quiet log, message boxes that only log, a data
-// folder of its own (removed at the end), the shipped assets, one hidden offscreen view at the design
-// size and the configuration read. `prepare`, when given, runs once the view exists, before the
-// benchmarks.
+// folder of its own (removed at the end), the shipped assets, the headless view of runBenchmarksHeadless
+// and the configuration read. `prepare`, when given, runs before the benchmarks.
 inline int runGameBenchmarksHeadless(int argc, char** argv, const std::function<void()>& prepare = nullptr) {
     engine::setLogSink([](const std::string&) {});
     engine::setMessageBoxesHeadless(true);
@@ -95,29 +100,15 @@ inline int runGameBenchmarksHeadless(int argc, char** argv, const std::function<
     data = std::filesystem::temp_directory_path() / ("inkstride-bench-" + std::to_string(::getpid()));
     engine::UserDefault::setDataDirectory(data.string());
     engine::FileUtils::getInstance()->addSearchPath(INKSTRIDE_ASSETS);
-    setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
-    engine::GLView::Options options;
-    options.headless = true;
-    std::string error;
-    std::unique_ptr<engine::GLView> view = engine::GLView::create(options, error);
-    if (!view) {
-        std::fprintf(stderr, "no GL context: %s\n", error.c_str());
-        return 1;
-    }
-    view->setDesignResolutionSize(1280, 720, engine::ResolutionPolicy::SHOW_ALL);
-    engine::Director::getInstance()->setOpenGLView(view.get());
-    if (!GameConfiguration::get()->isLoaded()) {
-        std::fprintf(stderr, "%s\n", GameConfiguration::get()->getLoadError().c_str());
-        return 1;
-    }
-    if (prepare) prepare();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    engine::AutoreleasePool::current().clear();
-    engine::Director::destroyInstance();
-    view.reset();
+    const int status = runBenchmarksHeadless(argc, argv, [&prepare] {
+        if (!GameConfiguration::get()->isLoaded()) {
+            std::fprintf(stderr, "%s\n", GameConfiguration::get()->getLoadError().c_str());
+            return false;
+        }
+        if (prepare) prepare();
+        return true;
+    });
     engine::UserDefault::destroyInstance();
     std::filesystem::remove_all(data);
-    return 0;
+    return status;
 }
