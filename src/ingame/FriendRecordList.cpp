@@ -11,6 +11,7 @@
 #include "engine/ui/ClippingRectangleNode.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
+#include "ingame/IngameLook.h"
 #include "ingame/IngameServices.h"
 #include "ingame/OwnRecord.h"
 #include "ingame/RecordListHost.h"
@@ -18,14 +19,11 @@
 
 namespace {
 
-constexpr const char* WHITE_TEXTURE = "Textures/Tileable/solid/white.png";
 constexpr const char* LIST_BACKGROUND = "Textures/Tileable/listviewbg.png";
 constexpr const char* LIST_REFRESH_KEY = "listRefresh";
 const engine::Color3B BACKING_COLOR(236, 236, 212);
 const engine::Vec2 CENTRE(230.f, 370.f);
 const engine::Size MESSAGE_BOX(250.f, 100.f);
-
-engine::Action* spinForever() { return engine::RepeatForever::create(engine::RotateBy::create(2.f, -360.f)); }
 
 }  // namespace
 
@@ -39,7 +37,7 @@ bool FriendRecordList::init(RecordListHost* host, OnlinePlay* online) {
     _online = online;
     // The backing fills exactly the clipped window, so it needs no clipping: outside the clip node it
     // batches with the white border the menu draws around the list.
-    engine::Sprite* background = engine::Sprite::createWithTexture(loadTextureSafe(WHITE_TEXTURE));
+    engine::Sprite* background = engine::Sprite::createWithTexture(loadTextureSafe(ingame::WHITE_TEXTURE));
     background->setColor(BACKING_COLOR);
     background->setScale(SIZE.width, SIZE.height);
     background->setPosition(CENTRE);
@@ -51,7 +49,7 @@ bool FriendRecordList::init(RecordListHost* host, OnlinePlay* online) {
     _loadingIcon->setScale(0.8f);
     _loadingIcon->setColor(host->getStageColor());
     _loadingIcon->setPosition(CENTRE);
-    _loadingIcon->runAction(spinForever());
+    _loadingIcon->runAction(ingame::spinForever());
     _clip->addChild(_loadingIcon, 1, LOADING_ICON_NAME);
     return true;
 }

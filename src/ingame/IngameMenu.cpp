@@ -1,7 +1,5 @@
 #include "ingame/IngameMenu.h"
 
-#include <cstdio>
-
 #include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
 #include "app/LanguageManager.h"
@@ -21,6 +19,7 @@
 #include "game/Game.h"
 #include "ghost/Record.h"
 #include "ingame/FriendRecordList.h"
+#include "ingame/IngameLook.h"
 #include "level/TexturedPolygon.h"
 #include "menu/Help.h"
 #include "menu/SpriteButton.h"
@@ -29,7 +28,6 @@ namespace {
 
 using TouchEventType = engine::Widget::TouchEventType;
 
-constexpr const char* WHITE_TEXTURE = "Textures/Tileable/solid/white.png";
 constexpr const char* SERVICE_NAMES[] = {"google", "facebook", "twitter"};
 constexpr const char* CONNECT_FRAMES[] = {"googlelogin.png", "facebooklogin.png", "twitterlogin.png"};
 
@@ -62,19 +60,11 @@ engine::Sprite* makeTabPaper() {
                                  engine::Size(900.f, 100.f));
 }
 
-engine::Action* spinForever() { return engine::RepeatForever::create(engine::RotateBy::create(2.f, -360.f)); }
-
 engine::Sprite* makeSprite(const char* frame, const engine::Color3B& color, float scale = 1.f) {
     engine::Sprite* sprite = engine::Sprite::createWithSpriteFrame(getSpriteFrameSafe(frame));
     sprite->setColor(color);
     sprite->setScale(scale);
     return sprite;
-}
-
-std::string formatSeconds(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", seconds);
-    return text;
 }
 
 }  // namespace
@@ -206,7 +196,7 @@ void IngameMenu::buildAccountLayer() {
     _accountPanel->setVisible(false);  // shown while it slides in and while it is open
     _accountSpinner = makeSprite("loadingicon.png", _color, 0.8f);
     _accountSpinner->setPosition(_panelSize.width / 2.f + 20.f, _panelSize.height / 2.f);
-    _accountSpinner->runAction(spinForever());
+    _accountSpinner->runAction(ingame::spinForever());
     _accountPanel->addChild(_accountSpinner, 1, LOADING_ICON_NAME);
 
     engine::Sprite* tab = addTab(_accountLayer, visible.height - 50.f);
@@ -242,7 +232,7 @@ void IngameMenu::buildRecordsContent() {
     engine::Sprite* icon = makeSprite("stopwatchicon.png", _color, 0.8f);
     icon->setPosition(100.f, panelHeight - 75.f);
     _recordsPanel->addChild(icon, Z_PANEL_SPRITES);
-    _levelTimeLabel = engine::Label::createWithTTF(formatSeconds(_game->getCurrentLevelTime()), _font, 50.f);
+    _levelTimeLabel = engine::Label::createWithTTF(ingame::formatSeconds(_game->getCurrentLevelTime()), _font, 50.f);
     if (_levelTimeLabel) {
         _levelTimeLabel->setColor(_color);
         _levelTimeLabel->setPosition(icon->getPosition() + engine::Vec2(100.f, 0.f));
@@ -250,7 +240,7 @@ void IngameMenu::buildRecordsContent() {
     }
 
     // A border in the stage colour around the list.
-    engine::Sprite* backing = engine::Sprite::createWithTexture(loadTextureSafe(WHITE_TEXTURE));
+    engine::Sprite* backing = engine::Sprite::createWithTexture(loadTextureSafe(ingame::WHITE_TEXTURE));
     backing->setScale(310.f, 490.f);
     backing->setPosition(310.f / 2.f + 74.f, 490.f / 2.f + 125.f);
     backing->setColor(_color);
@@ -261,7 +251,7 @@ void IngameMenu::buildRecordsContent() {
     _ghostSpinner = makeSprite("loadingicon.png", _color, 0.5f);
     _ghostSpinner->setPosition(175.f, 55.f);
     _ghostSpinner->setVisible(false);
-    _ghostSpinner->runAction(spinForever());
+    _ghostSpinner->runAction(ingame::spinForever());
     _recordsPanel->addChild(_ghostSpinner, Z_PANEL_SPRITES);
 
     auto label = [this](const std::string& text, float size) {
@@ -284,7 +274,7 @@ void IngameMenu::buildRecordsContent() {
             _ghostNameLabel->setString(own ? ghost.getName() : shortenText(ghost.getName(), GHOST_NAME_BYTES));
         if (_ghostTimeLabel)
             _ghostTimeLabel->setString(language->getStringForKey("ingame_ghost_time") +
-                                       formatSeconds(parseLevelTime(ghost.getLevelTime())));
+                                       ingame::formatSeconds(parseLevelTime(ghost.getLevelTime())));
         addRemoveGhostButton();
     } else {
         if (_ghostNameLabel) _ghostNameLabel->setString(language->getStringForKey("ingame_ghost_none"));
@@ -608,7 +598,7 @@ void IngameMenu::showChosenGhost(const std::string& name, const std::string& tim
     }
     if (_ghostTimeLabel) {
         _ghostTimeLabel->setString(language->getStringForKey("ingame_ghost_time") +
-                                   formatSeconds(parseLevelTime(time)));
+                                   ingame::formatSeconds(parseLevelTime(time)));
         _ghostTimeLabel->setVisible(true);
         setLeftAligned(_ghostTimeLabel, 40.f);
     }

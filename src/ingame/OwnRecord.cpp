@@ -1,7 +1,5 @@
 #include "ingame/OwnRecord.h"
 
-#include <cstdio>
-
 #include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
 #include "app/LanguageManager.h"
@@ -9,12 +7,9 @@
 #include "engine/text/Label.h"
 #include "engine/ui/Button.h"
 #include "ghost/Record.h"
+#include "ingame/IngameLook.h"
 #include "ingame/RecordListHost.h"
 #include "level/TexturedPolygon.h"
-
-namespace {
-constexpr const char* WHITE_TEXTURE = "Textures/Tileable/solid/white.png";
-}
 
 OwnRecord* OwnRecord::create(RecordListHost* host, int world, int stage, int level) {
     return engine::createAutoreleased<OwnRecord>(host, world, stage, level);
@@ -44,7 +39,7 @@ bool OwnRecord::init(RecordListHost* host, int world, int stage, int level) {
     addChild(_background, 1, BACKGROUND_NAME);
 
     // A border in the stage colour around a paper card.
-    engine::Sprite* frame = engine::Sprite::createWithTexture(loadTextureSafe(WHITE_TEXTURE));
+    engine::Sprite* frame = engine::Sprite::createWithTexture(loadTextureSafe(ingame::WHITE_TEXTURE));
     frame->setScale(ROW_SIZE.width, ROW_SIZE.height);
     frame->setColor(color);
     frame->setPosition(centre);
@@ -60,9 +55,8 @@ bool OwnRecord::init(RecordListHost* host, int world, int stage, int level) {
         label->setPosition(centre.x, 5.f + label->getContentSize().height / 2.f);
         addChild(label, 2);
     }
-    char time[32];
-    std::snprintf(time, sizeof time, "%.2f", parseLevelTime(_ownTime));
-    if (engine::Label* label = engine::Label::createWithTTF(time, font, 50.f)) {
+    if (engine::Label* label =
+            engine::Label::createWithTTF(ingame::formatSeconds(parseLevelTime(_ownTime)), font, 50.f)) {
         label->setColor(color);
         label->setPosition(centre.x, 65.f);
         addChild(label, 2);

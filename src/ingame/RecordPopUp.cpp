@@ -1,7 +1,5 @@
 #include "ingame/RecordPopUp.h"
 
-#include <cstdio>
-
 #include "app/GameConfiguration.h"
 #include "app/LanguageManager.h"
 #include "app/SpriteFrames.h"
@@ -16,6 +14,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 #include "game/Game.h"
+#include "ingame/IngameLook.h"
 #include "level/TexturedPolygon.h"
 #include "menu/SpriteButton.h"
 
@@ -32,12 +31,6 @@ constexpr int Z_NETWORK_BUTTONS = 3;
 
 constexpr float FOCUS_SCALE = 1.15f;  // relative to the bar buttons' own scale
 constexpr float BAR_BUTTON_SCALE = 0.7f;
-
-std::string formatSeconds(float seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(seconds));
-    return text;
-}
 
 const char* typeName(RecordType type) {
     switch (type) {
@@ -107,7 +100,7 @@ bool RecordPopUp::init(Game* game, int stage, int levelCode, const std::string& 
 
     engine::log("Result card: %s, %s in %s s, %d star%s", typeName(type),
                 GameConfiguration::get()->getLevelName(_game->getWorld(), stage, levelCode).c_str(),
-                formatSeconds(time).c_str(), stars, stars == 1 ? "" : "s");
+                ingame::formatSeconds(time).c_str(), stars, stars == 1 ? "" : "s");
     return true;
 }
 
@@ -203,7 +196,7 @@ void RecordPopUp::buildHeadlineAndResult(int stars) {
         _card->addChild(_headline);
     }
     const engine::Vec2 iconPosition = p + engine::Vec2(-140.f, -45.f);
-    _timeLabel = engine::Label::createWithTTF(formatSeconds(_time), font, 40.f);
+    _timeLabel = engine::Label::createWithTTF(ingame::formatSeconds(_time), font, 40.f);
     if (_timeLabel) {
         _timeLabel->setPosition(iconPosition + engine::Vec2(80.f, -5.f));
         _timeLabel->setColor(_color);
@@ -291,7 +284,7 @@ void RecordPopUp::share(ShareRequest::Kind kind) {
     ShareRequest request;
     request.kind = kind;
     request.levelName = GameConfiguration::get()->getLevelName(0, _stage, _levelCode);
-    request.timeText = formatSeconds(_time);
+    request.timeText = ingame::formatSeconds(_time);
     request.ghostOwner = _ghostOwner;
     if (_services.online) {
         _services.online->share(request, getParent(), _color);
