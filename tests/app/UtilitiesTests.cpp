@@ -196,11 +196,11 @@ TEST(Utilities, ShortenTextCutsAtACharacterBoundaryAndAddsDots) {
         std::string expected;
     } cases[] = {
         {"", 16, ""},
-        {"Sixteen bytes!!!", 16, "Sixteen bytes!!!"},            // exactly 16: whole
-        {"Seventeen bytes!!", 16, "Seventeen bytes!..."},        // 17: 16 and the dots
-        {"Fifteen bytes..\xC3\xA4", 17, "Fifteen bytes..\xC3\xA4"},  // ä as bytes 16 and 17: whole in 17
-        {"Fifteen bytes..\xC3\xA4", 16, "Fifteen bytes....."},      // the cut would split ä: it goes
-        {"Fourteen byte.\xE2\x82\xAC", 16, "Fourteen byte...."},   // € (3 bytes) from byte 15 to 17
+        {"Sixteen bytes!!!", 16, "Sixteen bytes!!!"},                              // exactly 16: whole
+        {"Seventeen bytes!!", 16, "Seventeen bytes!..."},                          // 17: 16 and the dots
+        {"Fifteen bytes..\xC3\xA4", 17, "Fifteen bytes..\xC3\xA4"},                // ä as bytes 16 and 17: whole in 17
+        {"Fifteen bytes..\xC3\xA4", 16, "Fifteen bytes....."},                     // the cut would split ä: it goes
+        {"Fourteen byte.\xE2\x82\xAC", 16, "Fourteen byte...."},                   // € (3 bytes) from byte 15 to 17
         {"Twelve bytes\xF0\x9F\x98\x80x", 16, "Twelve bytes\xF0\x9F\x98\x80..."},  // 😀 ends exactly at 16
         {"Thirteen byte\xF0\x9F\x98\x80", 16, "Thirteen byte..."},  // 😀 from byte 14 to 17: cut before it
     };

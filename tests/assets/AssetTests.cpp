@@ -372,8 +372,8 @@ TEST(Assets, TheScreensOfALevelFindTheirFramesInTheInGameSheetAndTheirTextures) 
     const char* const frames[] = {
         // in-level menu, its tabs and panels
         "playbutton-big.png", "restartlevelbutton.png", "levelselectbutton.png", "ingamemenuforeground.png",
-        "statusbarforeground.png", "userbutton.png", "nextlevelbutton.png", "stopwatchbutton.png",
-        "stopwatchicon.png", "helpbutton.png", "closewebviewbutton.png", "loadingicon.png",
+        "statusbarforeground.png", "userbutton.png", "nextlevelbutton.png", "stopwatchbutton.png", "stopwatchicon.png",
+        "helpbutton.png", "closewebviewbutton.png", "loadingicon.png",
         // account panel and records list
         "googlelogin.png", "facebooklogin.png", "twitterlogin.png", "refreshbutton.png",
         // result card
@@ -382,15 +382,16 @@ TEST(Assets, TheScreensOfALevelFindTheirFramesInTheInGameSheetAndTheirTextures) 
         // help overlay
         "upperleftarrow.png", "lowerleftarrow.png", "upperrightarrow.png"};
     for (const char* frame : frames) EXPECT_TRUE(sheet.frames.count(frame)) << frame << " is not in ingame.plist";
-    const char* const textures[] = {"Textures/Tileable/solid/white.png", "UserInterface/others/pausebutton.png",
+    const char* const textures[] = {"Textures/Tileable/solid/white.png",    "UserInterface/others/pausebutton.png",
                                     "UserInterface/others/splitscreen.png", "Textures/Tileable/listviewbg.png",
-                                    "Textures/Tileable/paper.png", "Textures/Tileable/paper.dds.gz",
+                                    "Textures/Tileable/paper.png",          "Textures/Tileable/paper.dds.gz",
                                     "Textures/Tileable/paper.pvr.ccz"};
     for (const char* texture : textures) EXPECT_TRUE(fs::exists(kAssets / texture)) << texture;
     // The panels' frames have the sizes of the paper the screens cut for them.
-    const std::pair<const char*, std::pair<float, float>> panels[] = {
-        {"ingamemenuforeground.png", {400, 740}}, {"statusbarforeground.png", {900, 100}},
-        {"stageitemforeground.png", {440, 440}}, {"recordpopupbarforeground.png", {110, 310}}};
+    const std::pair<const char*, std::pair<float, float>> panels[] = {{"ingamemenuforeground.png", {400, 740}},
+                                                                      {"statusbarforeground.png", {900, 100}},
+                                                                      {"stageitemforeground.png", {440, 440}},
+                                                                      {"recordpopupbarforeground.png", {110, 310}}};
     for (const auto& [frame, size] : panels) {
         ASSERT_TRUE(sheet.frames.count(frame)) << frame;
         EXPECT_EQ(sheet.frames[frame].sourceW, size.first) << frame;

@@ -273,6 +273,7 @@ TEST_F(GameLayerTest, TheGhostDrivesBesideThePlayerAndStartsAgainWithEveryRestar
     EXPECT_GT(ghost->getPositionX(), 50.f);
     engine::Node* trail = layer->getWorldLayer()->getChildByName("ghostTrail");
     EXPECT_GT(trail->getChildrenCount(), 0u);
+    const engine::RefPtr<engine::Node> oldTrail(trail);  // the new trail cannot take its address
     ASSERT_GT(framesUntil([&] { return layer->isPlayerCrashed(); }), 0);
     ASSERT_GT(framesUntil([&] { return !layer->isPlayerCrashed(); }), 0);
     EXPECT_EQ(ghost->getPosition(), Vec2(0.f, 0.f));

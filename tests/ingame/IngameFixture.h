@@ -105,8 +105,8 @@ protected:
     void settle() { frames(25); }
     // A tap at the centre of a node, wherever it is on screen.
     static void tapNode(const engine::Node* node, int id = 7) {
-        tap(node->convertToWorldSpace(engine::Vec2(node->getContentSize().width / 2.f,
-                                                   node->getContentSize().height / 2.f)),
+        tap(node->convertToWorldSpace(
+                engine::Vec2(node->getContentSize().width / 2.f, node->getContentSize().height / 2.f)),
             id);
     }
 

@@ -11,13 +11,13 @@
 #include "IngameFixture.h"
 #include "app/GameConfiguration.h"
 #include "app/LanguageManager.h"
+#include "engine/platform/MessageBox.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/LoadingBar.h"
 #include "ingame/FriendRecordList.h"
 #include "ingame/OwnRecord.h"
-#include "engine/platform/MessageBox.h"
 #include "menu/SpriteButton.h"
 
 namespace {
@@ -164,7 +164,8 @@ TEST_F(IngameMenuTest, TheAccountPanelOffersThreeConnectRowsAndTheRecordsTabClea
     EXPECT_TRUE(spinner->isVisible());
     auto connectRows = [&] {
         int rows = 0;
-        for (engine::Node* child : menu->getAccountPanel()->getChildren()) rows += dynamic_cast<SpriteButton*>(child) != nullptr;
+        for (engine::Node* child : menu->getAccountPanel()->getChildren())
+            rows += dynamic_cast<SpriteButton*>(child) != nullptr;
         return rows;
     };
 
@@ -252,6 +253,8 @@ TEST_F(IngameMenuTest, TheRecordsListShowsTheOwnRunAndChoosingItRacesIt) {
     EXPECT_TRUE(menu->getGhostTimeLabel()->isVisible());
 
     // The list's refresh button: a new list once the touch has been handled.
+    // Held, so that the new list cannot come back at the old one's address.
+    const engine::RefPtr<engine::ListView> oldView(view);
     engine::Widget* refresh = view->getItems()[1];
     menu->getFriendRecordList()->listRefreshPressed(refresh, T::ENDED);
     EXPECT_EQ(list->getListView(), view);
@@ -319,10 +322,12 @@ TEST_F(IngameMenuTest, TheGhostChoiceGoesThroughItsStatesAndSurvivesARestart) {
         EXPECT_EQ(game->getGhost().getName(), c.name) << "the game keeps the whole name";
     }
     int removeButtons = 0;
-    for (engine::Node* child : panel->getChildren()) removeButtons += child->getName() == IngameMenu::REMOVE_GHOST_BUTTON_NAME;
+    for (engine::Node* child : panel->getChildren())
+        removeButtons += child->getName() == IngameMenu::REMOVE_GHOST_BUTTON_NAME;
     EXPECT_EQ(removeButtons, 1);
 
-    // A new menu after a restart starts with the chosen ghost.
+    // A new menu after a restart starts with the chosen ghost (the old one held: no address reused).
+    const engine::RefPtr<IngameMenu> oldMenu(menu);
     game->finishedGame();
     IngameMenu* again = menuOf(game);
     ASSERT_NE(again, menu);
@@ -370,10 +375,10 @@ TEST_F(IngameMenuTest, TheHelpOverlayHidesTheMenuShowsTheControlsAndAnyTapCloses
     ASSERT_TRUE(menu->isHelpShown());
     engine::Node* overlay = menu->getChildByName(IngameMenu::HELP_NAME);
     EXPECT_EQ(overlay->getLocalZOrder(), 5);
-    for (engine::Node* hidden : {static_cast<engine::Node*>(menu->getPlayButton()),
-                                 static_cast<engine::Node*>(menu->getRestartButton()),
-                                 static_cast<engine::Node*>(menu->getAccountLayer()),
-                                 static_cast<engine::Node*>(menu->getRecordsLayer()), menu->getMenuBar()})
+    for (engine::Node* hidden :
+         {static_cast<engine::Node*>(menu->getPlayButton()), static_cast<engine::Node*>(menu->getRestartButton()),
+          static_cast<engine::Node*>(menu->getAccountLayer()), static_cast<engine::Node*>(menu->getRecordsLayer()),
+          menu->getMenuBar()})
         EXPECT_FALSE(hidden->isVisible());
     EXPECT_TRUE(menu->getHelpLayer()->isVisible());
     EXPECT_TRUE(active(menu->getCloseHelpButton()));
@@ -406,6 +411,7 @@ TEST_F(IngameMenuTest, RestartAndLevelSelectLeaveTheMenuOnceTheTouchIsHandled) {
     frames(20);
     game->pauseGame();
     IngameMenu* pause = menuOf(game);
+    const engine::RefPtr<IngameMenu> heldPause(pause);  // the new menu cannot take its address
     settle();
     tapNode(pause->getRestartButton());
     EXPECT_EQ(menuOf(game), pause) << "not while the touch is still being handled";
@@ -471,8 +477,8 @@ TEST_F(IngameMenuTest, EveryScreenOfALevelFindsItsArtAndTexts) {
     menu->showHelp(nullptr, T::ENDED);
     settle();
     for (RecordType type : {RecordType::NEW_RECORD, RecordType::RECORD_BROKEN, RecordType::FINISHED})
-        game->addChild(RecordPopUp::create(game, 0, 0, "Alice", 8.f, 2, type, engine::Color3B(1, 2, 3),
-                                           screens.getServices()));
+        game->addChild(
+            RecordPopUp::create(game, 0, 0, "Alice", 8.f, 2, type, engine::Color3B(1, 2, 3), screens.getServices()));
     frames(5);
     for (const auto& box : engine::shownMessageBoxes()) ADD_FAILURE() << box.title << ": " << box.text;
     // Every text came from the language file (a missing key shows the key itself).

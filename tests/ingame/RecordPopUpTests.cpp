@@ -33,8 +33,8 @@ protected:
         return game;
     }
     // A card over the game scene's level, as the game layer shows it.
-    RecordPopUp* card(Game* game, RecordType type, int stars = 3, const std::string& owner = "",
-                      int stage = 0, int level = 0) {
+    RecordPopUp* card(Game* game, RecordType type, int stars = 3, const std::string& owner = "", int stage = 0,
+                      int level = 0) {
         RecordPopUp* popUp = RecordPopUp::create(game, stage, level, owner, 12.345f, stars, type,
                                                  engine::Color3B(10, 20, 30), screens.getServices());
         if (popUp) game->getGameLayer()->addChild(popUp, 10);
