@@ -83,9 +83,10 @@ bool Game::init(int world, int stage, int levelCode, LevelScreens* screens, cons
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     const engine::Color3B color = getStageColor();
 
-    // The loading screen: the shared paper and dots (a copy, the shared one is elsewhere) and the text.
+    // The loading screen: the shared paper and dots and the text. A copy of the shared background: the
+    // scene still showing it (the one this replaces) keeps it until the switch.
     _loadingLayer = engine::Layer::create();
-    _loadingLayer->addChild(ProceduralBackground::getOrCreateGlobalBackground(true)->shallowCopy(), 0);
+    _loadingLayer->addChild(ProceduralBackground::getOrCreateGlobalBackground(false)->shallowCopy(), 0);
     _loadingLabel = engine::Label::createWithTTF(LanguageManager::getInstance()->getStringForKey("webview_loading"),
                                                  GameConfiguration::get()->getFont(), 50.f);
     if (_loadingLabel) {

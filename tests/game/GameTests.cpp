@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/GameConfiguration.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 #include "engine/ui/Button.h"
@@ -276,6 +278,25 @@ TEST_F(GameSceneTest, TheHelpShowsTheControlsItExplains) {
     game->hideInterface();
     EXPECT_FALSE(game->getPauseButton()->isVisible());
     EXPECT_FALSE(game->getGameLayer()->getBoostBar()->isVisible());
+}
+
+TEST_F(GameSceneTest, BuildingTheLevelFreesTheMenuSheetAndKeepsTheInGameFrames) {
+    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    const std::string menuTexture = getCompressedTexturePath("UserInterface/menu");
+    // The menus were shown before: their sheet took over the names both sheets have.
+    ASSERT_TRUE(frames->addSpriteFramesWithFile("UserInterface/menu.plist", menuTexture));
+    ASSERT_NE(textures->getTextureForKey(menuTexture), nullptr);
+    ASSERT_NE(frames->getSpriteFrameByName("stagecontent0.png"), nullptr);
+    EXPECT_EQ(frames->getSpriteFrameByName("loadingicon.png")->getTexture(), textures->getTextureForKey(menuTexture));
+
+    startGame();
+    frame();
+    EXPECT_EQ(textures->getTextureForKey(menuTexture), nullptr);
+    EXPECT_EQ(frames->getSpriteFrameByName("stagecontent0.png"), nullptr);
+    engine::SpriteFrame* shared = frames->getSpriteFrameByName("loadingicon.png");
+    ASSERT_NE(shared, nullptr) << "a frame of both sheets is there for the level's screens";
+    EXPECT_EQ(shared->getTexture(), textures->getTextureForKey(getCompressedTexturePath("UserInterface/ingame")));
 }
 
 TEST_F(GameSceneTest, ALevelTheCatalogueDoesNotHaveMakesNoScene) {
