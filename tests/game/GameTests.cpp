@@ -18,6 +18,7 @@
 #include "game/GameFixture.h"
 #include "game/GameLayer.h"
 #include "game/LevelScreens.h"
+#include "level/ProceduralBackground.h"
 
 namespace {
 
@@ -297,6 +298,18 @@ TEST_F(GameSceneTest, BuildingTheLevelFreesTheMenuSheetAndKeepsTheInGameFrames) 
     engine::SpriteFrame* shared = frames->getSpriteFrameByName("loadingicon.png");
     ASSERT_NE(shared, nullptr) << "a frame of both sheets is there for the level's screens";
     EXPECT_EQ(shared->getTexture(), textures->getTextureForKey(getCompressedTexturePath("UserInterface/ingame")));
+}
+
+TEST_F(GameSceneTest, TheLoadingScreenLeavesTheSharedBackgroundWhereItIs) {
+    // The screen being replaced (a menu) still shows the shared background until the switch.
+    ProceduralBackground* shared = ProceduralBackground::getOrCreateGlobalBackground(true);
+    engine::Node* menu = engine::Node::create();
+    menu->addChild(shared);
+    scene()->addChild(menu);
+    Game* game = startGame();
+    EXPECT_EQ(shared->getParent(), menu);
+    EXPECT_EQ(game->getLoadingLayer()->getChildrenCount(), 2u) << "its own copy and the text";
+    menu->removeFromParent();
 }
 
 TEST_F(GameSceneTest, ALevelTheCatalogueDoesNotHaveMakesNoScene) {
