@@ -224,3 +224,20 @@ size_t decimalNumberLength(const char* text, bool exponent) {
     }
     return i;
 }
+
+std::string shortenText(const std::string& text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    // Whole characters while they fit: the lead byte gives a character's length; a byte that cannot
+    // start one (not UTF-8) counts as one character of its own.
+    size_t cut = 0;
+    while (cut < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[cut]);
+        const size_t length = lead >= 0xF0 && lead < 0xF8   ? 4
+                              : lead >= 0xE0 && lead < 0xF0 ? 3
+                              : lead >= 0xC0 && lead < 0xE0 ? 2
+                                                            : 1;
+        if (cut + length > maxBytes) break;
+        cut += length;
+    }
+    return text.substr(0, cut) + "...";
+}

@@ -424,6 +424,8 @@ void GameLayer::setGhost(const Record& record) {
 
 void GameLayer::removeGhost() {
     _ghostActive = false;
+    // The result names no owner and no friend's time counts once the ghost is gone.
+    _ghostRecord = Record();
     _worldLayer->removeChildByName(GHOST_NAME);
 }
 

@@ -1,6 +1,5 @@
 #include "game/LevelHost.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "app/GameConfiguration.h"
@@ -14,10 +13,9 @@
 
 namespace {
 constexpr const char* RESTART_HINT = "R or Enter: play again";
-bool g_showEveryProgressReport = false;
 }  // namespace
 
-void LevelHost::setShowEveryProgressReport(bool every) { g_showEveryProgressReport = every; }
+void LevelHost::setShowEveryProgressReport(bool every) { BuildProgressPacing::setShowEveryReport(every); }
 
 engine::Scene* LevelHost::scene(int world, int stage, int level, const std::string& levelFile) {
     LevelHost* host = create(world, stage, level, levelFile);
@@ -42,7 +40,7 @@ bool LevelHost::init(int world, int stage, int level, const std::string& levelFi
         engine::log("LevelHost: the catalogue has no level %d %d %d", world, stage, level);
         return false;
     }
-    _buildStart = _lastProgressFrame = std::chrono::steady_clock::now();
+    _progressPacing.start();
     _gameLayer = GameLayer::create(world, stage, level, this, levelFile);
     _progressLabel.reset();
     if (!_gameLayer) {
@@ -78,16 +76,11 @@ void LevelHost::keyPressed(engine::KeyCode key) {
 }
 
 std::string LevelHost::progressText(const LevelBuildProgress& progress) {
-    const float fraction = std::fmin(1.f, std::fmax(0.f, progress.fraction));
-    return "Loading the level: " + std::to_string(static_cast<int>(fraction * 100.f)) + " %";
+    return BuildProgressPacing::logLine(progress);
 }
 
 bool LevelHost::levelBuildProgress(const LevelBuildProgress& progress) {
-    const auto now = std::chrono::steady_clock::now();
-    if (!g_showEveryProgressReport &&
-        (now - _buildStart < PROGRESS_DELAY || now - _lastProgressFrame < PROGRESS_INTERVAL))
-        return true;
-    _lastProgressFrame = now;
+    if (!_progressPacing.due()) return true;
     engine::Director* director = engine::Director::getInstance();
     const engine::Size visible = director->getVisibleSize();
     const engine::Vec2 origin = director->getVisibleOrigin();

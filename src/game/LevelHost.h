@@ -1,15 +1,16 @@
 #pragma once
 // A bare scene around one level run, in place of the game scene with its menus: the run starts at
-// once, the finish shows the result as plain text, and R or Enter plays the level again. Used by
-// "inkstride --level STAGE LEVEL", the level driver and the tests.
+// once, the finish shows the result as plain text, and R or Enter plays the level again. Used where a
+// level is played without its screens: the level driver's sessions (the level tool's "solve", the
+// driver tests, the benchmarks).
 
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/input/KeyCode.h"
 #include "engine/scene/Layer.h"
+#include "game/BuildProgressPacing.h"
 #include "game/GameHost.h"
 #include "ghost/Record.h"
 
@@ -44,10 +45,7 @@ public:
     static std::string resultText(const RunResult& result, const std::string& levelName);
     // The text shown while the level builds: "Loading the level: 42 %".
     static std::string progressText(const LevelBuildProgress& progress);
-    // A long build shows its progress from this long after its start, then at most this often.
-    static constexpr std::chrono::milliseconds PROGRESS_DELAY{150};
-    static constexpr std::chrono::milliseconds PROGRESS_INTERVAL{100};
-    // For tests: every report is shown (true), or as above (false).
+    // For tests: every report is shown (true), or paced as BuildProgressPacing says (false).
     static void setShowEveryProgressReport(bool every);
     // Progress frames drawn while the level was built.
     int getProgressFramesShown() const { return _progressFramesShown; }
@@ -59,7 +57,8 @@ public:
     // No record server here: the run is only logged.
     void updateRecord(const std::string& world, const std::string& stage, const std::string& level, float levelTime,
                       const std::string& ghost) override;
-    // Draws the progress as a frame of its own (the host is not on screen yet), now and then.
+    // Draws the progress as a frame of its own (the host is not on screen yet), now and then
+    // (BuildProgressPacing).
     bool levelBuildProgress(const LevelBuildProgress& progress) override;
     void levelRefused(const std::vector<std::string>& reasons) override { _refusal = reasons; }
 
@@ -71,9 +70,7 @@ private:
     bool _hasGhost = false;
     Record _ghostRecord;
     std::vector<std::string> _refusal;
-    // While building: when the build started and when progress was last drawn.
-    std::chrono::steady_clock::time_point _buildStart;
-    std::chrono::steady_clock::time_point _lastProgressFrame;
+    BuildProgressPacing _progressPacing;
     engine::RefPtr<engine::Label> _progressLabel;
     int _progressFramesShown = 0;
 };

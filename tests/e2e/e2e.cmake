@@ -78,7 +78,8 @@ foreach(run splash level)
     set(run_args --frames 300 --fixed-dt 0.0166667 --seed 1)
     set(run_expect --expect "starteedd")
   else()
-    set(run_args --level 0 0 --drive --frames 560 --fixed-dt 0.0166667 --seed 1)
+    # Through the game scene's start menu to the finish and the result card.
+    set(run_args --level 0 0 --drive --frames 722 --fixed-dt 0.0166667 --seed 1)
     set(run_expect --expect "starteedd" --expect "Finished in")
   endif()
   add_test(NAME e2e_log_keeps_secrets_${run}
