@@ -6,7 +6,8 @@
 
 set(FUZZ_LIBRARIES_compressed_image_fuzz engine_render)
 set(FUZZ_LIBRARIES_configuration_fuzz app_core)
-set(FUZZ_LIBRARIES_ghost_document_fuzz ghost_document)
+# The ghost target also replays what it accepts with a ghost node (headless GL).
+set(FUZZ_LIBRARIES_ghost_document_fuzz ghost engine_platform)
 set(FUZZ_LIBRARIES_language_fuzz app_core)
 set(FUZZ_LIBRARIES_level_parser_fuzz level engine_platform)
 set(FUZZ_LIBRARIES_particle_fuzz engine_particles)
@@ -16,9 +17,8 @@ set(FUZZ_LIBRARIES_userdefault_fuzz engine_system)
 
 # A fault a fuzz target is known to reach in one compiler's sanitizers: the entry passes only while
 # the run ends with exactly that report (tests/fuzz/expect-report.sh), and fails once the fault is gone,
-# so the pin is removed with the fix. The language reader builds rapidjson's document, whose stack
-# applies an offset to a null pointer on the shipped German file (clang's UBSan only).
-set(FUZZ_CLANG_KNOWN_REPORT_language_fuzz "rapidjson/internal/stack.h:117")
+# so the pin is removed with the fix. None is pinned now:
+#   set(FUZZ_CLANG_KNOWN_REPORT_NAME_fuzz "file.h:LINE")
 
 # Every fuzz target and nothing else: what the clang pass of ./test builds.
 add_custom_target(fuzz_targets)

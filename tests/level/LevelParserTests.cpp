@@ -15,6 +15,7 @@
 #include "level/Track.h"
 
 using engine::Vec2;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -243,8 +244,10 @@ TEST_F(LevelParserTest, MissingTimesKeepTheEarlierGameElementsTimes) {
     EXPECT_EQ(parser.getStartRotation(), 45.f);
     EXPECT_EQ(parser.getLevelFinishZoom(), 2.f);
     EXPECT_EQ(parser.getFinish()->getCenterOfCircle(), Vec2(5, 6));
-    // The first finish's body stays in the world.
-    EXPECT_EQ(countBodiesOfKind(world, BODY_KIND_FINISH), 2);
+    // Only the last game element counts: the earlier one leaves no finish in the world, and the author
+    // hears of it.
+    EXPECT_EQ(countBodiesOfKind(world, BODY_KIND_FINISH), 1);
+    EXPECT_THAT(parser.getMessages(), Contains(HasSubstr("2 game elements, only the last one is used")));
 }
 
 TEST_F(LevelParserTest, GameValuesOutOfRangeCountAsMissing) {
