@@ -8,12 +8,14 @@
 #include <string>
 
 #include "engine/base/Math.h"
+#include "engine/network/WebViewBrowser.h"
 #include "engine/platform/Application.h"
 
 namespace engine {
 class GLView;
 class OptionParser;
 class Scene;
+class View;
 }  // namespace engine
 
 // Everything the game's command line can say: the engine's run options and the game's own.
@@ -25,6 +27,7 @@ struct GameOptions {
     int stage = 0;  // --level STAGE LEVEL: that level of world 0 at once, counted from 0
     int level = 0;
     std::string drivePreset;  // --drive [PRESET]: the level driver plays the level; empty: not driving
+    engine::WebViewBackendRequest webview = engine::WebViewBackendRequest::AUTOMATIC;  // --webview NAME
 };
 
 class GameApplication : public engine::Application {
@@ -53,6 +56,9 @@ public:
     static engine::Scene* createMainMenuScene();
 
 private:
+    // The web view's backend: the browser over the game's window where it can run, else the navigator.
+    void chooseWebView(engine::View* view) const;
+
     GameOptions _gameOptions;
     std::unique_ptr<engine::GLView> _ownView;  // only when the engine had no view at launch
 };
