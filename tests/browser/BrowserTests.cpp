@@ -368,40 +368,52 @@ TEST_F(BrowserTest, PageIsShownExactlyOverTheViewsArea) {
 
     // 640 x 360 design units around (640, 360), at 0.75 pixels a unit: 480 x 270 pixels from (240, 135).
     browsertest::WindowCapture capture(window->getX11Window());
-    auto shows = [&](int x, int y, const Rgb& colour) {
-        return runFramesUntil([&] { return capture.take() && capture.at(x, y).near(colour); }, 10s);
+    struct Point {
+        int x, y;
+        Rgb colour;
     };
-    EXPECT_TRUE(shows(250, 145, MARK)) << capture.at(250, 145);  // the page's top left corner, the right way up
+    // Frames until the window shows every point as told (the page's window moves a frame or two later).
+    auto shows = [&](const std::vector<Point>& points) {
+        const bool all = runFramesUntil(
+            [&] {
+                if (!capture.take()) return false;
+                for (const Point& p : points) {
+                    if (!capture.at(p.x, p.y).near(p.colour)) return false;
+                }
+                return true;
+            },
+            10s);
+        for (const Point& p : points) {
+            EXPECT_TRUE(capture.at(p.x, p.y).near(p.colour)) << p.x << "," << p.y << " " << capture.at(p.x, p.y);
+        }
+        return all;
+    };
+    EXPECT_TRUE(shows({
+        {244, 139, MARK},  // the page's top left corner, the right way up
+        {285, 180, PAGE},  // zoomed to 75 % with the game: the 40-pixel mark is 30 pixels
+        {236, 131, BACKGROUND}, {480, 131, BACKGROUND}, {480, 139, PAGE}, {236, 270, BACKGROUND},
+        {244, 270, PAGE},       {716, 270, PAGE},       {724, 270, BACKGROUND}, {715, 400, PAGE},
+        {724, 409, BACKGROUND}, {480, 401, PAGE},       {480, 409, BACKGROUND},
+    }));
     const std::string shot = std::string(INKSTRIDE_BINARY_DIR) + "/browser-page-in-game-window.png";
     EXPECT_TRUE(capture.save(shot));
     std::printf("screenshot: %s\n", shot.c_str());
-    const struct {
-        int x, y;
-        Rgb colour;
-    } points[] = {
-        {236, 131, BACKGROUND}, {244, 139, MARK},       {285, 180, PAGE},  // zoomed to 75 %: the mark is 30 pixels
-        {715, 400, PAGE},       {724, 409, BACKGROUND}, {480, 131, BACKGROUND}, {480, 139, PAGE},
-        {236, 270, BACKGROUND}, {244, 270, PAGE},       {716, 270, PAGE},  {724, 270, BACKGROUND},
-        {480, 401, PAGE},       {480, 409, BACKGROUND},
-    };
-    for (const auto& p : points) EXPECT_TRUE(capture.at(p.x, p.y).near(p.colour)) << p.x << "," << p.y << " " << capture.at(p.x, p.y);
 
     // Hidden with its parent, shown again with it.
     dialog->setVisible(false);
-    EXPECT_TRUE(shows(480, 270, BACKGROUND)) << capture.at(480, 270);
+    EXPECT_TRUE(shows({{480, 270, BACKGROUND}, {244, 139, BACKGROUND}}));
     dialog->setVisible(true);
-    EXPECT_TRUE(shows(480, 270, PAGE)) << capture.at(480, 270);
+    EXPECT_TRUE(shows({{480, 270, PAGE}, {244, 139, MARK}}));
 
     // A wider window: the design is shown whole in its middle, 160 pixels of border on each side.
     capture.resize(1280, 540);
-    EXPECT_TRUE(shows(404, 270, PAGE)) << capture.at(404, 270);
-    EXPECT_TRUE(capture.at(396, 270).near(BACKGROUND)) << capture.at(396, 270);
-    EXPECT_TRUE(capture.at(876, 270).near(PAGE)) << capture.at(876, 270);
-    EXPECT_TRUE(capture.at(884, 270).near(BACKGROUND)) << capture.at(884, 270);
+    EXPECT_TRUE(shows({{396, 270, BACKGROUND}, {404, 270, PAGE}, {876, 270, PAGE}, {884, 270, BACKGROUND},
+                       {404, 139, MARK}, {640, 131, BACKGROUND}, {640, 401, PAGE}, {640, 409, BACKGROUND}}));
+    EXPECT_TRUE(capture.save(std::string(INKSTRIDE_BINARY_DIR) + "/browser-page-wider-window.png"));
     capture.resize(WINDOW_WIDTH, WINDOW_HEIGHT);
-    EXPECT_TRUE(shows(244, 270, PAGE));
+    EXPECT_TRUE(shows({{244, 270, PAGE}, {236, 270, BACKGROUND}, {716, 270, PAGE}, {724, 270, BACKGROUND}}));
 
     // Gone with the view.
     view->removeFromParent();
-    EXPECT_TRUE(shows(480, 270, BACKGROUND)) << capture.at(480, 270);
+    EXPECT_TRUE(shows({{480, 270, BACKGROUND}}));
 }

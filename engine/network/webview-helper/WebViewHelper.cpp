@@ -38,6 +38,8 @@ namespace {
 constexpr int PROTOCOL_FD = 3;
 // A main-frame load starts at once once its navigation is allowed; by then it has surely started.
 constexpr guint CONFIRM_MS = 1500;
+// WebKit may tell a page's title just after the end of its load: this long the report waits for it.
+constexpr guint TITLE_WAIT_MS = 250;
 
 bool isWebAddress(const std::string& url) {
     auto startsWith = [&](const char* prefix) { return g_ascii_strncasecmp(url.c_str(), prefix, strlen(prefix)) == 0; };
@@ -205,6 +207,27 @@ gboolean confirmMainFrame(gpointer) {
     return G_SOURCE_REMOVE;
 }
 
+// A loaded page whose title has not come yet.
+struct Finished {
+    guint timer = 0;
+    int64_t navigation = 0;
+    std::string url;
+};
+Finished g_finished;
+
+void sendFinished() {
+    if (!g_finished.timer) return;
+    g_source_remove(g_finished.timer);
+    g_finished.timer = 0;
+    const char* title = webkit_web_view_get_title(g_helper.view);
+    send({"finish", {number(g_finished.navigation), g_finished.url, title ? title : ""}});
+}
+
+void dropFinished() {
+    if (g_finished.timer) g_source_remove(g_finished.timer);
+    g_finished.timer = 0;
+}
+
 // Pending decisions of an abandoned navigation are refused quietly.
 void dropPending() {
     for (auto& [id, entry] : g_helper.pending) {
@@ -255,6 +278,7 @@ gboolean onDecisionTimeout(gpointer data) {
 }
 
 void ask(WebKitPolicyDecision* decision, const std::string& url) {
+    sendFinished();  // the page before is reported first
     const int64_t id = g_helper.nextDecision++;
     Pending entry;
     entry.decision = decision ? WEBKIT_POLICY_DECISION(g_object_ref(decision)) : nullptr;
@@ -336,8 +360,27 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     } else {
         g_helper.reported = true;
         const char* title = webkit_web_view_get_title(view);
-        send({"finish", {number(g_helper.navigation), url, title ? title : ""}});
+        dropFinished();
+        g_finished.navigation = g_helper.navigation;
+        g_finished.url = url;
+        if (title && *title) {
+            send({"finish", {number(g_helper.navigation), url, title}});
+        } else {
+            g_finished.timer = g_timeout_add(
+                TITLE_WAIT_MS, +[](gpointer) {
+                    g_finished.timer = 0;
+                    const char* late = webkit_web_view_get_title(g_helper.view);
+                    send({"finish", {number(g_finished.navigation), g_finished.url, late ? late : ""}});
+                    return G_SOURCE_REMOVE;
+                },
+                nullptr);
+        }
     }
+}
+
+void onTitle(WebKitWebView* view, GParamSpec*, gpointer) {
+    const char* title = webkit_web_view_get_title(view);
+    if (title && *title) sendFinished();
 }
 
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError* error, gpointer) {
@@ -431,6 +474,7 @@ void open() {
     g_signal_connect(h.view, "load-failed-with-tls-errors", G_CALLBACK(onTlsError), nullptr);
     g_signal_connect(h.view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), nullptr);
     g_signal_connect(h.view, "create", G_CALLBACK(onCreate), nullptr);
+    g_signal_connect(h.view, "notify::title", G_CALLBACK(onTitle), nullptr);
 
     h.window = gtk_window_new(h.parent ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
     gtk_window_set_decorated(GTK_WINDOW(h.window), FALSE);
@@ -539,6 +583,7 @@ void handle(const protocol::Message& message) {
     if (!h.opened) return;
     if (command == "load" && args.size() == 2 && protocol::readInteger(args[0], 0, INT64_MAX, a)) {
         dropPending();
+        dropFinished();
         h.navigation = a;
         h.reported = true;
         g_main.expected = true;
@@ -551,6 +596,7 @@ void handle(const protocol::Message& message) {
         }
     } else if (command == "stop" && args.size() == 1 && protocol::readInteger(args[0], 0, INT64_MAX, a)) {
         dropPending();
+        dropFinished();
         h.navigation = a;
         h.reported = true;
         webkit_web_view_stop_loading(h.view);
