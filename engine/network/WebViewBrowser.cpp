@@ -259,7 +259,8 @@ void WebViewBrowser::sendPlacement() {
     // Scaled to fit, the page grows and shrinks with the game's scaling, as the rest of the screen does.
     int zoom = 100;
     if (_scalesPageToFit && _designFrame.size.width > 0.f) {
-        zoom = static_cast<int>(std::clamp(std::lround(100.f * pixels.size.width / _designFrame.size.width), 10L, 1000L));
+        zoom =
+            static_cast<int>(std::clamp(std::lround(100.f * pixels.size.width / _designFrame.size.width), 10L, 1000L));
     }
     const bool first = !_frameSent;
     _frameSent = true;
@@ -335,8 +336,8 @@ void WebViewBrowser::handle(const protocol::Message& message) {
     const auto& args = message.arguments;
     int64_t navigation = 0;
     int64_t number = 0;
-    const bool current = !args.empty() && protocol::readInteger(args[0], 0, INT64_MAX, navigation) &&
-                         navigation == _navigation;
+    const bool current =
+        !args.empty() && protocol::readInteger(args[0], 0, INT64_MAX, navigation) && navigation == _navigation;
     if (message.command == "hello" && args.size() == 1) {
         if (!protocol::readInteger(args[0], 0, INT64_MAX, number) || number != protocol::PROTOCOL_VERSION) {
             log("WebView: the browser helper speaks another protocol (%s)", args[0].c_str());

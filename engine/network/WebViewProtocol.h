@@ -81,10 +81,10 @@ public:
 
 private:
     std::string _buffer;
-    size_t _start = 0;          // where the next line to read begins in _buffer
-    size_t _lineStart = 0;      // where the line still without its newline begins
-    bool _discarding = false;   // inside a line that was too long
-    bool _reportDrop = false;   // a dropped line waits to be reported
+    size_t _start = 0;         // where the next line to read begins in _buffer
+    size_t _lineStart = 0;     // where the line still without its newline begins
+    bool _discarding = false;  // inside a line that was too long
+    bool _reportDrop = false;  // a dropped line waits to be reported
 };
 
 }  // namespace engine::webview_protocol

@@ -12,11 +12,11 @@
 #include "engine/input/KeyCode.h"
 #include "engine/internal/GL.h"
 #include "engine/internal/GLState.h"
+#include "engine/platform/X11Window.h"
 #include "engine/render/GLCapabilities.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/platform/X11Window.h"
 #include "engine/system/MessageBox.h"
 
 namespace engine {

@@ -140,7 +140,9 @@ protected:
         }
         return true;
     }
-    void runFramesFor(std::chrono::milliseconds time) { runFramesUntil([] { return false; }, time); }
+    void runFramesFor(std::chrono::milliseconds time) {
+        runFramesUntil([] { return false; }, time);
+    }
     bool lastEventIs(const std::string& prefix) const { return !events.empty() && events.back().rfind(prefix, 0) == 0; }
     bool settled() const { return lastEventIs("finish") || lastEventIs("fail"); }
 
@@ -193,11 +195,15 @@ TEST_P(BothBackends, SamePagesGiveTheSameCallbacksInTheSameOrder) {
          {"start " + server.url("/start"), "start " + server.url("/blocked/page")}},
         {"failing host", closed, "", {"start " + closed, "fail " + closed}},
         {"TLS error", tls.url(), "", {"start " + tls.url(), "fail " + tls.url()}},
-        {"missing page", server.url("/missing"), "", {"start " + server.url("/missing"), "fail " + server.url("/missing")}},
+        {"missing page",
+         server.url("/missing"),
+         "",
+         {"start " + server.url("/missing"), "fail " + server.url("/missing")}},
         {"redirect to another scheme",
          server.url("/to-app"),
          "",
-         {"start " + server.url("/to-app"), "start inkstride://signed-in/done?ok=1", "fail inkstride://signed-in/done?ok=1"}},
+         {"start " + server.url("/to-app"), "start inkstride://signed-in/done?ok=1",
+          "fail inkstride://signed-in/done?ok=1"}},
         {"another scheme", "inkstride://x/y", "", {"start inkstride://x/y", "fail inkstride://x/y"}},
     };
     testsupport::LogCapture log;
@@ -250,10 +256,15 @@ TEST_F(BrowserTest, NoAnswerInTimeRefusesTheNavigation) {
     engine::WebViewBrowser::Settings settings = browserSettings();
     settings.decisionTimeout = 300ms;
     WebView* view = addView(std::make_unique<engine::WebViewBrowser>(settings));
+    // A game that stalls: it allows the page, but only after the helper stopped waiting.
+    view->setOnShouldStartLoading([this](WebView*, const std::string& url) {
+        events.push_back("start " + url);
+        std::this_thread::sleep_for(1500ms);
+        return true;
+    });
     view->loadURL(server.url("/page"));
-    runFramesFor(100ms);  // the load command goes out
-    std::this_thread::sleep_for(1500ms);  // a game that answers nothing meanwhile
     ASSERT_TRUE(runFramesUntil([&] { return settled(); }));
+    runFramesFor(300ms);
     EXPECT_EQ(events, (std::vector<std::string>{"start " + server.url("/page"), "fail " + server.url("/page")}));
     EXPECT_TRUE(server.requests().empty());
     EXPECT_FALSE(view->isLoading());
@@ -391,9 +402,17 @@ TEST_F(BrowserTest, PageIsShownExactlyOverTheViewsArea) {
     EXPECT_TRUE(shows({
         {244, 139, MARK},  // the page's top left corner, the right way up
         {285, 180, PAGE},  // zoomed to 75 % with the game: the 40-pixel mark is 30 pixels
-        {236, 131, BACKGROUND}, {480, 131, BACKGROUND}, {480, 139, PAGE}, {236, 270, BACKGROUND},
-        {244, 270, PAGE},       {716, 270, PAGE},       {724, 270, BACKGROUND}, {715, 400, PAGE},
-        {724, 409, BACKGROUND}, {480, 401, PAGE},       {480, 409, BACKGROUND},
+        {236, 131, BACKGROUND},
+        {480, 131, BACKGROUND},
+        {480, 139, PAGE},
+        {236, 270, BACKGROUND},
+        {244, 270, PAGE},
+        {716, 270, PAGE},
+        {724, 270, BACKGROUND},
+        {715, 400, PAGE},
+        {724, 409, BACKGROUND},
+        {480, 401, PAGE},
+        {480, 409, BACKGROUND},
     }));
     const std::string shot = std::string(INKSTRIDE_BINARY_DIR) + "/browser-page-in-game-window.png";
     EXPECT_TRUE(capture.save(shot));
@@ -407,8 +426,14 @@ TEST_F(BrowserTest, PageIsShownExactlyOverTheViewsArea) {
 
     // A wider window: the design is shown whole in its middle, 160 pixels of border on each side.
     capture.resize(1280, 540);
-    EXPECT_TRUE(shows({{396, 270, BACKGROUND}, {404, 270, PAGE}, {876, 270, PAGE}, {884, 270, BACKGROUND},
-                       {404, 139, MARK}, {640, 131, BACKGROUND}, {640, 401, PAGE}, {640, 409, BACKGROUND}}));
+    EXPECT_TRUE(shows({{396, 270, BACKGROUND},
+                       {404, 270, PAGE},
+                       {876, 270, PAGE},
+                       {884, 270, BACKGROUND},
+                       {404, 139, MARK},
+                       {640, 131, BACKGROUND},
+                       {640, 401, PAGE},
+                       {640, 409, BACKGROUND}}));
     EXPECT_TRUE(capture.save(std::string(INKSTRIDE_BINARY_DIR) + "/browser-page-wider-window.png"));
     capture.resize(WINDOW_WIDTH, WINDOW_HEIGHT);
     EXPECT_TRUE(shows({{244, 270, PAGE}, {236, 270, BACKGROUND}, {716, 270, PAGE}, {724, 270, BACKGROUND}}));

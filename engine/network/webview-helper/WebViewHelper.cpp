@@ -12,8 +12,8 @@
 #include <fcntl.h>
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
-#include <poll.h>
 #include <gtk/gtk.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -321,7 +321,8 @@ gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, Web
         case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
             auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
             if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-            g_helper.mainStatus = webkit_uri_response_get_status_code(webkit_response_policy_decision_get_response(response));
+            g_helper.mainStatus =
+                webkit_uri_response_get_status_code(webkit_response_policy_decision_get_response(response));
             if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
                 // Downloads are not pages: nothing is saved.
                 g_helper.unsupported = true;
@@ -367,7 +368,8 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
             send({"finish", {number(g_helper.navigation), url, title}});
         } else {
             g_finished.timer = g_timeout_add(
-                TITLE_WAIT_MS, +[](gpointer) {
+                TITLE_WAIT_MS,
+                +[](gpointer) {
                     g_finished.timer = 0;
                     const char* late = webkit_web_view_get_title(g_helper.view);
                     send({"finish", {number(g_finished.navigation), g_finished.url, late ? late : ""}});
@@ -385,8 +387,9 @@ void onTitle(WebKitWebView* view, GParamSpec*, gpointer) {
 
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError* error, gpointer) {
     // A load that was stopped or replaced is no failure of the page.
-    const bool stopped = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-                         g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    const bool stopped =
+        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
     if (!g_helper.reported && !stopped) reportFail(failingUri ? failingUri : "", error ? error->message : "");
     if (stopped && !g_helper.unsupported) g_helper.reported = true;
     return TRUE;  // no error page of WebKit's: the game shows its own
@@ -395,7 +398,8 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError
 gboolean onTlsError(WebKitWebView*, gchar* failingUri, GTlsCertificate*, GTlsCertificateFlags errors, gpointer) {
     // Never an exception: the page is not shown.
     if (!g_helper.reported) {
-        reportFail(failingUri ? failingUri : "", "the certificate is not trusted (TLS flags " + std::to_string(errors) + ")");
+        reportFail(failingUri ? failingUri : "",
+                   "the certificate is not trusted (TLS flags " + std::to_string(errors) + ")");
     }
     return TRUE;
 }
@@ -531,7 +535,8 @@ void keepSiteData(bool keep) {
     webkit_cookie_manager_get_all_cookies(
         webkit_web_context_get_cookie_manager(h.context), nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer) {
-            GList* cookies = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+            GList* cookies =
+                webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
             webkit_cookie_manager_replace_cookies(
                 webkit_web_context_get_cookie_manager(g_helper.keeper), cookies, nullptr,
                 +[](GObject* keeper, GAsyncResult* done, gpointer) {

@@ -77,8 +77,8 @@ TEST(WebViewProtocol, ArgumentsArriveWithExactlyTheirBytes) {
 TEST(WebViewProtocol, LinesThatAreNoMessagesAreRefused) {
     const std::string many = askWith(protocol::MAX_ARGUMENTS + 1);
     const std::string cases[] = {
-        "",           " load 1 x",  "Load 1 x",   "load1 x",   "lo-ad 1",    "load 1 %",
-        "load 1 %4",  "load 1 %zz", "load 1 %4g", many,        "l\xc3\xa9 1",
+        "",          " load 1 x",  "Load 1 x",   "load1 x", "lo-ad 1",     "load 1 %",
+        "load 1 %4", "load 1 %zz", "load 1 %4g", many,      "l\xc3\xa9 1",
     };
     for (const std::string& line : cases) {
         Message message;
