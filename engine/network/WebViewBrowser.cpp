@@ -199,23 +199,24 @@ void WebViewBrowser::loadURL(const std::string& url) {
     _url = url;
     _loading = true;
     if (_socket < 0 && !startHelper()) {
-        std::weak_ptr<bool> alive = _alive;
-        const bool allowed = _host && _host->backendShouldStartLoading(url);
-        if (alive.expired()) return;
-        _loading = false;
-        if (allowed && _host) _host->backendDidFailLoading(url, "the browser cannot be started");
+        failHere(url, "the browser cannot be started");
         return;
     }
     const protocol::Message load{"load", {std::to_string(_navigation), url}};
     if (protocol::encode(load).empty()) {
-        std::weak_ptr<bool> alive = _alive;
-        const bool allowed = _host && _host->backendShouldStartLoading(url);
-        if (alive.expired()) return;
-        _loading = false;
-        if (allowed && _host) _host->backendDidFailLoading(url, "the address is too long");
+        failHere(url, "the address is too long");
         return;
     }
     send(load);
+}
+
+void WebViewBrowser::failHere(const std::string& url, const std::string& reason) {
+    // Asked about like any address, and failed like one that cannot be reached.
+    std::weak_ptr<bool> alive = _alive;
+    const bool allowed = _host && _host->backendShouldStartLoading(url);
+    if (alive.expired()) return;
+    _loading = false;
+    if (allowed && _host) _host->backendDidFailLoading(url, reason);
 }
 
 void WebViewBrowser::stopLoading() {

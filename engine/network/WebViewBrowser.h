@@ -82,6 +82,8 @@ private:
     void readMessages();
     void handle(const webview_protocol::Message& message);
     void helperEnded(const std::string& reason);
+    // A navigation that never reaches the helper.
+    void failHere(const std::string& url, const std::string& reason);
     void sendPlacement();
 
     Settings _settings;

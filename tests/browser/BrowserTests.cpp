@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "engine/scene/Scene.h"
 #include "support/FreshFolder.h"
 #include "support/LogCapture.h"
+#include "support/SceneRoot.h"
 #include "support/TestHttpServer.h"
 #include "support/TestSupport.h"
 #include "support/TlsTestServer.h"
@@ -82,18 +85,10 @@ protected:
         window = gameWindow();
         ASSERT_TRUE(window);
         ASSERT_TRUE(engine::WebViewBrowser::isHelperInstalled(helperPath())) << helperPath();
-        auto* director = engine::Director::getInstance();
-        if (!director->getRunningScene()) director->runWithScene(engine::Scene::create());
-        root = engine::Node::create();
-        root->retain();
-        director->getRunningScene()->addChild(root);
+        root = sceneRoot.emplace().node();
     }
     void TearDown() override {
-        if (root) {
-            root->removeFromParent();
-            root->release();
-        }
-        engine::AutoreleasePool::current().clear();
+        sceneRoot.reset();
         client.shutdown();
     }
 
@@ -147,6 +142,7 @@ protected:
     bool settled() const { return lastEventIs("finish") || lastEventIs("fail"); }
 
     engine::GLView* window = nullptr;
+    std::optional<testsupport::SceneRoot> sceneRoot;
     engine::Node* root = nullptr;  // this test's nodes, in the running scene
     TestHttpServer server{60s};
     engine::HttpClient client{quickOptions()};
@@ -155,6 +151,15 @@ protected:
     const std::string folder = testsupport::freshFolder();
     const std::string dataFolder = folder + "/webview";
 };
+
+// Whether a child process has exited (gone, or a zombie not waited for yet).
+bool hasEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
 
 class BothBackends : public BrowserTest, public ::testing::WithParamInterface<Backend> {};
 
@@ -283,13 +288,19 @@ TEST_F(BrowserTest, ViewRemovedByItsOwnCallbackOrMidLoadIsSafe) {
     ASSERT_TRUE(runFramesUntil([&] { return settled(); }));
     EXPECT_EQ(root->getChildrenCount(), 0u);
 
-    WebView* loading = addView(makeBackend(Backend::BROWSER));
+    auto backend = std::make_unique<engine::WebViewBrowser>(browserSettings());
+    engine::WebViewBrowser* browser = backend.get();
+    WebView* loading = addView(std::move(backend));
     loading->loadURL(server.url("/silent"));
     ASSERT_TRUE(runFramesUntil([&] { return server.requests().size() == 3; }));
+    const pid_t helper = browser->helperProcess();
+    ASSERT_GT(helper, 0);
     events.clear();
     loading->removeFromParent();  // destroyed with its page in flight
     runFramesFor(500ms);
     EXPECT_TRUE(events.empty());
+    // The helper ends with its view.
+    EXPECT_TRUE(runFramesUntil([&] { return hasEnded(helper); }, 5s));
 }
 
 TEST_F(BrowserTest, SiteDataIsKeptOnlyOnceThePlayerSignedIn) {
