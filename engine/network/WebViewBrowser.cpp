@@ -68,13 +68,6 @@ Reaper& reaper() {
     return instance;
 }
 
-bool makePrivateFolder(const std::string& path) {
-    std::error_code error;
-    std::filesystem::create_directories(path, error);
-    if (error) return false;
-    return ::chmod(path.c_str(), 0700) == 0;
-}
-
 std::string flag(bool on) { return on ? "1" : "0"; }
 
 }  // namespace
@@ -105,7 +98,8 @@ bool WebViewBrowser::startHelper() {
         log("WebView: the browser helper is not installed");
         return false;
     }
-    if (_settings.dataFolder.empty() || _settings.dataFolder[0] != '/' || !makePrivateFolder(_settings.dataFolder)) {
+    if (_settings.dataFolder.empty() || _settings.dataFolder[0] != '/' ||
+        !protocol::makePrivateFolder(_settings.dataFolder)) {
         log("WebView: cannot make the browser's private data folder");
         return false;
     }
@@ -385,7 +379,9 @@ void WebViewBrowser::setKeepsSiteData(bool keep) {
     if (_settings.dataFolder.empty() || _settings.dataFolder[0] != '/') return;
     const std::string folder = siteDataFolder(_settings.dataFolder);
     if (keep) {
-        if (makePrivateFolder(_settings.dataFolder)) makePrivateFolder(folder);
+        if (!protocol::makePrivateFolder(_settings.dataFolder) || !protocol::makePrivateFolder(folder)) {
+            log("WebView: cannot make the folder of the kept site data");
+        }
     } else {
         std::error_code error;
         std::filesystem::remove_all(folder, error);

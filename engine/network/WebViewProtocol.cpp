@@ -1,5 +1,10 @@
 #include "engine/network/WebViewProtocol.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
 namespace engine::webview_protocol {
 
 namespace {
@@ -137,6 +142,13 @@ bool readSwitch(const std::string& text, bool& out) {
     if (text != "0" && text != "1") return false;
     out = text == "1";
     return true;
+}
+
+bool makePrivateFolder(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error) return false;
+    return ::chmod(path.c_str(), 0700) == 0;
 }
 
 void LineReader::append(const char* data, size_t size) {

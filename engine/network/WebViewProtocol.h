@@ -66,6 +66,10 @@ std::string encode(const Message& message);
 // "0" or "1".
 [[nodiscard]] bool readSwitch(const std::string& text, bool& out);
 
+// Makes `path` (and the folders above it) and gives it mode 0700: the FOLDER of "open", which both
+// sides make before they use it. False when that fails.
+[[nodiscard]] bool makePrivateFolder(const std::string& path);
+
 // Cuts a byte stream into messages. Bytes go in as they arrive; a line longer than MAX_LINE is
 // dropped up to its newline (and reported once), so the buffer never holds more than MAX_LINE bytes.
 class LineReader {

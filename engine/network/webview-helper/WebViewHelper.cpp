@@ -426,20 +426,14 @@ gboolean onButtonPress(GtkWidget* widget, GdkEventButton*, gpointer) {
     return FALSE;
 }
 
-bool makePrivateFolder(const std::string& path) {
-    std::error_code error;
-    std::filesystem::create_directories(path, error);
-    if (error) return false;
-    return ::chmod(path.c_str(), 0700) == 0;
-}
-
 std::string siteDataFolder() { return g_helper.folder + "/site-data"; }
 
 WebKitWebContext* makeContext(bool keep) {
     WebKitWebsiteDataManager* data = nullptr;
     if (keep) {
         const std::string root = siteDataFolder();
-        makePrivateFolder(root);
+        if (!protocol::makePrivateFolder(root))
+            std::fprintf(stderr, "inkstride-webview: cannot make the site data folder\n");
         const std::string dataDir = root + "/data";
         const std::string cacheDir = root + "/cache";
         data = webkit_website_data_manager_new("base-data-directory", dataDir.c_str(), "base-cache-directory",
@@ -577,7 +571,7 @@ void handle(const protocol::Message& message) {
         h.keep = on;
         h.timeoutMs = static_cast<int>(timeout);
         h.folder = args[3];
-        if (!makePrivateFolder(h.folder)) {
+        if (!protocol::makePrivateFolder(h.folder)) {
             std::fprintf(stderr, "inkstride-webview: cannot make the private data folder\n");
             quit();
             return;
