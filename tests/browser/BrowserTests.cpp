@@ -453,3 +453,25 @@ TEST_F(BrowserTest, PageIsShownExactlyOverTheViewsArea) {
     view->removeFromParent();
     EXPECT_TRUE(shows({{480, 270, BACKGROUND}}));
 }
+
+// A player types into the page: a click gives it the keyboard, keys reach the page's field, and the
+// form it sends is a navigation the game is asked about.
+TEST_F(BrowserTest, PlayerTypesIntoThePage) {
+    server.route("/form", TestHttpServer::page(
+                              "<html><head><title>Sign in</title></head><body style=\"margin:0\">"
+                              "<form action=\"/typed\" method=\"get\"><input name=\"password\" type=\"password\" "
+                              "style=\"position:absolute;left:20px;top:20px;width:300px;height:60px\"></form>"
+                              "</body></html>"));
+    server.route("/typed", TestHttpServer::page("<title>Typed</title>"));
+    WebView* view = addView(makeBackend(Backend::BROWSER));
+    view->loadURL(server.url("/form"));
+    ASSERT_TRUE(runFramesUntil([&] { return settled(); }));
+    browsertest::WindowCapture player(window->getX11Window());
+    runFramesFor(300ms);                // the page is shown
+    player.click(240 + 100, 135 + 30);  // the field, 20 page pixels in from the page's corner at (240, 135)
+    runFramesFor(300ms);
+    player.type("hunter2\n");
+    const std::string sent = server.url("/typed?password=hunter2");
+    ASSERT_TRUE(runFramesUntil([&] { return settled() && events.back() == "finish " + sent; })) << events.back();
+    EXPECT_EQ(events[events.size() - 2], "start " + sent);
+}

@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <cstdlib>
 #include <vector>
@@ -75,6 +77,31 @@ void WindowCapture::resize(int width, int height) {
     if (!_state->display) return;
     XResizeWindow(_state->display, _state->window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(_state->display, False);
+}
+
+void WindowCapture::click(int x, int y) {
+    Display* display = _state->display;
+    if (!display) return;
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, _state->window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display, -1, rootX, rootY, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+}
+
+void WindowCapture::type(const std::string& text) {
+    Display* display = _state->display;
+    if (!display) return;
+    for (char c : text) {
+        const KeySym symbol = c == '\n' ? XK_Return : static_cast<KeySym>(static_cast<unsigned char>(c));
+        const KeyCode code = XKeysymToKeycode(display, symbol);
+        if (code == 0) continue;
+        XTestFakeKeyEvent(display, code, True, 0);
+        XTestFakeKeyEvent(display, code, False, 0);
+        XSync(display, False);
+    }
 }
 
 }  // namespace browsertest

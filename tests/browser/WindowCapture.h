@@ -1,7 +1,7 @@
 #pragma once
 // What the X server shows of a window, child windows (the browser's page) included: what the player
-// sees. Apart from the tests because X11's headers define names (None, Bool, ...) that clash with
-// GoogleTest's.
+// sees; and the player's mouse and keyboard. Apart from the tests because X11's headers define names (None, Bool, ...)
+// that clash with GoogleTest's.
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +31,10 @@ public:
     bool save(const std::string& pngPath) const;
     // Asks the X server to give the window a new size (as a player dragging its border would).
     void resize(int width, int height);
+    // A click of the left button at window pixel (x, y), and keys typed, as a player's (XTest).
+    void click(int x, int y);
+    // Small letters, digits and "\n" (Return).
+    void type(const std::string& text);
 
 private:
     struct State;
