@@ -144,6 +144,18 @@ bool readSwitch(const std::string& text, bool& out) {
     return true;
 }
 
+std::string withoutQueries(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '?') {
+            out += text[i];
+            continue;
+        }
+        while (i + 1 < text.size() && text[i + 1] != ' ' && text[i + 1] != '"' && text[i + 1] != '\'') ++i;
+    }
+    return out;
+}
+
 bool makePrivateFolder(const std::string& path) {
     std::error_code error;
     std::filesystem::create_directories(path, error);

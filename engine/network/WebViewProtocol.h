@@ -66,6 +66,10 @@ std::string encode(const Message& message);
 // "0" or "1".
 [[nodiscard]] bool readSwitch(const std::string& text, bool& out);
 
+// `text` with every query string cut out ("?" up to the next space or quote): a failure's REASON is
+// logged, and the query of an address carries tokens.
+std::string withoutQueries(std::string_view text);
+
 // Makes `path` (and the folders above it) and gives it mode 0700: the FOLDER of "open", which both
 // sides make before they use it. False when that fails.
 [[nodiscard]] bool makePrivateFolder(const std::string& path);

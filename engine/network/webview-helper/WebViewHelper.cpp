@@ -121,7 +121,8 @@ std::string number(int64_t value) { return std::to_string(value); }
 
 void reportFail(const std::string& url, const std::string& reason) {
     g_helper.reported = true;
-    send({"fail", {number(g_helper.navigation), url, reason}});
+    // WebKit's messages may name an address; the game logs the reason.
+    send({"fail", {number(g_helper.navigation), url, protocol::withoutQueries(reason)}});
 }
 
 void applyVisibility() {

@@ -208,6 +208,17 @@ TEST(WebViewProtocol, NumbersAreWholeDecimalsWithinTheirRange) {
     for (const char* text : {"", "2", "01", "true", "-0"}) EXPECT_FALSE(protocol::readSwitch(text, on)) << text;
 }
 
+TEST(WebViewProtocol, ReasonsNameNoQueries) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Could not connect to 127.0.0.1: Connection refused", "Could not connect to 127.0.0.1: Connection refused"},
+        {"Cannot load https://a.example/cb?code=s3cret&state=x now", "Cannot load https://a.example/cb now"},
+        {"\"https://a/p?token=t\" and 'http://b/?x=1'", "\"https://a/p\" and 'http://b/'"},
+        {"ends in ?token=t", "ends in "},
+        {"", ""},
+    };
+    for (const auto& [reason, logged] : cases) EXPECT_EQ(protocol::withoutQueries(reason), logged) << reason;
+}
+
 TEST(WebViewBackendChoice, BrowserOnlyWithAnX11WindowAndAnInstalledHelper) {
     const std::string folder = testsupport::freshFolder();
     const std::string helper = folder + "/inkstride-webview";
