@@ -656,7 +656,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: inkstride-webview --fd 3 (started by the game)\n");
         return 2;
     }
-    // The page lives in an X11 window; the game never outlives... nor does this process outlive the game.
+    // Never outlives the game: it ends at the end of the socket, and at the game's death by this signal.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::fcntl(PROTOCOL_FD, F_GETFD) < 0) {
         std::fprintf(stderr, "inkstride-webview: no protocol stream on descriptor 3\n");
