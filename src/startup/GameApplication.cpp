@@ -14,11 +14,13 @@
 #include "driver/LevelDriver.h"
 #include "engine/base/Log.h"
 #include "engine/base/OptionParser.h"
+#include "engine/network/WebView.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/system/MessageBox.h"
+#include "engine/system/UserDefault.h"
 #include "game/Game.h"
 #include "ingame/IngameScreens.h"
 #include "ingame/IngameServices.h"
@@ -87,6 +89,26 @@ void GameApplication::declareOptions(engine::OptionParser& parser, GameOptions& 
                       options.drivePreset = preset;
                       return std::string();
                   });
+    engine::addWebViewOption(parser, options.webview);
+}
+
+void GameApplication::chooseWebView(engine::View* view) const {
+    auto* window = dynamic_cast<engine::GLView*>(view);
+    const uint64_t x11Window = window ? window->getX11Window() : 0;
+    const std::string helper = engine::WebViewBrowser::defaultHelperPath();
+    const engine::WebViewBackendChoice choice = engine::chooseWebViewBackend(_gameOptions.webview, x11Window, helper);
+    if (!choice.browser) {
+        engine::log("WebView: pages go through the navigator (%s)", choice.reason.c_str());
+        engine::WebView::setBackendFactory(nullptr);
+        return;
+    }
+    engine::log("WebView: pages are shown by the browser (%s)", choice.reason.c_str());
+    engine::WebViewBrowser::Settings settings;
+    settings.helperPath = helper;
+    settings.window = x11Window;
+    settings.toWindowPixels = [window](const engine::Rect& design) { return window->designToWindow(design); };
+    settings.dataFolder = engine::UserDefault::getDataDirectory() + "/webview";
+    engine::WebView::setBackendFactory([settings] { return std::make_unique<engine::WebViewBrowser>(settings); });
 }
 
 GameApplication::GameApplication(GameOptions options)
@@ -135,6 +157,8 @@ bool GameApplication::applicationDidFinishLaunching() {
         view = _ownView.get();
         director->setOpenGLView(view);
     }
+
+    chooseWebView(view);
 
     // A development gallery ("--demo NAME") needs no configuration.
     std::function<engine::Scene*()> demo;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/base/Math.h"
+#include "engine/network/WebViewBrowser.h"
 #include "engine/platform/Application.h"
 
 class GameNavigation;
@@ -18,6 +19,7 @@ namespace engine {
 class GLView;
 class OptionParser;
 class Scene;
+class View;
 }  // namespace engine
 
 // Everything the game's command line can say: the engine's run options and the game's own.
@@ -29,6 +31,7 @@ struct GameOptions {
     int stage = 0;  // --level STAGE LEVEL: that level of world 0 in the game scene, counted from 0
     int level = 0;
     std::string drivePreset;  // --drive [PRESET]: the level driver plays the level; empty: not driving
+    engine::WebViewBackendRequest webview = engine::WebViewBackendRequest::AUTOMATIC;  // --webview NAME
 };
 
 class GameApplication : public engine::Application {
@@ -61,6 +64,9 @@ public:
     engine::Scene* createLevelScene(int stage, int level);
 
 private:
+    // The web view's backend: the browser over the game's window where it can run, else the navigator.
+    void chooseWebView(engine::View* view) const;
+
     GameOptions _gameOptions;
     std::unique_ptr<engine::GLView> _ownView;  // only when the engine had no view at launch
     // What the in-level screens lead to and talk with, and the screens themselves: they outlive every

@@ -14,6 +14,7 @@ set(FUZZ_LIBRARIES_particle_fuzz engine_particles)
 set(FUZZ_LIBRARIES_plist_fuzz engine_base)
 set(FUZZ_LIBRARIES_server_request_fuzz server_core)
 set(FUZZ_LIBRARIES_userdefault_fuzz engine_system)
+set(FUZZ_LIBRARIES_webview_protocol_fuzz engine_http)
 
 # A fault a fuzz target is known to reach in one compiler's sanitizers: the entry passes only while
 # the run ends with exactly that report (tests/fuzz/expect-report.sh), and fails once the fault is gone,
