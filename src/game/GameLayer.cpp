@@ -203,6 +203,7 @@ bool GameLayer::init(int world, int stage, int level, GameHost* host, const std:
     // Finish zoom, explosion.
     _levelFinishZoom = parser->getLevelFinishZoom();
     createPlayerExplosion();
+    coverViews(visible);
 
     // Place the camera, then wait for the host to start the run.
     _paused = false;
@@ -276,15 +277,35 @@ void GameLayer::updateDevelopmentMode() {
 void GameLayer::updateFinishAnimation(float dt) {
     _finishTime = std::min(FINISH_CAMERA_TIME, _finishTime + dt);
     const float progress = _finishTime / FINISH_CAMERA_TIME;
-    // The glide ends with the world origin at the screen centre: levels are laid out around the origin
-    // (so is the pre-rendered square), and their finish zoom fits them around it.
-    const engine::Vec2 position =
-        _savedCameraPosition * ((FINISH_CAMERA_TIME - _finishTime) / FINISH_CAMERA_TIME) - _screenCentre * progress;
+    // The glide ends with the centre of the level's bounds at the screen centre, whatever part of the
+    // world the level was drawn in; the finish zoom fits the level around it.
+    const engine::Vec2 position = _savedCameraPosition * ((FINISH_CAMERA_TIME - _finishTime) / FINISH_CAMERA_TIME) +
+                                  getOverviewCameraPosition() * progress;
     const float angle = _savedCameraDirection.getAngle(engine::Vec2(0.f, 1.f));
     const engine::Vec2 direction = _savedCameraDirection.rotateByAngle(engine::Vec2::ZERO, angle * progress);
     _worldLayer->setScale((_levelFinishZoom - 1.f) * progress + 1.f);
     if (_worldLayer->getScale() < STATIC_RENDER_SCALE) _levelNode->setLevelRenderMode(true);
     updateCamera(position, direction);
+}
+
+engine::Vec2 GameLayer::getOverviewCameraPosition() const {
+    const engine::Rect& bounds = _levelNode->getBounds();
+    return engine::Vec2(bounds.getMidX(), bounds.getMidY()) - _screenCentre;
+}
+
+void GameLayer::coverViews(const engine::Size& visible) {
+    // Every view of a run lies in the bounds widened by this much: in play the view's centre is at most
+    // `lead` ahead of the player (on the track) and the view reaches half its diagonal around it, at any
+    // rotation; the finish glide moves the centre and the zoom linearly from there to the overview, so
+    // its views lie within those of its two ends.
+    const float halfDiagonal = 0.5f * std::sqrt(visible.width * visible.width + visible.height * visible.height);
+    const float lead = (_screenCentre - _player->getScreenPosition()).length();
+    float margin = lead + halfDiagonal;
+    if (_levelFinishZoom > 0.f) margin = std::max(margin, halfDiagonal / _levelFinishZoom);
+    const engine::Rect& bounds = _levelNode->getBounds();
+    _levelNode->coverBeyondBackground(engine::Rect(bounds.getMinX() - margin, bounds.getMinY() - margin,
+                                                   bounds.size.width + 2.f * margin,
+                                                   bounds.size.height + 2.f * margin));
 }
 
 void GameLayer::updateNormalPlay(float dt) {

@@ -160,6 +160,11 @@ private:
     void createPlayerExplosion();
     void updateDevelopmentMode();
     void updateFinishAnimation(float dt);
+    // Where the finish glide ends: the camera position that shows the centre of the level's bounds at
+    // the screen centre.
+    engine::Vec2 getOverviewCameraPosition() const;
+    // Lets the level cover, beyond its background, every view the run and its finish glide can show.
+    void coverViews(const engine::Size& visible);
     void updateNormalPlay(float dt);
     // Moves the player by `dt` in as many sub-steps (each followed by contact detection, but the last,
     // which the next frame's step detects) as keep every step within the sensor's radius.

@@ -1,8 +1,11 @@
 #include "level/Level.h"
 
+#include <algorithm>
+
 #include "app/AssetLoading.h"
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
@@ -50,6 +53,7 @@ bool Level::init(b2World* world, const LevelParser& parser) {
 
     _finish = parser.getFinish();
     if (_finish) addChild(_finish, 1);
+    findBounds(tracks, obstacles);
 
     if (!parser.reportProgress(Phase::PRE_RENDER, LevelBuildProgress::PRE_RENDER_START)) return false;
     renderStatic();
@@ -82,6 +86,62 @@ void Level::renderStatic() {
     }
     _staticNode->setPosition(0.f, 0.f);
     _staticNode->setScale(1.f);
+}
+
+void Level::findBounds(const std::vector<Track*>& tracks, const std::vector<Obstacle*>& obstacles) {
+    bool any = false;
+    float minX = 0.f, minY = 0.f, maxX = 0.f, maxY = 0.f;
+    auto add = [&](const engine::Vec2& p) {
+        minX = any ? std::min(minX, p.x) : p.x;
+        minY = any ? std::min(minY, p.y) : p.y;
+        maxX = any ? std::max(maxX, p.x) : p.x;
+        maxY = any ? std::max(maxY, p.y) : p.y;
+        any = true;
+    };
+    for (const Track* track : tracks)
+        for (const engine::Vec2& p : track->cleanPath()) add(p);
+    for (const Obstacle* obstacle : obstacles)
+        for (const engine::Vec2& p : obstacle->cleanPath()) add(p);
+    if (_finish) add(_finish->getCenterOfCircle());
+    _bounds = engine::Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+void Level::coverBeyondBackground(const engine::Rect& area) {
+    for (engine::Sprite* piece : _coverPieces) piece->removeFromParent();
+    _coverPieces.clear();
+
+    engine::Texture2D* paper = nullptr;
+    float half = 0.f;  // of the background square around the origin
+    if (_proceduralBackground) {
+        paper = _proceduralBackground->getPaperSprite()->getTexture();
+        half = static_cast<float>(_proceduralBackground->getWorldSize()) * 0.5f;
+    } else {
+        paper = loadCompressedTexture(ProceduralBackground::PAPER_TEXTURE);
+        paper->setTexParameters({engine::Texture2D::LINEAR, engine::Texture2D::LINEAR, engine::Texture2D::REPEAT,
+                                 engine::Texture2D::REPEAT});
+    }
+    // One piece of [x0, x1] x [y0, y1], its texture continuing the background's repeat (texture pixels
+    // from the square's top-left corner, y down).
+    auto addPiece = [&](float x0, float y0, float x1, float y1) {
+        if (x1 <= x0 || y1 <= y0) return;
+        engine::Sprite* piece =
+            engine::Sprite::createWithTexture(paper, engine::Rect(x0 + half, half - y1, x1 - x0, y1 - y0));
+        piece->setBlendFunc(engine::BlendFunc::DISABLE);
+        piece->setPosition((x0 + x1) * 0.5f, (y0 + y1) * 0.5f);
+        addChild(piece, -1);
+        _coverPieces.push_back(piece);
+    };
+    const float x0 = area.getMinX(), y0 = area.getMinY(), x1 = area.getMaxX(), y1 = area.getMaxY();
+    if (half <= 0.f) {
+        addPiece(x0, y0, x1, y1);
+        return;
+    }
+    // Below and above the square over the whole width; left and right of it between those.
+    addPiece(x0, y0, x1, std::min(y1, -half));
+    addPiece(x0, std::max(y0, half), x1, y1);
+    const float bandLow = std::max(y0, -half), bandHigh = std::min(y1, half);
+    addPiece(x0, bandLow, std::min(x1, -half), bandHigh);
+    addPiece(std::max(x0, half), bandLow, x1, bandHigh);
 }
 
 void Level::setLevelRenderMode(bool useStatic) {

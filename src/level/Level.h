@@ -3,11 +3,15 @@
 // the obstacles and the finish. Also holds a pre-rendered texture of the whole play area (the square
 // of 11250 units around the origin) that the game shows instead of the live nodes when zoomed far out.
 
+#include <vector>
+
+#include "engine/base/Math.h"
 #include "engine/scene/Node.h"
 
 class b2World;
 class Finish;
 class LevelParser;
+class Obstacle;
 class ProceduralBackground;
 class Track;
 
@@ -37,6 +41,16 @@ public:
     // True: the pre-rendered sprite; false: the live nodes.
     void setLevelRenderMode(bool useStatic);
 
+    // The box (world units) around every track and obstacle outline and the finish; a zero box at the
+    // origin when the level has none of them.
+    const engine::Rect& getBounds() const { return _bounds; }
+    // Tiles the background's paper over the part of `area` (world units) that the background square
+    // does not reach, so that no view within `area` shows the bare clear colour. Replaces an earlier
+    // cover.
+    void coverBeyondBackground(const engine::Rect& area);
+    // The paper pieces of the cover (none while `area` lies inside the background square).
+    const std::vector<engine::Sprite*>& getCoverPieces() const { return _coverPieces; }
+
     Finish* getFinish() const { return _finish; }
     Track* getTrack() const { return _track; }
     ProceduralBackground* getProceduralBackground() const { return _proceduralBackground; }
@@ -44,6 +58,8 @@ public:
     engine::Sprite* getStaticSprite() const { return _staticSprite; }
 
 private:
+    void findBounds(const std::vector<Track*>& tracks, const std::vector<Obstacle*>& obstacles);
+
     ProceduralBackground* _proceduralBackground = nullptr;  // a child of the static node
     b2World* _world = nullptr;                              // the level run's; not owned
     Finish* _finish = nullptr;                              // a child
@@ -51,4 +67,6 @@ private:
     engine::Sprite* _staticSprite = nullptr;                // a child
     engine::RenderTexture* _renderTarget = nullptr;         // retained
     engine::Node* _staticNode = nullptr;                    // a child
+    engine::Rect _bounds;
+    std::vector<engine::Sprite*> _coverPieces;  // children, below everything else
 };

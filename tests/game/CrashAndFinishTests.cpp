@@ -16,6 +16,7 @@
 #include "game/PlayerTrail.h"
 #include "ghost/GhostDocument.h"
 #include "level/Level.h"
+#include "level/ProceduralBackground.h"
 
 namespace {
 
@@ -252,10 +253,11 @@ TEST_F(FinishTest, TheFinishSequenceMovesThePlayerInGlidesToTheOverviewAndShowsT
     EXPECT_FALSE(layer->getLevelNode()->getStaticSprite()->isVisible());
 
     frames(91);  // 1.5 s of glide: upright, the level centred, at the finish zoom, pre-rendered
-    const Vec2 origin = layer->getWorldLayer()->convertToWorldSpace(Vec2::ZERO);  // the level's centre
-    EXPECT_NEAR(origin.x, 640.f, 1e-3f);
-    EXPECT_NEAR(origin.y, 360.f, 1e-3f);
-    const Vec2 axis = layer->getWorldLayer()->convertToWorldSpace(Vec2(100.f, 0.f)) - origin;
+    // The corridor's outline spans x -500 ... 6000 and y -400 ... 400: its centre is on the screen's.
+    const Vec2 centre = layer->getWorldLayer()->convertToWorldSpace(Vec2(2750.f, 0.f));
+    EXPECT_NEAR(centre.x, 640.f, 1e-3f);
+    EXPECT_NEAR(centre.y, 360.f, 1e-3f);
+    const Vec2 axis = layer->getWorldLayer()->convertToWorldSpace(Vec2(2850.f, 0.f)) - centre;
     EXPECT_NEAR(axis.x, 100.f * layer->getLevelFinishZoom(), 1e-3f);
     EXPECT_NEAR(axis.y, 0.f, 1e-3f);
     EXPECT_FLOAT_EQ(layer->getWorldLayer()->getScale(), layer->getLevelFinishZoom());
@@ -277,6 +279,35 @@ TEST_F(FinishTest, TheFinishSequenceMovesThePlayerInGlidesToTheOverviewAndShowsT
     ASSERT_NE(layer->getResultPopUp(), nullptr);
     EXPECT_EQ(layer->getResultPopUp()->getParent(), layer);
     EXPECT_EQ(layer->getResultPopUp()->getLocalZOrder(), 10);
+}
+
+TEST_F(FinishTest, EveryViewOfTheGlideToTheOverviewIsCoveredByTheBackgroundOrItsPaperBeyond) {
+    // A level far from the origin, zoomed out far: the overview reaches well beyond the background.
+    GameLayer* layer = finish("far_corridor.svg");
+    const Level* level = layer->getLevelNode();
+    const float half = static_cast<float>(level->getProceduralBackground()->getWorldSize()) * 0.5f;
+    auto covered = [&](const Vec2& p) {
+        if (std::fabs(p.x) <= half && std::fabs(p.y) <= half) return true;
+        for (const engine::Sprite* piece : level->getCoverPieces())
+            if (piece->getBoundingBox().containsPoint(p)) return true;
+        return false;
+    };
+    const Vec2 corners[] = {{0.f, 0.f}, {1280.f, 0.f}, {0.f, 720.f}, {1280.f, 720.f}, {640.f, 0.f}, {640.f, 720.f}};
+    bool beyondBackground = false;
+    for (int i = 0; i < 60 + 100; ++i) {
+        frame();
+        for (const Vec2& corner : corners) {
+            const Vec2 p = layer->getWorldLayer()->convertToNodeSpace(corner);
+            beyondBackground = beyondBackground || std::fabs(p.x) > half || std::fabs(p.y) > half;
+            EXPECT_TRUE(covered(p)) << "frame " << i << " at (" << p.x << ", " << p.y << ")";
+        }
+    }
+    EXPECT_TRUE(beyondBackground);  // the case this is about
+    // The glide ended on the centre of the corridor (x 8000 ... 14500) at its zoom.
+    const Vec2 centre = layer->getWorldLayer()->convertToWorldSpace(Vec2(11250.f, 0.f));
+    EXPECT_NEAR(centre.x, 640.f, 1e-2f);
+    EXPECT_NEAR(centre.y, 360.f, 1e-2f);
+    EXPECT_FLOAT_EQ(layer->getWorldLayer()->getScale(), 0.2f);
 }
 
 TEST_F(FinishTest, AWallTouchedInTheStepOfTheFinishDoesNotRestartTheRun) {
