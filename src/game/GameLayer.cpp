@@ -31,6 +31,7 @@
 #include "game/PlayerTrail.h"
 #include "game/RunScore.h"
 #include "ghost/Ghost.h"
+#include "ghost/GhostDocument.h"
 #include "ghost/GhostTrail.h"
 #include "level/BodyKind.h"
 #include "level/Finish.h"
@@ -429,14 +430,18 @@ engine::Vec2 GameLayer::getFinishCentre() const {
 
 void GameLayer::setGhost(const Record& record) {
     if (record.getGhost().empty()) return;
-    // The document is checked before anything changes: a broken one attaches nothing.
+    // The document is checked before anything changes: a broken one attaches nothing and draws no
+    // colour.
+    if (!readGhostDocument(record.getGhost())) return;
+    // The ghost's colour is drawn before the ghost is made (which draws a placeholder of its own), so
+    // a seeded run gives the ghost the same colour every time.
+    const engine::Color3B color = randomColor();
     Ghost* ghost = Ghost::create(record.getGhost(), _levelTime, getFinishCentre());
     if (!ghost) return;
     // A second choice replaces the first ghost and its trail.
     _worldLayer->removeChildByName(GHOST_NAME);
     _ghostActive = true;
     _ghostRecord = record;
-    const engine::Color3B color = randomColor();
     ghost->setColor(color);
     _worldLayer->addChild(ghost, Z_GHOST, GHOST_NAME);
     replaceGhostTrail(color);

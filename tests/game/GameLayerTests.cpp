@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "app/GameConfiguration.h"
+#include "app/Utilities.h"
+#include "engine/base/Random.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Director.h"
@@ -282,6 +284,21 @@ TEST_F(GameLayerTest, AGhostIsAttachedOnlyFromAValidDocument) {
     EXPECT_EQ(layer->getWorldLayer()->getChildByName("ghost"), nullptr);
     EXPECT_NE(layer->getWorldLayer()->getChildByName("ghostTrail"), nullptr);  // stays until the restart
     frames(5);
+}
+
+TEST_F(GameLayerTest, TheGhostTakesTheFirstColourDrawnWhenItIsChosen) {
+    GameLayer* layer = startRun("arena.svg");
+    for (long seed : {3L, 77L, 1234L}) {
+        engine::seedRandom(seed);
+        const engine::Color3B first = randomColor();
+        const engine::Color3B second = randomColor();
+        ASSERT_NE(first, second) << seed;
+        engine::seedRandom(seed);
+        layer->setGhost(Record("0", "Alice", "", "", "", "3.5", kGhost));
+        ASSERT_NE(layer->getGhost(), nullptr);
+        EXPECT_EQ(layer->getGhost()->getColor(), first) << seed;
+        EXPECT_EQ(layer->getWorldLayer()->getChildByName("ghostTrail")->getColor(), first) << seed;
+    }
 }
 
 TEST_F(GameLayerTest, TheGhostDrivesBesideThePlayerAndStartsAgainWithEveryRestart) {
