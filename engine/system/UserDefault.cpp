@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/system/AtomicFile.h"
 #include "engine/system/KeyValueFile.h"
@@ -250,9 +251,25 @@ bool UserDefault::flush() {
     if (!_dirty) return true;
     std::string error;
     if (!writeFileAtomically(_filePath, keyvaluefile::serialize(_values), FILE_MODE, error)) {
-        log("UserDefault: settings not saved: %s", error.c_str());
+        // The application tries every frame: the first failure is told, then at most one line a
+        // minute while it lasts.
+        const int64_t now = Clock::nowMicroseconds();
+        if (!_failing) {
+            log("UserDefault: settings not saved: %s (trying again; told again at most once a minute)", error.c_str());
+            _failing = true;
+            _failureToldAt = now;
+            _failedSinceTold = 0;
+        } else if (now - _failureToldAt >= FAILURE_REPEAT_MICROSECONDS) {
+            log("UserDefault: settings still not saved after %u more tries: %s", _failedSinceTold + 1, error.c_str());
+            _failureToldAt = now;
+            _failedSinceTold = 0;
+        } else {
+            ++_failedSinceTold;
+        }
         return false;
     }
+    if (_failing) log("UserDefault: settings saved again");
+    _failing = false;
     _dirty = false;
     return true;
 }

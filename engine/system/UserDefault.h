@@ -11,6 +11,7 @@
 // 1 / 0 by the number getters, a number's leading digits are its integer ("12.5" reads as 12), and a
 // value that is no number reads as the default. Setting an empty key does nothing. Main thread only.
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -58,9 +59,11 @@ public:
     bool hasKey(const std::string& key) const;
     void deleteValueForKey(const std::string& key);
 
-    // Writes the file if anything changed since the last write. False (and a log line) on failure;
-    // the values stay in memory and the next flush tries again.
+    // Writes the file if anything changed since the last write. False on failure: the values stay in
+    // memory and the next flush tries again. The first failure is logged, then at most one line per
+    // FAILURE_REPEAT_MICROSECONDS of the engine clock while the failures last, and the recovery.
     bool flush();
+    static constexpr int64_t FAILURE_REPEAT_MICROSECONDS = 60'000'000;
     bool isDirty() const { return _dirty; }
 
     const std::string& getFilePath() const { return _filePath; }
@@ -78,6 +81,9 @@ private:
     std::string _filePath;
     std::map<std::string, std::string> _values;
     bool _dirty = false;
+    bool _failing = false;          // the last flush failed
+    int64_t _failureToldAt = 0;     // engine clock, microseconds
+    unsigned _failedSinceTold = 0;  // failed flushes not logged since then
     std::string _loadProblem;
     std::string _setAsidePath;
 };

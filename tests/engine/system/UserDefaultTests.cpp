@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "engine/base/Clock.h"
 #include "engine/system/AtomicFile.h"
 #include "engine/system/UserDefault.h"
 #include "support/FreshFolder.h"
@@ -313,6 +314,51 @@ TEST(UserDefault, FailedFlushKeepsTheValuesAndTriesAgain) {
     // Values are never logged.
     EXPECT_EQ(log.all().find(head), std::string::npos);
     EXPECT_EQ(log.all().find(tail), std::string::npos);
+}
+
+TEST(UserDefault, FailuresToSaveEveryFrameAreToldOnceAMinuteAndTheRecoveryOnce) {
+    const std::string folder = testsupport::freshFolder();
+    writeFile(folder + "/blocker", "a file where a folder should be");
+    const std::string path = folder + "/blocker/store";
+    engine::Clock::useVirtualClock(true);
+    LogCapture log;
+    {
+        UserDefault store(path);
+        store.setIntegerForKey("x", 1);
+        auto told = [&] {
+            int n = 0;
+            for (const std::string& line : log.lines()) n += line.find("not saved") != std::string::npos;
+            return n;
+        };
+        // Two and a half minutes of frames at 60 per second, every one trying to save.
+        for (int frame = 0; frame < 9000; ++frame) {
+            EXPECT_FALSE(store.flush());
+            engine::Clock::advance(1.0 / 60.0);
+        }
+        EXPECT_EQ(told(), 3);  // at 0 s, 60 s and 120 s
+        EXPECT_TRUE(log.contains("settings still not saved after 3600 more tries"));
+        EXPECT_FALSE(log.contains("saved again"));
+
+        // The folder comes back: saved, told once; nothing more while all is well.
+        ASSERT_EQ(::unlink((folder + "/blocker").c_str()), 0);
+        ASSERT_EQ(::mkdir((folder + "/blocker").c_str(), 0700), 0);
+        EXPECT_TRUE(store.flush());
+        EXPECT_EQ(log.count("UserDefault: settings saved again"), 1);
+        store.setIntegerForKey("x", 2);
+        EXPECT_TRUE(store.flush());
+        EXPECT_EQ(log.count("UserDefault: settings saved again"), 1);
+        EXPECT_EQ(told(), 3);
+
+        // A new failure is told at once again.
+        ASSERT_EQ(::rename(path.c_str(), (folder + "/moved").c_str()), 0);
+        ASSERT_EQ(::rmdir((folder + "/blocker").c_str()), 0);
+        writeFile(folder + "/blocker", "a file again");
+        store.setIntegerForKey("x", 3);
+        EXPECT_FALSE(store.flush());
+        EXPECT_EQ(told(), 4);
+        ASSERT_EQ(::unlink((folder + "/blocker").c_str()), 0);
+    }
+    engine::Clock::useVirtualClock(false);
 }
 
 TEST(UserDefault, SharedStoreLivesInTheDataFolder) {
