@@ -163,9 +163,11 @@ void Game::loadLevel(float /*dt*/) {
             return;
         }
         engine::log("Game: level %d %d %d cannot be played", _world, _stage, _levelCode);
-        std::string text = _refusal.empty() ? "This level cannot be played." : "This level cannot be played:";
+        LanguageManager* language = LanguageManager::getInstance();
+        std::string text =
+            language->getStringForKey(_refusal.empty() ? "level_cannot_be_played" : "level_cannot_be_played_because");
         for (const std::string& reason : _refusal) text += "\n" + reason;
-        engine::showMessageBox("Level loading failed", text);
+        engine::showMessageBox(language->getStringForKey("level_loading_failed"), text);
         if (_screens) _screens->leaveBrokenLevel(*this);
         return;
     }

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "app/GameConfiguration.h"
+#include "app/LanguageManager.h"
+#include "app/Utilities.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
@@ -11,9 +13,7 @@
 #include "engine/text/Label.h"
 #include "game/GameLayer.h"
 
-namespace {
-constexpr const char* RESTART_HINT = "R or Enter: play again";
-}  // namespace
+namespace {}  // namespace
 
 void LevelHost::setShowEveryProgressReport(bool every) { BuildProgressPacing::setShowEveryReport(every); }
 
@@ -76,7 +76,9 @@ void LevelHost::keyPressed(engine::KeyCode key) {
 }
 
 std::string LevelHost::progressText(const LevelBuildProgress& progress) {
-    return BuildProgressPacing::logLine(progress);
+    std::string text = LanguageManager::getInstance()->getStringForKey("level_loading_progress");
+    replaceAll(text, "{percent}", BuildProgressPacing::percent(progress));
+    return text;
 }
 
 bool LevelHost::levelBuildProgress(const LevelBuildProgress& progress) {
@@ -92,13 +94,13 @@ bool LevelHost::levelBuildProgress(const LevelBuildProgress& progress) {
     _progressLabel->setString(progressText(progress));
     director->drawInterimFrame(_progressLabel.get());
     ++_progressFramesShown;
-    engine::log("%s", progressText(progress).c_str());
+    engine::log("%s", BuildProgressPacing::logLine(progress).c_str());
     return true;
 }
 
 void LevelHost::showRefusal() {
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    std::string text = "This level can't be played:";
+    std::string text = LanguageManager::getInstance()->getStringForKey("level_cannot_be_played_because");
     for (const std::string& reason : _refusal) text += "\n" + reason;
     engine::Label* label =
         engine::Label::createWithTTF(text, GameConfiguration::get()->getFont(), 28.f,
@@ -109,12 +111,30 @@ void LevelHost::showRefusal() {
 }
 
 std::string LevelHost::resultText(const RunResult& result, const std::string& levelName) {
-    const char* verdict = result.type == RecordType::NEW_RECORD      ? "New record!"
-                          : result.type == RecordType::RECORD_BROKEN ? "Record broken!"
-                                                                     : "Finished";
+    LanguageManager* language = LanguageManager::getInstance();
+    const std::string verdict =
+        language->getStringForKey(result.type == RecordType::NEW_RECORD      ? "record_new"
+                                  : result.type == RecordType::RECORD_BROKEN ? "level_result_record_broken"
+                                                                             : "record_finished");
+    std::string stars = language->getStringForKey(result.stars == 1 ? "level_result_one_star" : "level_result_stars");
+    replaceAll(stars, "{count}", std::to_string(result.stars));
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2f", static_cast<double>(result.time));
+    std::string line = language->getStringForKey("level_result_line");
+    // The level's name last: a name holding a placeholder's text stays as it is.
+    replaceAll(line, "{time}", time);
+    replaceAll(line, "{stars}", stars);
+    replaceAll(line, "{level}", levelName);
+    return verdict + "\n" + line;
+}
+
+std::string LevelHost::resultLogLine(const RunResult& result, const std::string& levelName) {
+    const char* verdict = result.type == RecordType::NEW_RECORD      ? "new record"
+                          : result.type == RecordType::RECORD_BROKEN ? "record broken"
+                                                                     : "finished";
     char text[256];
-    std::snprintf(text, sizeof text, "%s\n%s in %.2f s, %d star%s", verdict, levelName.c_str(),
-                  static_cast<double>(result.time), result.stars, result.stars == 1 ? "" : "s");
+    std::snprintf(text, sizeof text, "Result: %s in %.2f s, %d star%s, %s", levelName.c_str(),
+                  static_cast<double>(result.time), result.stars, result.stars == 1 ? "" : "s", verdict);
     return text;
 }
 
@@ -125,7 +145,7 @@ engine::Node* LevelHost::createResultPopUp(const RunResult& result) {
     try {
         levelName = configuration->getLevelName(result.world, result.stage, result.level);
     } catch (const std::exception&) {
-        levelName = "The level";
+        levelName = LanguageManager::getInstance()->getStringForKey("level_result_unknown_level");
     }
     engine::LayerColor* card = engine::LayerColor::create(engine::Color4B(255, 255, 255, 210), visible.width, 260.f);
     card->setPosition(0.f, visible.height * 0.5f - 130.f);
@@ -136,13 +156,14 @@ engine::Node* LevelHost::createResultPopUp(const RunResult& result) {
         text->setPosition(visible.width * 0.5f, 150.f);
         card->addChild(text);
     }
-    engine::Label* hint = engine::Label::createWithTTF(RESTART_HINT, configuration->getFont(), 28.f);
+    engine::Label* hint = engine::Label::createWithTTF(
+        LanguageManager::getInstance()->getStringForKey("level_result_restart_hint"), configuration->getFont(), 28.f);
     if (hint) {
         hint->setColor(result.color);
         hint->setPosition(visible.width * 0.5f, 40.f);
         card->addChild(hint);
     }
-    engine::log("Result: %s", resultText(result, levelName).c_str());
+    engine::log("%s", resultLogLine(result, levelName).c_str());
     return card;
 }
 

@@ -41,9 +41,12 @@ public:
     void setGhost(const Record& record);
     // Plays the level again from the start (after the finish, or at any time).
     void restart();
-    // The text the result shows, for a finished run.
+    // The text the result shows, for a finished run, in the player's language.
     static std::string resultText(const RunResult& result, const std::string& levelName);
-    // The text shown while the level builds: "Loading the level: 42 %".
+    // The log line of a result, the same in every language: "Result: 2-3 in 12.35 s, 1 star, record
+    // broken".
+    static std::string resultLogLine(const RunResult& result, const std::string& levelName);
+    // The text shown while the level builds, in the player's language: "Loading the level: 42 %".
     static std::string progressText(const LevelBuildProgress& progress);
     // For tests: every report is shown (true), or paced as BuildProgressPacing says (false).
     static void setShowEveryProgressReport(bool every);

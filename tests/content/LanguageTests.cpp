@@ -61,6 +61,16 @@ const char* const kKeys[] = {
     "credits_art",
     "credits_developers",
     "credits_font",
+    "level_loading_progress",
+    "level_loading_failed",
+    "level_cannot_be_played",
+    "level_cannot_be_played_because",
+    "level_result_record_broken",
+    "level_result_line",
+    "level_result_one_star",
+    "level_result_stars",
+    "level_result_unknown_level",
+    "level_result_restart_hint",
 };
 
 struct LanguageFile {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "app/LanguageManager.h"
 #include "engine/text/Label.h"
 #include "game/GameFixture.h"
 #include "game/GameLayer.h"
@@ -46,15 +52,47 @@ TEST_F(LevelHostTest, RefusesALevelTheCatalogueDoesNotHave) {
     EXPECT_EQ(LevelHost::scene(3, 0, 0), nullptr);
 }
 
-TEST_F(LevelHostTest, TheResultTextSaysHowGoodTheRunWas) {
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(LevelHostTest, TheResultTextSaysHowGoodTheRunWasInThePlayersLanguage) {
+    struct Case {
+        const char* language;
+        RecordType type;
+        int stars;
+        const char* shown;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"en", RecordType::RECORD_BROKEN, 1, "Record broken!\n2-3 in 12.35 s, 1 star",
+         "Result: 2-3 in 12.35 s, 1 star, record broken"},
+        {"en", RecordType::FINISHED, 3, "Finished!\n2-3 in 12.35 s, 3 stars",
+         "Result: 2-3 in 12.35 s, 3 stars, finished"},
+        {"en", RecordType::NEW_RECORD, 2, "New record!\n2-3 in 12.35 s, 2 stars",
+         "Result: 2-3 in 12.35 s, 2 stars, new record"},
+        {"de", RecordType::RECORD_BROKEN, 1, "Rekord gebrochen!\n2-3 in 12.35 s, 1 Stern",
+         "Result: 2-3 in 12.35 s, 1 star, record broken"},
+        {"de", RecordType::FINISHED, 3, "Geschafft!\n2-3 in 12.35 s, 3 Sterne",
+         "Result: 2-3 in 12.35 s, 3 stars, finished"},
+        {"de", RecordType::NEW_RECORD, 0, "Neuer Rekord!\n2-3 in 12.35 s, 0 Sterne",
+         "Result: 2-3 in 12.35 s, 0 stars, new record"},
+    };
+    for (const Case& c : cases) {
+        LanguageManager::Override language(std::make_unique<LanguageManager>(
+            readText(std::string(INKSTRIDE_ASSETS) + "/Language/" + c.language + ".json")));
+        RunResult result;
+        result.time = 12.345f;
+        result.stars = c.stars;
+        result.type = c.type;
+        EXPECT_EQ(LevelHost::resultText(result, "2-3"), c.shown) << c.language;
+        EXPECT_EQ(LevelHost::resultLogLine(result, "2-3"), c.logged) << c.language;
+    }
+    // A level's name that holds a placeholder's text is shown as it stands.
     RunResult result;
-    result.time = 12.345f;
-    result.stars = 1;
-    result.type = RecordType::RECORD_BROKEN;
-    EXPECT_EQ(LevelHost::resultText(result, "2-3"), "Record broken!\n2-3 in 12.35 s, 1 star");
-    result.stars = 3;
-    result.type = RecordType::FINISHED;
-    EXPECT_EQ(LevelHost::resultText(result, "2-3"), "Finished\n2-3 in 12.35 s, 3 stars");
+    result.stars = 2;
+    EXPECT_EQ(LevelHost::resultText(result, "{time} {stars}"), "Finished!\n{time} {stars} in 0.00 s, 2 stars");
 }
 
 }  // namespace

@@ -7,8 +7,12 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 
 #include "app/GameConfiguration.h"
+#include "app/LanguageManager.h"
 #include "engine/system/QuitSignal.h"
 #include "engine/text/Label.h"
 #include "game/GameFixture.h"
@@ -105,7 +109,7 @@ TEST_F(LevelRefusalTest, TheLevelHostShowsWhyALevelCannotBePlayed) {
     for (engine::Node* child : levelHost->getChildren()) {
         if (auto* label = dynamic_cast<engine::Label*>(child)) shown += label->getString();
     }
-    EXPECT_THAT(shown, HasSubstr("This level can't be played:\nStart position (0, 0) touches the finish circle"));
+    EXPECT_THAT(shown, HasSubstr("This level cannot be played:\nStart position (0, 0) touches the finish circle"));
     input()->keyPressed(engine::KeyCode::ENTER);  // nothing to play again
     frames(2);
 }
@@ -124,6 +128,10 @@ TEST_F(LevelRefusalTest, TheLevelHostDrawsTheProgressOfTheBuild) {
     EXPECT_EQ(LevelHost::progressText(progress), "Loading the level: 42 %");
     progress.fraction = 1.f;
     EXPECT_EQ(LevelHost::progressText(progress), "Loading the level: 100 %");
+    std::ifstream in(std::string(INKSTRIDE_ASSETS) + "/Language/de.json", std::ios::binary);
+    LanguageManager::Override german(std::make_unique<LanguageManager>(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())));
+    EXPECT_EQ(LevelHost::progressText(progress), "Level wird geladen: 100 %");
 }
 
 }  // namespace
