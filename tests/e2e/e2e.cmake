@@ -3,6 +3,14 @@
 
 add_executable(inkstride-imgdiff "${CMAKE_CURRENT_LIST_DIR}/imgdiff.cpp")
 target_link_libraries(inkstride-imgdiff PRIVATE engine_render)
+target_include_directories(inkstride-imgdiff PRIVATE "${CMAKE_CURRENT_LIST_DIR}")
+# The comparison itself, on pictures of the references with a digit's worth of pixels changed.
+add_executable(imgdiff_tests "${CMAKE_CURRENT_LIST_DIR}/ImageCompareTests.cpp")
+target_include_directories(imgdiff_tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}")
+target_compile_definitions(imgdiff_tests PRIVATE INKSTRIDE_E2E_DIR="${CMAKE_CURRENT_LIST_DIR}")
+target_link_libraries(imgdiff_tests PRIVATE engine_render test_sanitizer_defaults GTest::gtest GTest::gtest_main)
+inkstride_discover_tests(imgdiff_tests imgdiff "" unit)
+add_dependencies(unit_tests imgdiff_tests)
 
 set(INKSTRIDE_E2E_OUT "${CMAKE_BINARY_DIR}/e2e")
 

@@ -15,4 +15,8 @@ if [ "${INKSTRIDE_UPDATE_GOLDEN:-0}" = "1" ]; then
   echo "reference updated: $golden"
   exit 0
 fi
-exec "$imgdiff" "$golden" "$output" "$threshold" "$maxbad"
+# The texts of the shot (its regions file, when it has one) must match exactly.
+regions="${golden%.png}.regions"
+strict=()
+[ -f "$regions" ] && strict=(--strict "$regions")
+exec "$imgdiff" "$golden" "$output" "$threshold" "$maxbad" "${strict[@]}"

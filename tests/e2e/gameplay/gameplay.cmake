@@ -5,12 +5,17 @@
 
 set(GAMEPLAY_E2E "${CMAKE_CURRENT_LIST_DIR}")
 
-# inkstride_gameplay_test(NAME SCRIPT [EXPECT text...] SHOTS name.png... ARGS args...)
+# inkstride_gameplay_test(NAME SCRIPT [EXPECT text...] [LINES line...] SHOTS name.png... ARGS args...)
+# EXPECT: texts some line of the log holds; LINES: lines the log has exactly once, as they stand (the
+# shown time, stars and result). A shot's texts are compared strictly (golden/NAME.regions).
 function(inkstride_gameplay_test name script)
-  cmake_parse_arguments(T "" "" "EXPECT;SHOTS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "" "" "EXPECT;LINES;SHOTS;ARGS" ${ARGN})
   set(expects)
   foreach(text ${T_EXPECT})
     list(APPEND expects --expect "${text}")
+  endforeach()
+  foreach(line ${T_LINES})
+    list(APPEND expects --line "${line}")
   endforeach()
   add_test(NAME e2e_${name}
     COMMAND "${GAMEPLAY_E2E}/run-shots-test.sh" $<TARGET_FILE:inkstride-imgdiff> 24 0.01
@@ -21,12 +26,12 @@ function(inkstride_gameplay_test name script)
 endfunction()
 
 inkstride_gameplay_test(level_driven driven.txt
-  EXPECT "The driver pressed play" "Finished in" "Result card: new record, 1-1 in"
+  LINES "The driver pressed play" "Finished in 6.07 s" "Result card: new record, 1-1 in 6.07 s, 3 stars"
   SHOTS gameplay_driven_start.png gameplay_driven_mid.png gameplay_driven_finish.png gameplay_driven_result.png
   ARGS --level 0 0 --drive --frames 722)
 
 inkstride_gameplay_test(level_crash crash.txt
-  EXPECT "Crashed at"
+  LINES "Crashed at (-2704.2, -1521.0) after 0.72 s"
   SHOTS gameplay_crash_explosion.png gameplay_crash_restart.png
   ARGS --level 0 0 --frames 182)
 
@@ -35,12 +40,12 @@ inkstride_gameplay_test(level_pause_records pause_records.txt
   ARGS --level 0 0 --frames 202)
 
 inkstride_gameplay_test(level_restart restart.txt
-  EXPECT "Result card: new record" "Finished in"
+  LINES "Finished in 6.07 s" "Result card: new record, 1-1 in 6.07 s, 3 stars"
   SHOTS gameplay_restart_menu.png gameplay_restart_ghost.png gameplay_restart_race.png
   ARGS --level 0 0 --drive --frames 1002)
 
 inkstride_gameplay_test(level_next next.txt
-  EXPECT "Result card: new record, 1-1 in"
+  LINES "Finished in 6.07 s" "Result card: new record, 1-1 in 6.07 s, 3 stars"
   SHOTS gameplay_next_loading.png gameplay_next_menu.png
   ARGS --level 0 0 --drive --frames 802)
 
