@@ -297,12 +297,15 @@ def services():
 # --- in-level overlays (separate files under UserInterface/others) ----------------------------------
 
 def boost_bar():
+    """The boost bar: a pill with a bolt and five chevrons cut out. The game keeps the pill's right end
+    (the last 43 px, from where its arc begins: GameLayer::BOOST_BAR_END_CAP) at the edge of the charge."""
     w, h = 320, 96
     mid = "m-boost"
     pill = rounded_rect_path(6, 8, w - 12, h - 22, (h - 22) / 2)
     cut = ""
+    # Clear of the bolt (x 22 ... 50) by a chevron's width, and of the right end's arc (from x 277).
     for i in range(5):
-        x = 70 + i * 46
+        x = 90 + i * 42
         cut += (f'<path d="M{x - 12},{27} L{x + 6},{45} L{x - 12},{63}" fill="none" stroke="#000" '
                 f'stroke-width="9" stroke-linecap="round" stroke-linejoin="round" opacity="{fmt(0.55 + 0.09 * i)}"/>')
     bolt = path(rounded_polygon_path([(36, 20), (22, 50), (34, 50), (28, 72), (50, 40), (37, 40), (44, 20)], 2.5),

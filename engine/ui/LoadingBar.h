@@ -33,9 +33,17 @@ public:
     bool isScale9Enabled() const { return _scale9Enabled; }
     void setCapInsets(const Rect& capInsets);
     const Rect& getCapInsets() const { return _capInsets; }
+    // The last `width` (content units) of the image, at the end the fill grows towards, are its cap
+    // (a rounded end, say): the cap is drawn at the edge of the fill and the image is revealed only up
+    // to it, so the bar keeps its end at any percentage instead of being cut off straight. Shorter
+    // than the cap, the bar shows the cap's far part. 0 (the default): the image is only revealed.
+    void setEndCap(float width);
+    float getEndCap() const { return _endCap; }
 
     Size getVirtualRendererSize() const override { return _barTextureSize; }
     Scale9Sprite* getVirtualRenderer() const { return _barRenderer; }
+    // Draws the end cap (the image again, showing only its cap, moved to the fill's edge).
+    Scale9Sprite* getEndCapRenderer() const { return _capRenderer; }
 
 protected:
     void onSizeChanged() override;
@@ -44,6 +52,8 @@ private:
     void updateFill();
 
     Scale9Sprite* _barRenderer = nullptr;  // internal child
+    Scale9Sprite* _capRenderer = nullptr;  // internal child, hidden without an end cap
+    float _endCap = 0.f;
     Size _barTextureSize;
     float _percent = 100.f;
     Direction _direction = Direction::LEFT;

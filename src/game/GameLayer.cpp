@@ -29,6 +29,7 @@
 #include "engine/ui/Slider.h"
 #include "game/Player.h"
 #include "game/PlayerTrail.h"
+#include "game/RunColor.h"
 #include "game/RunScore.h"
 #include "ghost/Ghost.h"
 #include "ghost/GhostDocument.h"
@@ -230,6 +231,7 @@ void GameLayer::initMenu(const engine::Size& size) {
     _boostBar = engine::LoadingBar::create(BOOST_BAR_TEXTURE, 100.f);
     const engine::Size bar = _boostBar->getContentSize();
     _boostBar->setPosition(bar.width * 0.5f + 10.f, bar.height * 0.5f + 4.f);
+    _boostBar->setEndCap(BOOST_BAR_END_CAP);
     _boostBar->setColor(_globalColor);
     _boostBar->setTouchEnabled(true);
     _boostBar->addTouchEventListener(
@@ -415,7 +417,10 @@ void GameLayer::setPaused(bool paused) {
     _paused = paused;
 }
 
-void GameLayer::generateRandomGlobalColor() { _globalColor = randomColor(); }
+void GameLayer::generateRandomGlobalColor() {
+    // Drawn as always (one colour of the generator), then darkened as far as the controls need.
+    _globalColor = runcolor::readable(randomColor());
+}
 
 void GameLayer::showBoostBar() { _boostBar->setVisible(true); }
 

@@ -48,6 +48,9 @@ class Button;
 class GameLayer : public engine::Layer, public b2ContactListener {
 public:
     static constexpr const char* BOOST_BAR_TEXTURE = "UserInterface/others/boostbar.png";
+    // The rounded right end of the boost bar's image (its last pixels, from where the end's arc
+    // begins): kept at the edge of the charge as it drains.
+    static constexpr float BOOST_BAR_END_CAP = 43.f;
     static constexpr const char* HALF_SCREEN_TEXTURE = "UserInterface/others/halfscreen.png";
     static constexpr const char* DEVELOPMENT_BUTTON_TEXTURE = "UserInterface/others/devmodenormal.png";
     static constexpr const char* ZOOM_SLIDER_BAR = "UserInterface/others/zoomsliderbackground.png";

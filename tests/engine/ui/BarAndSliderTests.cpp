@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Scale9Sprite.h"
@@ -92,6 +93,68 @@ TEST_F(BarTest, LoadingBarShowsItsShareOfTheImageFromEitherSide) {
     Extent half = extentOf(bar->getVirtualRenderer());
     EXPECT_FLOAT_EQ(half.maxX, 200);
     EXPECT_EQ(bar->getContentSize(), Size(400, 20));
+}
+
+TEST_F(BarTest, ABarWithAnEndCapKeepsItAtTheEdgeOfTheFill) {
+    LoadingBar* bar = LoadingBar::create("test/bar.png", 100.f);
+    ASSERT_NE(bar, nullptr);
+    bar->setEndCap(30.f);
+    // What a renderer draws in the bar's own units (its position taken in).
+    auto drawn = [](const Scale9Sprite* renderer) {
+        Extent e = extentOf(renderer);
+        const float dx = renderer->getPositionX() - renderer->getContentSize().width * renderer->getAnchorPoint().x;
+        e.minX += dx;
+        e.maxX += dx;
+        return e;
+    };
+    struct Case {
+        LoadingBar::Direction direction;
+        float percent;
+        bool body;
+        Extent bodyExtent;
+        bool cap;
+        Extent capExtent;
+    };
+    using D = LoadingBar::Direction;
+    const Case cases[] = {
+        {D::LEFT, 100.f, true, {0, 170, 0, 0.85f}, true, {170, 200, 0.85f, 1}},
+        {D::LEFT, 50.f, true, {0, 70, 0, 0.35f}, true, {70, 100, 0.85f, 1}},
+        {D::LEFT, 10.f, false, {}, true, {0, 20, 0.9f, 1}},  // shorter than the cap: its far part
+        {D::LEFT, 0.f, false, {}, false, {}},
+        {D::RIGHT, 50.f, true, {130, 200, 0.65f, 1}, true, {100, 130, 0, 0.15f}},
+        {D::RIGHT, 10.f, false, {}, true, {180, 200, 0, 0.1f}},
+    };
+    for (const Case& c : cases) {
+        bar->setDirection(c.direction);
+        bar->setPercent(c.percent);
+        const std::string what = (c.direction == D::LEFT ? "left " : "right ") + std::to_string(c.percent);
+        ASSERT_EQ(!bar->getVirtualRenderer()->getQuads().empty(), c.body) << what;
+        if (c.body) {
+            const Extent e = drawn(bar->getVirtualRenderer());
+            EXPECT_NEAR(e.minX, c.bodyExtent.minX, 1e-3f) << what;
+            EXPECT_NEAR(e.maxX, c.bodyExtent.maxX, 1e-3f) << what;
+            EXPECT_NEAR(e.minU, c.bodyExtent.minU, 1e-5f) << what;
+            EXPECT_NEAR(e.maxU, c.bodyExtent.maxU, 1e-5f) << what;
+        }
+        const Scale9Sprite* cap = bar->getEndCapRenderer();
+        ASSERT_EQ(cap->isVisible() && !cap->getQuads().empty(), c.cap) << what;
+        if (c.cap) {
+            const Extent e = drawn(cap);
+            EXPECT_NEAR(e.minX, c.capExtent.minX, 1e-3f) << what;
+            EXPECT_NEAR(e.maxX, c.capExtent.maxX, 1e-3f) << what;
+            EXPECT_NEAR(e.minU, c.capExtent.minU, 1e-5f) << what;
+            EXPECT_NEAR(e.maxU, c.capExtent.maxU, 1e-5f) << what;
+        }
+    }
+    // The cap takes the bar's colour like the rest of it.
+    bar->setColor(Color3B(10, 20, 30));
+    EXPECT_EQ(bar->getEndCapRenderer()->getDisplayedColor(), Color3B(10, 20, 30));
+    // Without an end cap the image is only revealed, as before.
+    bar->setEndCap(0.f);
+    bar->setDirection(D::LEFT);
+    bar->setPercent(50.f);
+    EXPECT_FALSE(bar->getEndCapRenderer()->isVisible());
+    EXPECT_NEAR(drawn(bar->getVirtualRenderer()).maxX, 100.f, 1e-3f);
 }
 
 TEST_F(BarTest, SliderValueIsAWholePercentWithinRange) {
