@@ -21,7 +21,9 @@ def paper():
 
     defs = (layer("mottle", 4 / n, 4, 7, (0.55, 0.42, 0.26), 0.30, -0.13) +
             layer("light", 6 / n, 3, 19, (1, 1, 1), 0.55, -0.20) +
-            layer("fibres", f"{16 / n} {128 / n}", 2, 3, (0.5, 0.4, 0.28), 0.22, -0.10) +
+            # Short fibres in every direction: stretched along one axis they read as brushed metal at
+            # play zoom, where a texel is about a pixel.
+            layer("fibres", f"{64 / n} {96 / n}", 2, 3, (0.5, 0.4, 0.28), 0.16, -0.07) +
             layer("grain", 256 / n, 1, 11, (0.35, 0.28, 0.2), 0.16, -0.06))
     body = (rect(0, 0, n, n, fill="#f6efe0") +
             rect(0, 0, n, n, fill="#000", filter="url(#mottle)") +
@@ -266,6 +268,8 @@ def everything():
         "Textures/Tileable/solid/white": document(1, 1, rect(0, 0, 1, 1)),
         # The drivable surface: a light grey wash over the paper, so walls and holes stay bright.
         "Textures/Tileable/solid/greytransparent": document(4, 4, rect(0, 0, 4, 4, fill="#3d362e", opacity="0.24")),
+        # The line along every wall, over the surface: a soft pencil grey, opaque.
+        "Textures/Tileable/solid/wallline": document(4, 4, rect(0, 0, 4, 4, fill="#6b6258")),
         "UserInterface/lumvale": logo(),
         "frames/stagecontent0": meadow(),
         "frames/stagecontent1": forest(),

@@ -94,3 +94,29 @@ bool isValidChainLoop(const std::vector<engine::Vec2>& points) {
     }
     return true;
 }
+
+std::vector<engine::Vec3> outlineBandTriangles(const std::vector<std::vector<engine::Vec2>>& outlines, float width) {
+    std::vector<engine::Vec3> triangles;
+    if (!(width > 0.f)) return triangles;
+    size_t edges = 0;
+    for (const auto& outline : outlines) edges += outline.size() >= 2 ? outline.size() : 0;
+    triangles.reserve(edges * 6);
+    const float half = width * 0.5f;
+    for (const auto& outline : outlines) {
+        if (outline.size() < 2) continue;
+        for (size_t i = 0; i < outline.size(); ++i) {
+            const engine::Vec2& a = outline[i];
+            const engine::Vec2& b = outline[(i + 1) % outline.size()];
+            const float dx = b.x - a.x, dy = b.y - a.y;
+            const float length = std::sqrt(dx * dx + dy * dy);
+            if (!(length > 0.f)) continue;
+            // Along the edge and across it, half the width each.
+            const float ax = dx / length * half, ay = dy / length * half;
+            const float nx = -ay, ny = ax;
+            const engine::Vec3 p0(a.x - ax + nx, a.y - ay + ny, 0.f), p1(a.x - ax - nx, a.y - ay - ny, 0.f);
+            const engine::Vec3 p2(b.x + ax - nx, b.y + ay - ny, 0.f), p3(b.x + ax + nx, b.y + ay + ny, 0.f);
+            triangles.insert(triangles.end(), {p0, p1, p2, p0, p2, p3});
+        }
+    }
+    return triangles;
+}

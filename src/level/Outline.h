@@ -12,3 +12,9 @@
 [[nodiscard]] std::vector<engine::Vec2> cleanOutline(const std::vector<engine::Vec2>& outline);
 // Whether the physics engine accepts `points` as a chain loop.
 [[nodiscard]] bool isValidChainLoop(const std::vector<engine::Vec2>& points);
+// Triangles (three points each, z 0) of a band `width` wide centred on every edge of each closed
+// outline (the last point joins the first), each edge's band carried on by half the width at both
+// ends so that the bands of neighbouring edges close the corners between them. Two triangles an edge;
+// none for an edge of no length, an outline of fewer than two points or a width that is not positive.
+[[nodiscard]] std::vector<engine::Vec3> outlineBandTriangles(const std::vector<std::vector<engine::Vec2>>& outlines,
+                                                             float width);

@@ -1,5 +1,6 @@
 #include "level/Track.h"
 
+#include "level/Outline.h"
 #include "level/TexturedPolygon.h"
 #include "level/Triangulation.h"
 
@@ -17,5 +18,11 @@ bool Track::buildWithHoles(b2World* /*world*/, const std::vector<Obstacle*>& obs
     _surface = TexturedPolygon::create(triangulate(_cleanPath, holes, proceed), SURFACE_TEXTURE, 1.f);
     if (!_surface) return false;
     addChild(_surface);
+    // Every wall a line over the surface: the track's outline and the obstacles', holes or not.
+    if (_wallLines) _wallLines->removeFromParent();
+    std::vector<std::vector<engine::Vec2>> walls = std::move(holes);
+    walls.push_back(_cleanPath);
+    _wallLines = TexturedPolygon::create(outlineBandTriangles(walls, WALL_LINE_WIDTH), WALL_LINE_TEXTURE, 1.f);
+    if (_wallLines) addChild(_wallLines, 1);
     return _surface->getTriangleCount() > 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The outline of the drivable area: a wall like an obstacle, and the owner of the level's visible
-// surface (the outline textured, every obstacle cut out as a hole).
+// surface (the outline textured, every obstacle cut out as a hole) and of the lines along the walls.
 
 #include <functional>
 #include <vector>
@@ -12,6 +12,10 @@ class TexturedPolygon;
 class Track : public Obstacle {
 public:
     static constexpr const char* SURFACE_TEXTURE = "Textures/Tileable/solid/greytransparent.png";
+    // The line drawn along every wall (the track's outline and each obstacle's) over the surface, so
+    // that a player sees where the walls are at any zoom: world units wide, centred on the wall.
+    static constexpr const char* WALL_LINE_TEXTURE = "Textures/Tileable/solid/wallline.png";
+    static constexpr float WALL_LINE_WIDTH = 6.f;
 
     // Null when the outline does not make a chain loop (see Obstacle::create).
     static Track* create(b2World* world, const std::vector<engine::Vec2>& outline);
@@ -23,7 +27,10 @@ public:
                         const std::function<bool(float)>& proceed = nullptr);
     // The surface, once built.
     TexturedPolygon* getSurface() const { return _surface; }
+    // The lines along the walls, built with the surface (above it).
+    TexturedPolygon* getWallLines() const { return _wallLines; }
 
 private:
-    TexturedPolygon* _surface = nullptr;  // a child
+    TexturedPolygon* _surface = nullptr;    // a child
+    TexturedPolygon* _wallLines = nullptr;  // a child
 };

@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <cmath>
 
+#include "app/AssetLoading.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
 #include "level/Finish.h"
@@ -71,6 +73,27 @@ TEST_F(LevelTest, TrackSurfaceHasEveryObstacleAsAHole) {
     EXPECT_EQ(surface->getParent(), level->getTrack());
     EXPECT_NEAR(surfaceArea(surface), 1000.0 * 1000 - 200 * 200 - 100 * 100, 1e-3);
     EXPECT_TRUE(parser.getMessages().empty());
+}
+
+TEST_F(LevelTest, EveryWallHasALineOverTheSurface) {
+    LevelParser parser = parse(kTrack + kObstacles);
+    Level* level = Level::create(&world, parser);
+    const Track* track = level->getTrack();
+    const TexturedPolygon* lines = track->getWallLines();
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->getParent(), track);
+    EXPECT_GT(lines->getLocalZOrder(), track->getSurface()->getLocalZOrder());
+    EXPECT_EQ(lines->getTexture(), loadTextureSafe(Track::WALL_LINE_TEXTURE));
+    // The track's four edges and each obstacle's four, two triangles an edge; each band as long as its
+    // edge and half the width more at either end.
+    EXPECT_EQ(lines->getTriangleCount(), 24u);
+    double area = 0;
+    const auto& v = lines->getVertices();
+    for (size_t i = 0; i + 2 < v.size(); i += 3)
+        area += std::fabs(
+            0.5 * ((v[i + 1].x - v[i].x) * (v[i + 2].y - v[i].y) - (v[i + 2].x - v[i].x) * (v[i + 1].y - v[i].y)));
+    const double w = Track::WALL_LINE_WIDTH;
+    EXPECT_NEAR(area, w * (4000 + 800 + 400) + 12 * w * w, 1e-2);
 }
 
 TEST_F(LevelTest, SurfaceCutAwayCompletelyIsReported) {

@@ -3,12 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
 #include "level/BodyKind.h"
 #include "level/Finish.h"
 #include "level/LevelFixture.h"
+#include "level/Outline.h"
 #include "level/Track.h"
 
 using engine::Vec2;
@@ -195,6 +197,55 @@ TEST_F(BodyTest, OutlinesThatCannotFormALoopMakeNoBody) {
     EXPECT_EQ(Track::create(&world, {{0, 0}, {10, 0}, {10, 0.001f}, {0.002f, 0}}), nullptr);
     EXPECT_EQ(Obstacle::create(&world, {}), nullptr);
     EXPECT_EQ(world.GetBodyCount(), 0);
+}
+
+namespace {
+// Whether p lies in the triangle (a, b, c), either winding, edges included.
+bool inTriangle(const Vec2& p, const engine::Vec3& a, const engine::Vec3& b, const engine::Vec3& c) {
+    auto side = [&](const engine::Vec3& u, const engine::Vec3& w) {
+        return (w.x - u.x) * (p.y - u.y) - (w.y - u.y) * (p.x - u.x);
+    };
+    const float s1 = side(a, b), s2 = side(b, c), s3 = side(c, a);
+    return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
+}
+bool covered(const std::vector<engine::Vec3>& triangles, const Vec2& p) {
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+        if (inTriangle(p, triangles[i], triangles[i + 1], triangles[i + 2])) return true;
+    return false;
+}
+}  // namespace
+
+TEST(OutlineBand, CoversEveryEdgeAndCornerToHalfTheWidthAndNothingFurther) {
+    const std::vector<Vec2> square{{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const std::vector<engine::Vec3> band = outlineBandTriangles({square}, 6.f);
+    ASSERT_EQ(band.size(), 4u * 6u);
+    struct Case {
+        Vec2 point;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{50, 0}, true},      {{50, 2.9f}, true},     {{50, -2.9f}, true},      {{50, 3.1f}, false},
+        {{50, -3.1f}, false}, {{100, 50}, true},      {{102.9f, 50}, true},     {{103.1f, 50}, false},
+        {{50, 50}, false},    {{-2.9f, -2.9f}, true}, {{102.9f, 102.9f}, true}, {{-3.1f, -3.1f}, false},
+        {{0, 100}, true},     {{50, 97.1f}, true},    {{50, 96.9f}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(covered(band, c.point), c.inside) << c.point.x << ", " << c.point.y;
+    for (const engine::Vec3& p : band) EXPECT_EQ(p.z, 0.f);
+}
+
+TEST(OutlineBand, DegenerateOutlinesAndWidthsGiveNoTriangles) {
+    const std::vector<Vec2> square{{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    EXPECT_TRUE(outlineBandTriangles({}, 6.f).empty());
+    EXPECT_TRUE(outlineBandTriangles({{}}, 6.f).empty());
+    EXPECT_TRUE(outlineBandTriangles({{{5, 5}}}, 6.f).empty());
+    EXPECT_TRUE(outlineBandTriangles({square}, 0.f).empty());
+    EXPECT_TRUE(outlineBandTriangles({square}, -1.f).empty());
+    EXPECT_TRUE(outlineBandTriangles({square}, std::nanf("")).empty());
+    // A repeated point is an edge of no length: left out; two points are two edges (there and back).
+    EXPECT_EQ(outlineBandTriangles({{{0, 0}, {100, 0}, {100, 0}, {100, 100}}}, 6.f).size(), 3u * 6u);
+    EXPECT_EQ(outlineBandTriangles({{{0, 0}, {100, 0}}}, 6.f).size(), 2u * 6u);
+    // Several outlines: the bands of all of them.
+    EXPECT_EQ(outlineBandTriangles({square, square}, 6.f).size(), 8u * 6u);
 }
 
 TEST(ChainLoop, RefusesWhatTheEngineWouldAssertOn) {
