@@ -438,8 +438,7 @@ void GameLayer::setGhost(const Record& record) {
     // The document is checked before anything changes: a broken one attaches nothing and draws no
     // colour.
     if (!readGhostDocument(record.getGhost())) return;
-    // The ghost's colour is drawn before the ghost is made (which draws a placeholder of its own), so
-    // a seeded run gives the ghost the same colour every time.
+    // The ghost's colour is drawn first; making the ghost draws a placeholder colour of its own after it.
     const engine::Color3B color = randomColor();
     Ghost* ghost = Ghost::create(record.getGhost(), _levelTime, getFinishCentre());
     if (!ghost) return;
