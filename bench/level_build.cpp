@@ -18,6 +18,8 @@
 //   most paths      (9,999 obstacles of 20 points, 3.5 MB):           969 ms
 //   most crossings  (a 980-point zigzag crossing itself ~230k times):  449 ms
 //   most game elements (an 8 MiB file of 50,000 of them, one finish): 60.7 ms
+// With the lines along the walls (two triangles an outline edge): most points 1116 ms (1067 CPU), most
+// paths 1085 ms (1051 CPU), the largest shipped level 27.6 ms CPU.
 // The whole game, started headless on the "most paths" level and run for 30 frames, took 1.2 s; the
 // inputs that once took minutes or crashed are refused at once (a 14 KB curve folded onto a line:
 // 0.09 s for the checker; 900k points or 200k obstacles: refused by size, 0.06 s; 20,000 game
