@@ -17,7 +17,7 @@
 //   whole frame with GL, level 5-8   10.3 ms wall (1.58 ms CPU), 10 draw calls, 4 355 vertices
 //   (CPU: of the main thread; llvmpipe rasterises on threads of its own)
 //   (live dots: +1.1 ms and +0.7 ms wall, the same draw calls: the dots batch into one)
-// With the lines along the walls (one more mesh, drawn whole: 1-1's outlines are 1 148 vertices, 5-8's
+// With the lines along the walls (one more mesh, drawn whole: 1-1's outlines are about 1 150 vertices, 5-8's about
 // 11 650), same machine under heavier load: whole frame 1-1 1.06 ms CPU, 12 draw calls, 1 768 vertices;
 // 5-8 1.29 ms CPU, 11 draw calls, 16 000 vertices (wall time 18-31 ms, the machine busy with builds).
 // Peak resident memory: 79 MB before the first level (GL context, caches, shared background), 115 MB
