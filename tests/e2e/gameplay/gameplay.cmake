@@ -49,6 +49,11 @@ inkstride_gameplay_test(level_next next.txt
   SHOTS gameplay_next_loading.png gameplay_next_menu.png
   ARGS --level 0 0 --drive --frames 802)
 
+inkstride_gameplay_test(level_german german.txt
+  LINES "Finished in 6.07 s" "Result card: new record, 1-1 in 6.07 s, 3 stars"
+  SHOTS gameplay_german_loading.png gameplay_german_result.png
+  ARGS --level 0 0 --drive --frames 722 --language de)
+
 # A level the catalogue does not have, or no level at all, stops the game with a message.
 add_test(NAME e2e_level_unknown
   COMMAND "${GAMEPLAY_E2E}/../run-exit-test.sh" 1 --expect "Cannot start: no level 9 0 in world 0" --
