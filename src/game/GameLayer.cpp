@@ -27,6 +27,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Slider.h"
+#include "game/GhostSplitLabel.h"
 #include "game/Player.h"
 #include "game/PlayerTrail.h"
 #include "game/RunScore.h"
@@ -193,6 +194,13 @@ bool GameLayer::init(int world, int stage, int level, GameHost* host, const std:
         _timeLabel->setPosition(visible.width - size.width * 0.5f - 20.f, visible.height - size.height * 0.5f - 20.f);
         _timeLabel->setColor(_globalColor);
         addChild(_timeLabel, Z_CONTROLS);
+        _ghostSplitLabel = GhostSplitLabel::create(configuration->getFont());
+        if (_ghostSplitLabel) {
+            _ghostSplitLabel->setPosition(
+                _timeLabel->getPositionX() + size.width * 0.5f - _ghostSplitLabel->getContentSize().width * 0.5f,
+                _timeLabel->getPositionY() - size.height * 0.5f - 22.f);
+            addChild(_ghostSplitLabel, Z_CONTROLS);
+        }
     }
     _halfScreenOverlay = engine::Sprite::createWithTexture(loadTextureSafe(HALF_SCREEN_TEXTURE));
     _halfScreenOverlay->setPosition(visible.width - _halfScreenOverlay->getContentSize().width * 0.5f,
@@ -265,6 +273,7 @@ void GameLayer::update(float dt) {
 }
 
 void GameLayer::updateDevelopmentMode() {
+    if (_ghostSplitLabel) _ghostSplitLabel->setVisible(false);
     const float zoom = sliderPercentToZoom(static_cast<float>(_zoomSlider->getPercent()));
     _zoomSlider->setVisible(true);
     const engine::Vec2 position = _cameraPosition + _developmentDragOffset / zoom;
@@ -311,6 +320,13 @@ void GameLayer::updateNormalPlay(float dt) {
             ghost->update(dt);
             if (auto* trail = dynamic_cast<GhostTrail*>(_worldLayer->getChildByName(GHOST_TRAIL_NAME)))
                 trail->update(dt, ghost->getPosition());
+        }
+    }
+    if (_ghostSplitLabel) {
+        if (_ghostActive && !_playerCrashed && !_levelFinished) {
+            _ghostSplitLabel->race(_levelTime, _player->getPosition());
+        } else {
+            _ghostSplitLabel->setVisible(false);
         }
     }
     if (!_playerCrashed) {
@@ -376,6 +392,7 @@ void GameLayer::setTimeLabel(float seconds) {
 void GameLayer::setPaused(bool paused) {
     _boostBar->setVisible(!paused);
     if (_timeLabel) _timeLabel->setVisible(!paused);
+    if (paused && _ghostSplitLabel) _ghostSplitLabel->setVisible(false);
     if (paused) {
         _player->onPause();
     } else {
@@ -418,12 +435,14 @@ void GameLayer::setGhost(const Record& record) {
     const engine::Color3B color = randomColor();
     ghost->setColor(color);
     _worldLayer->addChild(ghost, Z_GHOST, GHOST_NAME);
+    if (_ghostSplitLabel) _ghostSplitLabel->setGhost(ghost->getSamples());
     replaceGhostTrail(color);
     if (_paused) ghost->onPause();
 }
 
 void GameLayer::removeGhost() {
     _ghostActive = false;
+    if (_ghostSplitLabel) _ghostSplitLabel->removeGhost();
     // The result names no owner and no friend's time counts once the ghost is gone.
     _ghostRecord = Record();
     _worldLayer->removeChildByName(GHOST_NAME);
@@ -599,6 +618,7 @@ void GameLayer::resetPlayer(float /*dt*/) {
             replaceGhostTrail(color);
         }
     }
+    if (_ghostSplitLabel) _ghostSplitLabel->restart();
 
     _levelTime = 0.f;
     setTimeLabel(0.f);

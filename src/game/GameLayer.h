@@ -30,6 +30,7 @@
 #include "ghost/Record.h"
 
 class Ghost;
+class GhostSplitLabel;
 class Level;
 class Player;
 class PlayerTrail;
@@ -134,6 +135,8 @@ public:
     Level* getLevelNode() const { return _levelNode; }
     Ghost* getGhost() const;
     engine::Label* getTimeLabel() const { return _timeLabel; }
+    // Shown while a ghost races (null when the font could not be read).
+    GhostSplitLabel* getGhostSplitLabel() const { return _ghostSplitLabel; }
     engine::LoadingBar* getBoostBar() const { return _boostBar; }
     engine::Sprite* getHalfScreenOverlay() const { return _halfScreenOverlay; }
     engine::Slider* getZoomSlider() const { return _zoomSlider; }
@@ -214,6 +217,7 @@ private:
 
     // Screen elements (children of this layer; they do not scroll).
     engine::Label* _timeLabel = nullptr;
+    GhostSplitLabel* _ghostSplitLabel = nullptr;  // under the time label
     engine::LoadingBar* _boostBar = nullptr;
     engine::Sprite* _halfScreenOverlay = nullptr;
     engine::Button* _developmentButton = nullptr;  // only with the development interface
