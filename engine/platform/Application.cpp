@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "engine/audio/MixerAudio.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/OptionParser.h"
@@ -102,6 +103,7 @@ int Application::run(const RunOptions& options) {
     installQuitSignalHandlers();
     _options = options;
     setMessageBoxesHeadless(options.headless);
+    MixerAudio::setHeadless(options.headless);
     UserDefault::setDataFolderName(_product.dataFolderName);
     HttpClient::setSharedUserAgent(_product.userAgent);
     FileUtils::getInstance()->addSearchPath(options.assetsDir, true);
@@ -194,6 +196,7 @@ int Application::run(const RunOptions& options) {
         if (isQuitSignalled()) log("Quit on signal %d", quitSignalNumber());
         lifecycle::willQuit();
         Director::destroyInstance();
+        MixerAudio::destroyShared();
         _view.reset();
         return _exitStatus;
     }
@@ -228,6 +231,7 @@ int Application::run(const RunOptions& options) {
     // Saves the store and stops the HTTP worker while the nodes its callbacks hold still exist.
     lifecycle::willQuit();
     Director::destroyInstance();
+    MixerAudio::destroyShared();
     _view.reset();
     return _exitStatus;
 }

@@ -10,6 +10,7 @@
 #include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
 #include "app/LanguageManager.h"
+#include "app/SoundManager.h"
 #include "app/TuningRanges.h"
 #include "app/Utilities.h"
 #include "engine/actions/IntervalActions.h"
@@ -305,6 +306,9 @@ void GameLayer::updateNormalPlay(float dt) {
 
     _boostMeter.update(dt);
     _boostBar->setPercent(_boostMeter.getPercent());
+    if (_boostMeter.isBoosting() && !_boostHeard)
+        SoundManager::getInstance()->playEffect(SoundManager::Effect::BOOST_START);
+    _boostHeard = _boostMeter.isBoosting();
 
     const float steer = _touchActive ? _touchLocation.y - _player->getScreenPosition().y : 0.f;
 
@@ -572,6 +576,7 @@ void GameLayer::createPlayerExplosion() {
 void GameLayer::playerCrashed() {
     engine::log("Crashed at (%.1f, %.1f) after %.2f s", static_cast<double>(_player->getPositionX()),
                 static_cast<double>(_player->getPositionY()), static_cast<double>(_levelTime));
+    SoundManager::getInstance()->playEffect(SoundManager::Effect::CRASH);
     _burstsLeft = CRASH_BURSTS;
     _burstInterval = 0.1f;
     _burstTimer = 0.f;
@@ -638,6 +643,7 @@ void GameLayer::levelFinished() {
     _levelFinished = true;
     _finalTime = _levelTime;
     engine::log("Finished in %.2f s", static_cast<double>(_levelTime));
+    SoundManager::getInstance()->playEffect(SoundManager::Effect::FINISH);
     _recordType = RecordType::FINISHED;
     const std::string ghostText = _ghostRecorder.getRecordedGhostAsJSONString();
 

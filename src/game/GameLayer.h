@@ -201,6 +201,7 @@ private:
     bool _finishAnimationRunning = false;
     bool _developmentMode = false;
     BoostMeter _boostMeter;
+    bool _boostHeard = false;  // the boost of the last frame, whose start has sounded
     bool _ghostActive = false;
     bool _touchActive = false;
     bool _finishTouched = false;  // during a physics step

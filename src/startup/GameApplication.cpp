@@ -8,6 +8,7 @@
 #include "app/BackgroundPause.h"
 #include "app/BuildSettings.h"
 #include "app/GameConfiguration.h"
+#include "app/SoundManager.h"
 #include "demo/EngineDemo.h"
 #include "demo/WidgetGallery.h"
 #include "driver/AutoDrive.h"
@@ -178,6 +179,8 @@ bool GameApplication::applicationDidFinishLaunching() {
         // The pre-render setting switches the shared background (once there is one).
         configuration->setPreRenderBackgroundListener(
             [](bool preRender) { ProceduralBackground::applyPreRenderSetting(preRender); });
+        // The switches are stored and the music starts (when its switch is on).
+        SoundManager::getInstance()->startUp();
     }
 
     // 3. Design resolution: always 1280 wide.
