@@ -16,6 +16,9 @@ public:
     virtual void playMusic(const std::string& file) = 0;
     virtual void stopMusic() = 0;
     virtual bool isMusicPlaying() const = 0;
+    // Everything that sounds holds still (the application went to the background) and goes on.
+    virtual void pause() = 0;
+    virtual void resume() = 0;
 };
 
 }  // namespace engine

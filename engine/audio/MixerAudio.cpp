@@ -129,4 +129,16 @@ void MixerAudio::stopMusic() {
 
 bool MixerAudio::isMusicPlaying() const { return _open && Mix_PlayingMusic() != 0; }
 
+void MixerAudio::pause() {
+    if (!_open) return;
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+}
+
+void MixerAudio::resume() {
+    if (!_open) return;
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
+}
+
 }  // namespace engine

@@ -39,6 +39,8 @@ public:
     void playMusic(const std::string& file) override;
     void stopMusic() override;
     bool isMusicPlaying() const override;
+    void pause() override;
+    void resume() override;
 
     // Decodes `file` as an effect (the device must be open); false with `error` when it cannot.
     [[nodiscard]] bool loadEffect(const std::string& file, std::string& error);

@@ -44,6 +44,9 @@ void SoundManager::playEffect(Effect effect) {
     if (isSoundEnabled()) player()->playEffect(getEffectFile(effect));
 }
 
+void SoundManager::pauseAll() { player()->pause(); }
+void SoundManager::resumeAll() { player()->resume(); }
+
 void SoundManager::setAudioPlayer(engine::AudioPlayer* audioPlayer) { _player = audioPlayer; }
 
 engine::AudioPlayer* SoundManager::player() const { return _player ? _player : engine::MixerAudio::shared(); }

@@ -30,6 +30,9 @@ public:
 
     // Plays `effect` when the sound switch is on.
     void playEffect(Effect effect);
+    // The application went to the background / came back: everything that sounds holds still meanwhile.
+    void pauseAll();
+    void resumeAll();
 
     // Where the sounds go: null (the default) is the engine's shared mixer. Not owned; must outlive its
     // use here (a test sets it back to null).

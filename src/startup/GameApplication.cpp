@@ -224,6 +224,10 @@ void GameApplication::applicationDidEnterBackground() {
     // The game scene pauses a run in progress, so that the player comes back to a pause menu.
     notifyEnterBackground(director->getRunningScene());
     director->stopAnimation();
+    SoundManager::getInstance()->pauseAll();
 }
 
-void GameApplication::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
+void GameApplication::applicationWillEnterForeground() {
+    SoundManager::getInstance()->resumeAll();
+    engine::Director::getInstance()->startAnimation();
+}

@@ -18,12 +18,11 @@ public:
     RecordingAudio& operator=(const RecordingAudio&) = delete;
 
     void playEffect(const std::string& file) override { effects.push_back(file); }
-    void playMusic(const std::string& file) override {
-        music = file;
-        ++musicStarts;
-    }
+    void playMusic(const std::string& file) override { music = file; }
     void stopMusic() override { music.clear(); }
     bool isMusicPlaying() const override { return !music.empty(); }
+    void pause() override { paused = true; }
+    void resume() override { paused = false; }
 
     int count(SoundManager::Effect effect) const {
         int n = 0;
@@ -33,7 +32,7 @@ public:
 
     std::vector<std::string> effects;  // in the order played
     std::string music;                 // what loops now; empty: nothing
-    int musicStarts = 0;
+    bool paused = false;
 };
 
 }  // namespace apptest

@@ -63,6 +63,11 @@ TEST_F(SoundManagerTest, TheSwitchesTakeEffectAtOnceAndAreStored) {
     sound()->setSoundEnabled(true);
     sound()->playEffect(Effect::STAR);
     EXPECT_EQ(audio.count(Effect::STAR), 1);
+
+    sound()->pauseAll();
+    EXPECT_TRUE(audio.paused) << "in the background";
+    sound()->resumeAll();
+    EXPECT_FALSE(audio.paused);
 }
 
 // SDL's silent device: the mixer decodes and mixes as on a real one.
@@ -91,6 +96,9 @@ TEST_F(ShippedSounds, EveryEffectAndTheMusicExistAndDecode) {
     ASSERT_TRUE(audio.loadEffect(SoundManager::MUSIC_FILE, error)) << error;
     EXPECT_GT(audio.getEffectLength(SoundManager::MUSIC_FILE), 5.f) << "a loop long enough not to tire";
     audio.playMusic(SoundManager::MUSIC_FILE);
+    EXPECT_TRUE(audio.isMusicPlaying());
+    audio.pause();
+    audio.resume();
     EXPECT_TRUE(audio.isMusicPlaying());
     audio.stopMusic();
     EXPECT_FALSE(audio.isMusicPlaying());
