@@ -16,6 +16,10 @@ bool Script::parse(const std::string& text, std::string& error) {
     _commands.clear();
     _seed.reset();
     _fixedDt.reset();
+    if (text.size() > MAX_SIZE) {
+        error = "the script is larger than " + std::to_string(MAX_SIZE >> 20) + " MB";
+        return false;
+    }
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -90,11 +94,21 @@ bool Script::parse(const std::string& text, std::string& error) {
 }
 
 bool Script::load(const std::string& path, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
     if (!f) {
         error = "cannot read the script " + path;
         return false;
     }
+    const std::streamoff size = f.tellg();
+    if (size < 0) {
+        error = "cannot read the script " + path;
+        return false;
+    }
+    if (static_cast<unsigned long long>(size) > MAX_SIZE) {
+        error = "the script " + path + " is larger than " + std::to_string(MAX_SIZE >> 20) + " MB";
+        return false;
+    }
+    f.seekg(0);
     std::stringstream buffer;
     buffer << f.rdbuf();
     return parse(buffer.str(), error);

@@ -9,6 +9,7 @@
 //   seed N | fixed-dt S
 // Blank lines and lines starting with '#' are ignored.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,11 @@ struct ScriptCommand {
 
 class Script {
 public:
-    // Returns false with `error` naming the line on any malformed command.
+    // Far beyond an hour of recorded play (a few MB): a bigger file is refused before it is read.
+    static constexpr size_t MAX_SIZE = 64u << 20;  // bytes
+
+    // Returns false with `error` naming the line on any malformed command (or the size when the text
+    // is longer than MAX_SIZE).
     [[nodiscard]] bool parse(const std::string& text, std::string& error);
     [[nodiscard]] bool load(const std::string& path, std::string& error);
     // Commands of one frame, in file order.

@@ -128,6 +128,17 @@ TEST(Script, ReadsTheRunSettingsAndWhereAFingerLifts) {
     EXPECT_FALSE(s.fixedDt());
 }
 
+TEST(Script, ATextBeyondTheSizeLimitIsRefusedUnread) {
+    Script s;
+    std::string error;
+    // Comments only: refused for its size, not for a line.
+    EXPECT_FALSE(s.parse(std::string(Script::MAX_SIZE + 1, '#'), error));
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+    EXPECT_TRUE(s.parse(std::string(1000, '#'), error)) << error;
+    EXPECT_FALSE(s.load(test::makeTempDir("script-missing") + "/none.txt", error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+}
+
 TEST(Script, RejectsMalformedSettingsAndLiftPositions) {
     const char* bad[] = {
         "seed",
