@@ -439,7 +439,7 @@ void GameLayer::setGhost(const Record& record) {
     const engine::Color3B color = randomColor();
     ghost->setColor(color);
     _worldLayer->addChild(ghost, Z_GHOST, GHOST_NAME);
-    if (_ghostSplitLabel) _ghostSplitLabel->setGhost(ghost->getSamples());
+    if (_ghostSplitLabel) _ghostSplitLabel->setGhost(ghost->getSamples(), _levelTime);
     replaceGhostTrail(color);
     if (_paused) ghost->onPause();
 }

@@ -28,8 +28,9 @@ bool GhostSplitLabel::init(const std::string& fontFile) {
     return true;
 }
 
-void GhostSplitLabel::setGhost(std::vector<GhostPosition> samples) {
+void GhostSplitLabel::setGhost(std::vector<GhostPosition> samples, float levelTime) {
     _split = GhostSplit(std::move(samples));
+    _split.startAt(levelTime);
     _seconds = 0.f;
 }
 

@@ -26,8 +26,8 @@ public:
     using engine::Node::init;
     virtual bool init(const std::string& fontFile);
 
-    // The ghost that races from now on, measured from the start of its run.
-    void setGhost(std::vector<GhostPosition> samples);
+    // The ghost that races from now on, joining the run at `levelTime` (seconds).
+    void setGhost(std::vector<GhostPosition> samples, float levelTime);
     // No ghost races any more.
     void removeGhost();
     bool hasGhost() const { return !_split.empty(); }

@@ -9,7 +9,17 @@ GhostSplit::GhostSplit(std::vector<GhostPosition> samples) : _samples(std::move(
 
 void GhostSplit::reset() {
     _segment = 0;
+    _joining = false;
     _matchedTime = _samples.empty() ? 0.f : _samples.front().time;
+}
+
+void GhostSplit::startAt(float levelTime) {
+    reset();
+    const float from = levelTime - LOOKAHEAD;
+    while (_segment + 2 < _samples.size() && _samples[_segment + 1].time <= from) ++_segment;
+    if (!_samples.empty()) _matchedTime = std::max(_matchedTime, std::min(from, _samples[_segment].time));
+    // At the start both are at the start: nothing to look for.
+    _joining = levelTime > 0.f;
 }
 
 float GhostSplit::update(float playerTime, const engine::Vec2& position) {
@@ -18,7 +28,9 @@ float GhostSplit::update(float playerTime, const engine::Vec2& position) {
     float bestDistance = std::numeric_limits<float>::infinity();
     float bestTime = _matchedTime;
     size_t bestSegment = _segment;
-    const float horizon = _matchedTime + LOOKAHEAD;
+    // Joining: the nearest point of the whole window around the level time; then step by step.
+    const bool joining = std::exchange(_joining, false);
+    const float horizon = _matchedTime + (joining ? 2.f : 1.f) * LOOKAHEAD;
     for (size_t i = _segment; i + 1 < _samples.size() && _samples[i].time <= horizon; ++i) {
         const GhostPosition& from = _samples[i];
         const GhostPosition& to = _samples[i + 1];
@@ -32,7 +44,10 @@ float GhostSplit::update(float playerTime, const engine::Vec2& position) {
         const float distance = (a + along * t - position).lengthSquared();
         // The first point from which the path leads away from the player ends the search: a loop of
         // the track that comes back near it later is another pass, however near.
-        if (distance > bestDistance) break;
+        if (distance > bestDistance) {
+            if (joining) continue;
+            break;
+        }
         // Ties go on to the later point.
         bestDistance = distance;
         bestSegment = i;

@@ -28,10 +28,15 @@ public:
     float getMatchedTime() const { return _matchedTime; }
     // Back to the start of the ghost's run (the player has been put back to the start).
     void reset();
+    // A ghost that joins a run at `levelTime` (caught up to it): the next update takes the nearest point
+    // of the ghost's path within LOOKAHEAD of that time either way, not an earlier loop that may pass
+    // near the player; from there on the match goes forward as usual.
+    void startAt(float levelTime);
     bool empty() const { return _samples.empty(); }
 
 private:
     std::vector<GhostPosition> _samples;
     size_t _segment = 0;  // the segment (samples _segment, _segment + 1) of the last match
     float _matchedTime = 0.f;
+    bool _joining = false;  // the next update searches its whole window (startAt)
 };

@@ -71,6 +71,28 @@ TEST(GhostSplit, TheMatchNeverGoesBackToAnEarlierLoopNorJumpsToALaterOne) {
     EXPECT_NEAR(split.getMatchedTime(), 1.5f, 0.02f) << "after a reset the first loop is the one";
 }
 
+TEST(GhostSplit, AGhostJoiningMidRunIsMeasuredFromTheLevelTimeNotFromAnEarlierLoop) {
+    const float radius = 300.f, turnTime = 3.f;
+    // Chosen at 4.5 s, where the player is even with it: the first turn passes the same point at 1.5 s.
+    GhostSplit split(circleRun(radius, 3.f, turnTime));
+    split.startAt(4.5f);
+    EXPECT_NEAR(split.update(4.5f, onCircle(radius, 4.5f, turnTime)), 0.f, 1.f / 60.f);
+    for (float t = 4.5f; t < 8.f; t += 1.f / 60.f) {
+        ASSERT_NEAR(split.update(t, onCircle(radius, t, turnTime)), 0.f, 1.f / 60.f) << t;
+    }
+    // A player slower than the ghost by less than the lookahead is found behind it.
+    GhostSplit slower(circleRun(radius, 3.f, turnTime));
+    slower.startAt(4.5f);
+    EXPECT_NEAR(slower.update(4.5f, onCircle(radius, 3.8f, turnTime)), 0.7f, 1.f / 60.f);
+    // Beyond the end of the ghost's run, or at its very start, nothing breaks.
+    GhostSplit late(circleRun(radius, 1.f, turnTime));
+    late.startAt(100.f);
+    EXPECT_TRUE(std::isfinite(late.update(100.f, Vec2(0.f, 0.f))));
+    GhostSplit early(circleRun(radius, 1.f, turnTime));
+    early.startAt(0.f);
+    EXPECT_EQ(early.getMatchedTime(), 0.f);
+}
+
 TEST(GhostSplit, OneSearchReachesNoFurtherThanTheLookahead) {
     // A straight run at 100 units per second: the point 500 units on lies 5 s ahead.
     std::vector<GhostPosition> samples;
