@@ -149,7 +149,18 @@ bool EventDispatcher::getTouchLocation(int id, Vec2& out) const {
     return true;
 }
 
+void EventDispatcher::tap(InputEvent::Kind kind, int id, const Vec2& location, KeyCode key) {
+    if (!_tap) return;
+    InputEvent event;
+    event.kind = kind;
+    event.touchId = id;
+    event.location = location;
+    event.key = key;
+    _tap(event);
+}
+
 void EventDispatcher::touchBegan(int id, const Vec2& location) {
+    tap(InputEvent::Kind::TOUCH_BEGAN, id, location);
     if (!_enabled || findTouch(id)) return;
     Touch* touch = Touch::create(id, location);
     touch->retain();
@@ -200,6 +211,7 @@ void EventDispatcher::deliver(Touch* touch, Phase phase) {
 }
 
 void EventDispatcher::touchMoved(int id, const Vec2& location) {
+    tap(InputEvent::Kind::TOUCH_MOVED, id, location);
     Touch* touch = findTouch(id);
     if (!touch) return;
     touch->moveTo(location);
@@ -207,6 +219,7 @@ void EventDispatcher::touchMoved(int id, const Vec2& location) {
 }
 
 void EventDispatcher::touchEnded(int id, const Vec2& location) {
+    tap(InputEvent::Kind::TOUCH_ENDED, id, location);
     Touch* touch = findTouch(id);
     if (!touch) return;
     touch->moveTo(location);
@@ -216,6 +229,7 @@ void EventDispatcher::touchEnded(int id, const Vec2& location) {
 }
 
 void EventDispatcher::touchCancelled(int id, const Vec2& location) {
+    tap(InputEvent::Kind::TOUCH_CANCELLED, id, location);
     Touch* touch = findTouch(id);
     if (!touch) return;
     touch->moveTo(location);
@@ -232,6 +246,7 @@ void EventDispatcher::cancelAllTouches() {
 }
 
 void EventDispatcher::keyPressed(KeyCode code) {
+    tap(InputEvent::Kind::KEY_PRESSED, 0, Vec2(), code);
     if (!_enabled) return;
     ++_dispatching;
     auto listeners = sortedListeners(static_cast<int>(EventListener::Type::KEYBOARD));
@@ -245,6 +260,7 @@ void EventDispatcher::keyPressed(KeyCode code) {
 }
 
 void EventDispatcher::keyReleased(KeyCode code) {
+    tap(InputEvent::Kind::KEY_RELEASED, 0, Vec2(), code);
     if (!_enabled) return;
     ++_dispatching;
     auto listeners = sortedListeners(static_cast<int>(EventListener::Type::KEYBOARD));

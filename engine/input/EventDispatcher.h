@@ -4,6 +4,7 @@
 // (last drawn) to the back-most, then fixed-priority listeners above 0. Listeners of nodes that are not
 // running, or that are paused or disabled, are skipped (visibility is the listener's own business).
 
+#include <functional>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -15,6 +16,15 @@ class EventListener;
 class EventListenerTouchOneByOne;
 class Node;
 class Touch;
+
+// One call of the input side of the dispatcher, as it arrives (before any listener hears it).
+struct InputEvent {
+    enum class Kind { TOUCH_BEGAN, TOUCH_MOVED, TOUCH_ENDED, TOUCH_CANCELLED, KEY_PRESSED, KEY_RELEASED };
+    Kind kind = Kind::TOUCH_BEGAN;
+    int touchId = 0;
+    Vec2 location;  // design coordinates (touches)
+    KeyCode key = KeyCode::UNKNOWN;
+};
 
 class EventDispatcher {
 public:
@@ -51,11 +61,15 @@ public:
     void keyPressed(KeyCode code);
     void keyReleased(KeyCode code);
 
+    // Hears every touch and key call above, ignored ones included (a run's input recorder); empty: none.
+    void setInputTap(std::function<void(const InputEvent&)> tap) { _tap = std::move(tap); }
+
 private:
     enum class Phase { MOVED, ENDED, CANCELLED };
     std::vector<EventListener*> sortedListeners(int type);
     void deliver(Touch* touch, Phase phase);
     void cleanRemoved();
+    void tap(InputEvent::Kind kind, int id, const Vec2& location, KeyCode key = KeyCode::UNKNOWN);
     Touch* findTouch(int id) const;
 
     std::vector<EventListener*> _listeners;  // retained
@@ -63,6 +77,7 @@ private:
     Node* _root = nullptr;
     bool _enabled = true;
     int _dispatching = 0;
+    std::function<void(const InputEvent&)> _tap;
 };
 
 }  // namespace engine

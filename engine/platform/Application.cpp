@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "engine/audio/MixerAudio.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/OptionParser.h"
@@ -12,6 +13,7 @@
 #include "engine/platform/GLView.h"
 #include "engine/platform/PlatformLifecycle.h"
 #include "engine/platform/Script.h"
+#include "engine/platform/ScriptRecorder.h"
 #include "engine/scene/Director.h"
 #include "engine/system/DeviceLanguage.h"
 #include "engine/system/FileUtils.h"
@@ -27,6 +29,8 @@ Application* g_application = nullptr;
 
 // Headless runs without an explicit length stop after this many frames.
 constexpr long kDefaultHeadlessFrames = 300;
+// The frame time of a recorded run that names none: a recording must replay frame for frame.
+constexpr float kRecordingFrameTime = 1.f / 60.f;
 
 }  // namespace
 
@@ -70,6 +74,7 @@ void addRunOptions(OptionParser& parser, RunOptions& options) {
                       return std::string();
                   });
     parser.text("--script", "FILE", "scripted input (see README.md)", options.script);
+    parser.text("--record", "FILE", "write the run's input as a script that --script replays exactly", options.record);
     parser.text("--screenshot", "FILE", "write a PNG of the last frame", options.screenshot);
     parser.text("--data", "DIR", "folder of the saved progress and settings", options.dataDir);
     parser.text("--assets", "DIR", "folder of the game's content (default ./assets)", options.assetsDir);
@@ -98,6 +103,7 @@ int Application::run(const RunOptions& options) {
     installQuitSignalHandlers();
     _options = options;
     setMessageBoxesHeadless(options.headless);
+    MixerAudio::setHeadless(options.headless);
     UserDefault::setDataFolderName(_product.dataFolderName);
     HttpClient::setSharedUserAgent(_product.userAgent);
     FileUtils::getInstance()->addSearchPath(options.assetsDir, true);
@@ -106,8 +112,6 @@ int Application::run(const RunOptions& options) {
         log("--language expects a two-letter code such as en or de, not \"%s\"", options.language.c_str());
         return 2;
     }
-    seedRandom(options.seedGiven ? options.seed : static_cast<long>(std::time(nullptr)));
-
     Script script;
     if (!options.script.empty()) {
         std::string error;
@@ -116,13 +120,38 @@ int Application::run(const RunOptions& options) {
             return 2;
         }
     }
-    long frames = options.frames;
-    if (frames == 0 && options.headless) frames = script.empty() ? kDefaultHeadlessFrames : script.lastFrame();
+    // The command line wins over a script's settings, so that a recording can be replayed differently.
+    RunOptions& run = _options;
+    if (script.seed() && !run.seedGiven) {
+        run.seedGiven = true;
+        run.seed = *script.seed();
+    } else if (script.seed() && *script.seed() != run.seed) {
+        log("The script was recorded with --seed %ld; --seed %ld replaces it", *script.seed(), run.seed);
+    }
+    if (script.fixedDt() && run.fixedDt <= 0.f) run.fixedDt = *script.fixedDt();
+    if (!run.record.empty() && run.fixedDt <= 0.f) run.fixedDt = kRecordingFrameTime;
+    if (!run.seedGiven) run.seed = static_cast<long>(std::time(nullptr));
+    seedRandom(run.seed);
+    ScriptRecorder recorder;
+    if (!run.record.empty()) {
+        std::string error;
+        if (!recorder.open(run.record, run.seed, run.fixedDt, error)) {
+            log("%s", error.c_str());
+            return 2;
+        }
+        log("Recording the input to %s (seed %ld, frame time %g s)", run.record.c_str(), run.seed,
+            static_cast<double>(run.fixedDt));
+    }
+
+    long frames = run.frames;
+    if (frames == 0 && run.headless) frames = script.empty() ? kDefaultHeadlessFrames : script.lastFrame();
+    // A script that quits at frame Q draws Q - 1 frames: the last of them is the one --screenshot keeps.
+    if (script.quitFrame() > 1 && (frames == 0 || frames >= script.quitFrame())) frames = script.quitFrame() - 1;
 
     Director* director = Director::getInstance();
-    if (options.fixedDt > 0.f) {
+    if (run.fixedDt > 0.f) {
         Clock::useVirtualClock(true);
-        director->setFixedDeltaTime(options.fixedDt);
+        director->setFixedDeltaTime(run.fixedDt);
     }
     GLView::Options viewOptions;
     viewOptions.title = _product.name;
@@ -167,11 +196,17 @@ int Application::run(const RunOptions& options) {
         if (isQuitSignalled()) log("Quit on signal %d", quitSignalNumber());
         lifecycle::willQuit();
         Director::destroyInstance();
+        MixerAudio::destroyShared();
         _view.reset();
         return _exitStatus;
     }
 
+    if (recorder.isOpen()) {
+        director->getEventDispatcher()->setInputTap([&recorder](const InputEvent& e) { recorder.record(e); });
+    }
+    long framesDrawn = 0;
     for (long frame = 1; !_quitRequested && !director->isEndRequested() && !isQuitSignalled(); ++frame) {
+        recorder.beginFrame(frame);
         _view->pollEvents(*director->getEventDispatcher());
         if (!director->isAnimating()) {
             _view->waitEvents(100, *director->getEventDispatcher());
@@ -182,7 +217,12 @@ int Application::run(const RunOptions& options) {
         bool last = frames > 0 && frame >= frames;
         if (last && !options.screenshot.empty()) director->requestScreenshot(options.screenshot);
         director->mainLoop();
+        framesDrawn = frame;
         if (last) break;
+    }
+    if (recorder.isOpen()) {
+        director->getEventDispatcher()->setInputTap(nullptr);
+        recorder.finish(framesDrawn);
     }
     if (isQuitSignalled()) {
         log("Quit on signal %d", quitSignalNumber());
@@ -191,6 +231,7 @@ int Application::run(const RunOptions& options) {
     // Saves the store and stops the HTTP worker while the nodes its callbacks hold still exist.
     lifecycle::willQuit();
     Director::destroyInstance();
+    MixerAudio::destroyShared();
     _view.reset();
     return _exitStatus;
 }

@@ -19,6 +19,7 @@ struct RunOptions {
     bool seedGiven = false;
     long seed = 0;        // seed of the run (engine/base/Random.h)
     std::string script;   // input script (see Script.h)
+    std::string record;   // where the run's input is written as a script (see ScriptRecorder.h)
     std::string dataDir;  // where the key-value store lives
     std::string assetsDir = "assets";
     std::string screenshot;  // PNG of the last frame

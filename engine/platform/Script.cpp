@@ -5,6 +5,7 @@
 #include <locale>
 #include <sstream>
 
+#include "engine/base/OptionParser.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/KeyCode.h"
 #include "engine/scene/Director.h"
@@ -13,6 +14,12 @@ namespace engine {
 
 bool Script::parse(const std::string& text, std::string& error) {
     _commands.clear();
+    _seed.reset();
+    _fixedDt.reset();
+    if (text.size() > MAX_SIZE) {
+        error = "the script is larger than " + std::to_string(MAX_SIZE >> 20) + " MB";
+        return false;
+    }
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -29,8 +36,28 @@ bool Script::parse(const std::string& text, std::string& error) {
         auto fail = [&](const std::string& why) {
             error = "script line " + std::to_string(number) + ": " + why + ": \"" + line + "\"";
             _commands.clear();
+            _seed.reset();
+            _fixedDt.reset();
             return false;
         };
+        std::string rest;
+        if (line.compare(first, 5, "seed ") == 0 || line.compare(first, 9, "fixed-dt ") == 0) {
+            std::string setting, value;
+            in >> setting >> value;
+            if (in >> rest) return fail("unexpected \"" + rest + "\"");
+            if (setting == "seed") {
+                long seed = 0;
+                if (_seed || !OptionParser::readInteger(value, seed)) return fail("expected one \"seed N\"");
+                _seed = seed;
+            } else {
+                double dt = 0;
+                if (_fixedDt || !OptionParser::readNumber(value, dt) || !(dt > 0 && dt <= 1)) {
+                    return fail("expected one \"fixed-dt S\" with S above 0 and at most 1");
+                }
+                _fixedDt = static_cast<float>(dt);
+            }
+            continue;
+        }
         if (!(in >> at >> c.frame >> verb) || at != "at") return fail("expected \"at FRAME COMMAND\"");
         if (c.frame < 1) return fail("frames count from 1");
         if (verb == "touch-down" || verb == "touch-move") {
@@ -38,7 +65,14 @@ bool Script::parse(const std::string& text, std::string& error) {
             if (!(in >> c.touchId >> c.position.x >> c.position.y)) return fail("expected ID X Y");
         } else if (verb == "touch-up" || verb == "touch-cancel") {
             c.kind = verb == "touch-up" ? ScriptCommand::Kind::TOUCH_UP : ScriptCommand::Kind::TOUCH_CANCEL;
-            if (!(in >> c.touchId)) return fail("expected ID");
+            if (!(in >> c.touchId)) return fail("expected ID [X Y]");
+            if (in >> c.position.x) {
+                if (!(in >> c.position.y)) return fail("expected ID [X Y]");
+                c.positionGiven = true;
+            } else if (!in.eof()) {
+                return fail("expected ID [X Y]");
+            }
+            in.clear();
         } else if (verb == "key-down" || verb == "key-up") {
             c.kind = verb == "key-down" ? ScriptCommand::Kind::KEY_DOWN : ScriptCommand::Kind::KEY_UP;
             if (!(in >> c.argument) || keyCodeFromName(c.argument) == KeyCode::UNKNOWN) return fail("unknown key");
@@ -51,7 +85,6 @@ bool Script::parse(const std::string& text, std::string& error) {
         } else {
             return fail("unknown command \"" + verb + "\"");
         }
-        std::string rest;
         if (c.kind != ScriptCommand::Kind::SCREENSHOT && (in >> rest)) return fail("unexpected \"" + rest + "\"");
         _commands.push_back(c);
     }
@@ -61,11 +94,21 @@ bool Script::parse(const std::string& text, std::string& error) {
 }
 
 bool Script::load(const std::string& path, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
     if (!f) {
         error = "cannot read the script " + path;
         return false;
     }
+    const std::streamoff size = f.tellg();
+    if (size < 0) {
+        error = "cannot read the script " + path;
+        return false;
+    }
+    if (static_cast<unsigned long long>(size) > MAX_SIZE) {
+        error = "the script " + path + " is larger than " + std::to_string(MAX_SIZE >> 20) + " MB";
+        return false;
+    }
+    f.seekg(0);
     std::stringstream buffer;
     buffer << f.rdbuf();
     return parse(buffer.str(), error);
@@ -81,6 +124,13 @@ std::vector<ScriptCommand> Script::commandsAt(long frame) const {
 
 long Script::lastFrame() const { return _commands.empty() ? 0 : _commands.back().frame; }
 
+long Script::quitFrame() const {
+    for (const ScriptCommand& c : _commands) {
+        if (c.kind == ScriptCommand::Kind::QUIT) return c.frame;
+    }
+    return 0;
+}
+
 bool runScriptCommands(const std::vector<ScriptCommand>& commands) {
     Director* director = Director::getInstance();
     EventDispatcher* events = director->getEventDispatcher();
@@ -95,9 +145,9 @@ bool runScriptCommands(const std::vector<ScriptCommand>& commands) {
                 break;
             case ScriptCommand::Kind::TOUCH_UP:
             case ScriptCommand::Kind::TOUCH_CANCEL: {
-                // A finger lifts where it last was.
-                Vec2 at;
-                if (!events->getTouchLocation(c.touchId, at)) break;
+                // A finger lifts where it last was unless the command says where.
+                Vec2 at = c.position;
+                if (!c.positionGiven && !events->getTouchLocation(c.touchId, at)) break;
                 if (c.kind == ScriptCommand::Kind::TOUCH_UP) {
                     events->touchEnded(c.touchId, at);
                 } else {

@@ -174,6 +174,7 @@ void Widget::onTouchEnded(Touch* touch) {
     setHighlighted(false);
     if (_propagateTouchEvents) propagateTouchEvent(TouchEventType::ENDED, this, touch);
     if (inside) {
+        onClicked();
         dispatchTouchEvent(TouchEventType::ENDED);
         if (_clickCallback) {
             ClickCallback callback = _clickCallback;

@@ -111,6 +111,9 @@ public:
     void updateDisplayedColor(const Color3B& parentColor) override;
 
 protected:
+    // A press ended inside the widget (a click): called before the handlers hear of it, for feedback
+    // such as a sound.
+    virtual void onClicked() {}
     // Hooks of the look: called whenever the state is (re)applied.
     virtual void onPressStateChangedToNormal() {}
     virtual void onPressStateChangedToPressed() {}

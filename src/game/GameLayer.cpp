@@ -10,6 +10,7 @@
 #include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
 #include "app/LanguageManager.h"
+#include "app/SoundManager.h"
 #include "app/TuningRanges.h"
 #include "app/Utilities.h"
 #include "engine/actions/IntervalActions.h"
@@ -27,6 +28,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Slider.h"
+#include "game/GhostSplitLabel.h"
 #include "game/Player.h"
 #include "game/PlayerTrail.h"
 #include "game/RunColor.h"
@@ -195,6 +197,13 @@ bool GameLayer::init(int world, int stage, int level, GameHost* host, const std:
         _timeLabel->setPosition(visible.width - size.width * 0.5f - 20.f, visible.height - size.height * 0.5f - 20.f);
         _timeLabel->setColor(_globalColor);
         addChild(_timeLabel, Z_CONTROLS);
+        _ghostSplitLabel = GhostSplitLabel::create(configuration->getFont());
+        if (_ghostSplitLabel) {
+            _ghostSplitLabel->setPosition(
+                _timeLabel->getPositionX() + size.width * 0.5f - _ghostSplitLabel->getContentSize().width * 0.5f,
+                _timeLabel->getPositionY() - size.height * 0.5f - 22.f);
+            addChild(_ghostSplitLabel, Z_CONTROLS);
+        }
     }
     _halfScreenOverlay = engine::Sprite::createWithTexture(loadTextureSafe(HALF_SCREEN_TEXTURE));
     _halfScreenOverlay->setPosition(visible.width - _halfScreenOverlay->getContentSize().width * 0.5f,
@@ -269,6 +278,7 @@ void GameLayer::update(float dt) {
 }
 
 void GameLayer::updateDevelopmentMode() {
+    if (_ghostSplitLabel) _ghostSplitLabel->setVisible(false);
     const float zoom = sliderPercentToZoom(static_cast<float>(_zoomSlider->getPercent()));
     _zoomSlider->setVisible(true);
     const engine::Vec2 position = _cameraPosition + _developmentDragOffset / zoom;
@@ -320,6 +330,9 @@ void GameLayer::updateNormalPlay(float dt) {
 
     _boostMeter.update(dt);
     _boostBar->setPercent(_boostMeter.getPercent());
+    if (_boostMeter.isBoosting() && !_boostHeard)
+        SoundManager::getInstance()->playEffect(SoundManager::Effect::BOOST_START);
+    _boostHeard = _boostMeter.isBoosting();
 
     const float steer = _touchActive ? _touchLocation.y - _player->getScreenPosition().y : 0.f;
 
@@ -335,6 +348,13 @@ void GameLayer::updateNormalPlay(float dt) {
             ghost->update(dt);
             if (auto* trail = dynamic_cast<GhostTrail*>(_worldLayer->getChildByName(GHOST_TRAIL_NAME)))
                 trail->update(dt, ghost->getPosition());
+        }
+    }
+    if (_ghostSplitLabel) {
+        if (_ghostActive && !_playerCrashed && !_levelFinished) {
+            _ghostSplitLabel->race(_levelTime, _player->getPosition());
+        } else {
+            _ghostSplitLabel->setVisible(false);
         }
     }
     if (!_playerCrashed) {
@@ -400,6 +420,7 @@ void GameLayer::setTimeLabel(float seconds) {
 void GameLayer::setPaused(bool paused) {
     _boostBar->setVisible(!paused);
     if (_timeLabel) _timeLabel->setVisible(!paused);
+    if (paused && _ghostSplitLabel) _ghostSplitLabel->setVisible(false);
     if (paused) {
         _player->onPause();
     } else {
@@ -448,12 +469,14 @@ void GameLayer::setGhost(const Record& record) {
     _ghostRecord = record;
     ghost->setColor(color);
     _worldLayer->addChild(ghost, Z_GHOST, GHOST_NAME);
+    if (_ghostSplitLabel) _ghostSplitLabel->setGhost(ghost->getSamples(), _levelTime);
     replaceGhostTrail(color);
     if (_paused) ghost->onPause();
 }
 
 void GameLayer::removeGhost() {
     _ghostActive = false;
+    if (_ghostSplitLabel) _ghostSplitLabel->removeGhost();
     // The result names no owner and no friend's time counts once the ghost is gone.
     _ghostRecord = Record();
     _worldLayer->removeChildByName(GHOST_NAME);
@@ -583,6 +606,7 @@ void GameLayer::createPlayerExplosion() {
 void GameLayer::playerCrashed() {
     engine::log("Crashed at (%.1f, %.1f) after %.2f s", static_cast<double>(_player->getPositionX()),
                 static_cast<double>(_player->getPositionY()), static_cast<double>(_levelTime));
+    SoundManager::getInstance()->playEffect(SoundManager::Effect::CRASH);
     _burstsLeft = CRASH_BURSTS;
     _burstInterval = 0.1f;
     _burstTimer = 0.f;
@@ -629,6 +653,7 @@ void GameLayer::resetPlayer(float /*dt*/) {
             replaceGhostTrail(color);
         }
     }
+    if (_ghostSplitLabel) _ghostSplitLabel->restart();
 
     _levelTime = 0.f;
     setTimeLabel(0.f);
@@ -648,6 +673,7 @@ void GameLayer::levelFinished() {
     _levelFinished = true;
     _finalTime = _levelTime;
     engine::log("Finished in %.2f s", static_cast<double>(_levelTime));
+    SoundManager::getInstance()->playEffect(SoundManager::Effect::FINISH);
     _recordType = RecordType::FINISHED;
     const std::string ghostText = _ghostRecorder.getRecordedGhostAsJSONString();
 

@@ -30,6 +30,7 @@
 #include "ghost/Record.h"
 
 class Ghost;
+class GhostSplitLabel;
 class Level;
 class Player;
 class PlayerTrail;
@@ -137,6 +138,8 @@ public:
     Level* getLevelNode() const { return _levelNode; }
     Ghost* getGhost() const;
     engine::Label* getTimeLabel() const { return _timeLabel; }
+    // Shown while a ghost races (null when the font could not be read).
+    GhostSplitLabel* getGhostSplitLabel() const { return _ghostSplitLabel; }
     engine::LoadingBar* getBoostBar() const { return _boostBar; }
     engine::Sprite* getHalfScreenOverlay() const { return _halfScreenOverlay; }
     engine::Slider* getZoomSlider() const { return _zoomSlider; }
@@ -206,6 +209,7 @@ private:
     bool _finishAnimationRunning = false;
     bool _developmentMode = false;
     BoostMeter _boostMeter;
+    bool _boostHeard = false;  // the boost of the last frame, whose start has sounded
     bool _ghostActive = false;
     bool _touchActive = false;
     bool _finishTouched = false;  // during a physics step
@@ -222,6 +226,7 @@ private:
 
     // Screen elements (children of this layer; they do not scroll).
     engine::Label* _timeLabel = nullptr;
+    GhostSplitLabel* _ghostSplitLabel = nullptr;  // under the time label
     engine::LoadingBar* _boostBar = nullptr;
     engine::Sprite* _halfScreenOverlay = nullptr;
     engine::Button* _developmentButton = nullptr;  // only with the development interface

@@ -2,6 +2,7 @@
 
 #include "app/GameConfiguration.h"
 #include "app/LanguageManager.h"
+#include "app/SoundManager.h"
 #include "app/SpriteFrames.h"
 #include "app/Utilities.h"
 #include "engine/actions/EaseActions.h"
@@ -92,6 +93,12 @@ bool RecordPopUp::init(Game* game, int stage, int levelCode, const std::string& 
         _bars[i]->runAction(engine::Sequence::create(
             engine::DelayTime::create(delays[i]),
             engine::EaseBounceOut::create(engine::MoveBy::create(BAR_DROP_TIME, engine::Vec2(0.f, -BAR_DROP)))));
+    }
+
+    // A chime for every earned star once the card is in, one after the other.
+    for (int i = 0; i < std::min(stars, static_cast<int>(_stars.size())); ++i) {
+        scheduleOnce([](float) { SoundManager::getInstance()->playEffect(SoundManager::Effect::STAR); },
+                     ENTRANCE_TIME + STAR_SOUND_INTERVAL * static_cast<float>(i), "starSound" + std::to_string(i));
     }
 
     engine::EventListenerKeyboard* keyboard = engine::EventListenerKeyboard::create();

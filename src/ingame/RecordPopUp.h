@@ -36,6 +36,7 @@ public:
     static constexpr size_t OWNER_NAME_BYTES = 16;
     static constexpr int LEVELS_PER_PAGE = 6;
     static constexpr float ENTRANCE_TIME = 0.3f;
+    static constexpr float STAR_SOUND_INTERVAL = 0.2f;  // between the chimes of the earned stars
     static constexpr float BAR_DROP = 150.f;
     static constexpr float BAR_DROP_TIME = 1.f;
 

@@ -1,5 +1,6 @@
 #include "menu/SpriteButton.h"
 
+#include "app/SoundManager.h"
 #include "engine/render/SpriteFrame.h"
 
 SpriteButton* SpriteButton::create(engine::SpriteFrame* normal, engine::SpriteFrame* pressed,
@@ -14,3 +15,5 @@ bool SpriteButton::init(engine::SpriteFrame* normal, engine::SpriteFrame* presse
     if (disabled) setupDisabledTexture(disabled, TextureResType::PLIST);
     return true;
 }
+
+void SpriteButton::onClicked() { SoundManager::getInstance()->playEffect(SoundManager::Effect::BUTTON_TAP); }

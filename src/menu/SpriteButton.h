@@ -25,4 +25,8 @@ public:
 
     bool hasPressedImage() const { return _pressedTextureLoaded; }
     bool hasDisabledImage() const { return _disabledTextureLoaded; }
+
+protected:
+    // Every tap of a sprite button sounds (when the sound switch is on).
+    void onClicked() override;
 };

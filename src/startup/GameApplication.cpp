@@ -8,6 +8,7 @@
 #include "app/BackgroundPause.h"
 #include "app/BuildSettings.h"
 #include "app/GameConfiguration.h"
+#include "app/SoundManager.h"
 #include "demo/EngineDemo.h"
 #include "demo/WidgetGallery.h"
 #include "driver/AutoDrive.h"
@@ -178,6 +179,8 @@ bool GameApplication::applicationDidFinishLaunching() {
         // The pre-render setting switches the shared background (once there is one).
         configuration->setPreRenderBackgroundListener(
             [](bool preRender) { ProceduralBackground::applyPreRenderSetting(preRender); });
+        // The switches are stored and the music starts (when its switch is on).
+        SoundManager::getInstance()->startUp();
     }
 
     // 3. Design resolution: always 1280 wide.
@@ -221,6 +224,10 @@ void GameApplication::applicationDidEnterBackground() {
     // The game scene pauses a run in progress, so that the player comes back to a pause menu.
     notifyEnterBackground(director->getRunningScene());
     director->stopAnimation();
+    SoundManager::getInstance()->pauseAll();
 }
 
-void GameApplication::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
+void GameApplication::applicationWillEnterForeground() {
+    SoundManager::getInstance()->resumeAll();
+    engine::Director::getInstance()->startAnimation();
+}

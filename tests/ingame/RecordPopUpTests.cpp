@@ -8,6 +8,8 @@
 #include "IngameFixture.h"
 #include "app/GameConfiguration.h"
 #include "app/LanguageManager.h"
+#include "app/RecordingAudio.h"
+#include "app/SoundManager.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
@@ -106,6 +108,26 @@ TEST_F(RecordPopUpTest, TheStarsShowThisRunsCount) {
                 << c.stars << " stars, star " << i;
             EXPECT_FLOAT_EQ(popUp->getStar(i)->getScale(), 0.4f);
         }
+        popUp->removeFromParent();
+    }
+}
+
+TEST_F(RecordPopUpTest, EveryEarnedStarChimesOnceTheCardIsIn) {
+    Game* game = startWithoutMenu();
+    SoundManager::getInstance()->setSoundEnabled(true);
+    struct Case {
+        int stars;
+        int chimes;
+    } cases[] = {{3, 3}, {2, 2}, {0, 0}, {-1, 0}, {5, 3}};
+    for (const Case& c : cases) {
+        apptest::RecordingAudio audio;
+        RecordPopUp* popUp = card(game, RecordType::FINISHED, c.stars);
+        // None while the card grows in; then one after the other.
+        frames(static_cast<int>(RecordPopUp::ENTRANCE_TIME / FRAME) - 1);
+        EXPECT_EQ(audio.count(SoundManager::Effect::STAR), 0) << c.stars;
+        frames(static_cast<int>(3.f * RecordPopUp::STAR_SOUND_INTERVAL / FRAME) + 3);
+        EXPECT_EQ(audio.count(SoundManager::Effect::STAR), c.chimes) << c.stars << " stars";
+        EXPECT_EQ(audio.effects.size(), static_cast<size_t>(c.chimes)) << c.stars << " stars";
         popUp->removeFromParent();
     }
 }

@@ -7,11 +7,15 @@
 
 #include <algorithm>
 
+#include "app/RecordingAudio.h"
+#include "app/SoundManager.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
+#include "engine/system/UserDefault.h"
 #include "engine/text/Label.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/UiFixture.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -92,6 +96,37 @@ TEST_F(SpriteButtonTest, ATitleWiderThanTheImageDecidesTheNormalWidthAndTheTalle
     ASSERT_LT(title.height, 40.f);
     EXPECT_EQ(button->getNormalSize(), Size(title.width, 40.f));
     EXPECT_EQ(button->getContentSize(), Size(80, 40)) << "the image still gives the touch area";
+}
+
+TEST_F(SpriteButtonTest, ATapSoundsAndAPressThatSlidesOffDoesNot) {
+    // The sound switch is a setting: it goes to a store of this test's own.
+    engine::UserDefault::destroyInstance();
+    engine::UserDefault::setDataDirectory(engine::test::makeTempDir("sprite-button-sound"));
+    apptest::RecordingAudio audio;
+    SoundManager::getInstance()->setSoundEnabled(true);
+    SpriteButton* button = SpriteButton::create(normal, pressed);
+    button->setPosition(300, 300);
+    scene()->addChild(button);
+    int clicks = 0;
+    button->addClickEventListener([&clicks](engine::Ref*) { ++clicks; });
+
+    down(1, 300, 300);
+    EXPECT_TRUE(audio.effects.empty()) << "a press sounds when it ends";
+    up(1, 300, 300);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(audio.count(SoundManager::Effect::BUTTON_TAP), 1);
+
+    down(2, 300, 300);
+    up(2, 900, 600);  // let go far off the button: no click, no sound
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(audio.count(SoundManager::Effect::BUTTON_TAP), 1);
+
+    SoundManager::getInstance()->setSoundEnabled(false);
+    down(3, 300, 300);
+    up(3, 300, 300);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(audio.effects.size(), 1u) << "the sound switch is off";
+    engine::UserDefault::destroyInstance();
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ public:
     }
 };
 [[maybe_unused]] ::testing::Environment* const g_teardown = ::testing::AddGlobalTestEnvironment(new EngineTeardown);
+
+// Tests that make the game sound (a crash, a tap) play on SDL's silent device: nothing is heard, no
+// sound server is asked, and the mixer runs as it does for players. A test may name another device.
+[[maybe_unused]] const int g_silentAudio = ::setenv("SDL_AUDIODRIVER", "dummy", 0);
 }  // namespace
 
 bool ensureHeadlessGL() {

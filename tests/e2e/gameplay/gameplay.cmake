@@ -65,3 +65,11 @@ add_test(NAME e2e_level_malformed
           --data "${INKSTRIDE_E2E_OUT}/level_malformed-data" --level 2)
 set_tests_properties(e2e_level_unknown e2e_level_malformed PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen"
                      TIMEOUT 120)
+
+# A run recorded with --record (the driver's fingers and the script's keys and touch) and replayed from
+# the recording alone: the same last frame and the same stored progress, byte for byte.
+add_test(NAME e2e_level_record_replay
+  COMMAND "${GAMEPLAY_E2E}/run-replay-test.sh" "${INKSTRIDE_E2E_OUT}/record_replay" "Result card: new record, 1-1 in" --
+          $<TARGET_FILE:inkstride> --headless --assets "${INKSTRIDE_ASSETS}" --size 640x360 --level 0 0 --
+          --fixed-dt 0.0166667 --seed 7 --drive --frames 722 --script "${GAMEPLAY_E2E}/scripts/recorded.txt")
+set_tests_properties(e2e_level_record_replay PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen" TIMEOUT 600)
