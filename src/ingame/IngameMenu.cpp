@@ -606,8 +606,30 @@ void IngameMenu::twitterLogoutPressed(engine::Ref* /*sender*/, TouchEventType ev
 
 // --- the record server's side ----------------------------------------------------------------------
 
-FriendRecordRows* IngameMenu::getFriendRecordRows() { return nullptr; }
+namespace {
+// The records list as the record server's answers reach it while its rows show the own run only: an
+// answer (whatever friends it names) shows the own run with the refresh item, a failure or an answer of
+// the wrong shape the list's message. Friends' rows and their pictures are not shown yet.
+class OwnRunRows : public FriendRecordRows {
+public:
+    explicit OwnRunRows(FriendRecordList* list) : _list(list) {}
+    void setFriendRecords(const std::vector<FriendRecordEntry>& /*records*/) override { _list->showOwnRecord(); }
+    void noRecordsFound() override { _list->noRecordsFound(); }
+    void responseFailed() override { _list->responseFailed(); }
+    void setPicture(const std::string& /*recordId*/, engine::Sprite* /*picture*/) override {}
 
+private:
+    FriendRecordList* _list;  // not owned
+};
+}  // namespace
+
+FriendRecordRows* IngameMenu::getFriendRecordRows() {
+    if (!_friendRecordList) return nullptr;
+    if (!_recordRows) _recordRows = std::make_unique<OwnRunRows>(_friendRecordList);
+    return _recordRows.get();
+}
+
+// No friend's row asks for its record yet.
 std::optional<Record> IngameMenu::getActiveFriendRecord() const { return std::nullopt; }
 
 void IngameMenu::setFriendGhost(const Record& record) {

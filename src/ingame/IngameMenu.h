@@ -14,6 +14,7 @@
 // focused big button (play at first); the left and right arrows move the focus.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -220,6 +221,7 @@ private:
     engine::Label* _ghostNameLabel = nullptr;
     engine::Label* _ghostTimeLabel = nullptr;
     FriendRecordList* _friendRecordList = nullptr;  // child of the records panel
+    std::unique_ptr<FriendRecordRows> _recordRows;  // how the record server's answers reach the list
     std::array<User, 3> _shownUsers;
     std::array<SpriteButton*, 3> _connectButtons{};  // children of the account panel while it is filled
     // A signed-in row: every element a child of the account panel while it is filled.
