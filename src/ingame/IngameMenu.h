@@ -14,6 +14,8 @@
 // focused big button (play at first); the left and right arrows move the focus.
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/input/KeyCode.h"
@@ -23,19 +25,21 @@
 #include "ghost/User.h"
 #include "ingame/IngameServices.h"
 #include "ingame/RecordListHost.h"
+#include "online/OnlineScreens.h"
 
 class FriendRecordList;
 class Game;
 class SpriteButton;
 
 namespace engine {
+class Button;
 class EventListenerTouchOneByOne;
 class Label;
 class Sprite;
 class Touch;
 }  // namespace engine
 
-class IngameMenu : public engine::Layer, public LevelMenu, public RecordListHost {
+class IngameMenu : public engine::Layer, public LevelMenu, public RecordListHost, public RecordServerMenu {
 public:
     using MenuType = LevelMenuType;
     static constexpr MenuType START = LevelMenuType::START;
@@ -83,18 +87,32 @@ public:
     void googleLoginPressed(engine::Ref* sender, engine::Widget::TouchEventType event);
     void facebookLoginPressed(engine::Ref* sender, engine::Widget::TouchEventType event);
     void twitterLoginPressed(engine::Ref* sender, engine::Widget::TouchEventType event);
+    // The sign-out buttons of signed-in rows: the service's stored credentials are cleared on this device
+    // (the user id too when no service is left) and the row offers its connect button again.
+    void googleLogoutPressed(engine::Ref* sender, engine::Widget::TouchEventType event);
+    void facebookLogoutPressed(engine::Ref* sender, engine::Widget::TouchEventType event);
+    void twitterLogoutPressed(engine::Ref* sender, engine::Widget::TouchEventType event);
 
     // --- for the records list and the online client --------------------------------------------------
     int getWorld() const override;
     int getStage() const override;
     int getLevelCode() const override;
     engine::Color3B getStageColor() const override;
-    std::string getMenuId() const { return _menuId; }
+    std::string getMenuId() const override { return _menuId; }
     FriendRecordList* getFriendRecordList() const { return _friendRecordList; }
+    FriendRecordRows* getFriendRecordRows() override;
+    std::optional<Record> getActiveFriendRecord() const override;
+    void setFriendGhost(const Record& record) override;
+    // The account panel's rows from the record server's answer (dropped while the panel is closed): a
+    // signed-in service shows its picture (spinner until it arrives), name and sign-out button, any
+    // other its connect button.
+    void setStatus(const User& google, const User& facebook, const User& twitter) override;
+    // A signed-in row's picture, shown 60 × 60 over its placeholder (dropped while the panel is closed).
+    void setStatusPicture(const std::string& service, engine::Sprite* picture) override;
     // The ghost choice: a friend's ghost is being fetched (spinner) / could not be fetched (the earlier
     // choice stays in the game; the name label says so).
     void setGhostLoading();
-    void setGhostLoadingFailed();
+    void setGhostLoadingFailed() override;
     // Races the run as the ghost: the player's own (`name` shown whole) or a friend's (`name` cut to
     // 16 bytes and "..."). `time` is seconds as text.
     void setOwnGhost(const std::string& name, const std::string& time, const std::string& ghostData) override;
@@ -125,6 +143,10 @@ public:
     engine::Sprite* getGhostSpinner() const { return _ghostSpinner; }
     // The account panel's connect buttons, in the order Google, Facebook, Twitter (null while closed).
     SpriteButton* getConnectButton(int service) const { return _connectButtons[static_cast<size_t>(service)]; }
+    // A signed-in row's name label and sign-out button (null when the row is not signed in).
+    engine::Label* getAccountNameLabel(int service) const { return _accountRows[static_cast<size_t>(service)].name; }
+    engine::Button* getSignOutButton(int service) const { return _accountRows[static_cast<size_t>(service)].signOut; }
+    const std::array<User, 3>& getShownUsers() const { return _shownUsers; }
     engine::Node* getMenuBar() const { return _menuBar; }
     int getFocus() const { return _focus; }
 
@@ -151,6 +173,10 @@ private:
     // The account panel's rows for nobody signed in: a connect button per service.
     void showSignedOutRows();
     void removeAccountRows();
+    void removeAccountRow(Service service);
+    void addConnectRow(Service service);
+    void addSignedInRow(Service service, const User& user);
+    void signOutOf(Service service);
     void signIn(Service service);
     void closeAccountPanel();
     void closeRecordsPanel();
@@ -195,8 +221,19 @@ private:
     engine::Label* _ghostNameLabel = nullptr;
     engine::Label* _ghostTimeLabel = nullptr;
     FriendRecordList* _friendRecordList = nullptr;  // child of the records panel
+    std::unique_ptr<FriendRecordRows> _recordRows;  // how the record server's answers reach the list
     std::array<User, 3> _shownUsers;
     std::array<SpriteButton*, 3> _connectButtons{};  // children of the account panel while it is filled
+    // A signed-in row: every element a child of the account panel while it is filled.
+    struct AccountRow {
+        engine::Label* name = nullptr;
+        engine::Sprite* placeholder = nullptr;
+        engine::Sprite* spinner = nullptr;
+        engine::Sprite* frame = nullptr;
+        engine::Sprite* logo = nullptr;
+        engine::Button* signOut = nullptr;
+    };
+    std::array<AccountRow, 3> _accountRows{};
 
     int _focus = 0;  // 0 play, 1 restart, 2 level select; shown enlarged once an arrow moved it
 };

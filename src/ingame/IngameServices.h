@@ -59,6 +59,8 @@ public:
     virtual void getFriendRecords(const std::string& world, const std::string& stage, const std::string& level) = 0;
     // The player's account on the three services; the answer reaches the menu's account panel.
     virtual void getUserInfo() = 0;
+    // The picture of a signed-in row of the menu's account panel; it reaches IngameMenu::setStatusPicture.
+    virtual void getStatusPicture(const std::string& /*service*/, const std::string& /*url*/) {}
     // The sign-in page of "google", "facebook" or "twitter", over `menu`.
     virtual void signIn(IngameMenu& menu, const std::string& service) = 0;
     // A share or follow page over `parent` (the result card's parent), tinted with `color`.

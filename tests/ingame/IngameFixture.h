@@ -62,6 +62,9 @@ public:
         friendRequests.push_back(w + "_" + s + "_" + l);
     }
     void getUserInfo() override { ++userInfoRequests; }
+    void getStatusPicture(const std::string& service, const std::string& url) override {
+        statusPictures.push_back(service + " " + url);
+    }
     void signIn(IngameMenu&, const std::string& service) override { signIns.push_back(service); }
     void share(const ShareRequest& request, engine::Node* parent, const engine::Color3B& color) override {
         shares.push_back(request);
@@ -75,6 +78,7 @@ public:
     IngameMenu* instance = nullptr;
     std::vector<std::string> friendRequests;
     int userInfoRequests = 0;
+    std::vector<std::string> statusPictures;
     std::vector<std::string> signIns;
     std::vector<ShareRequest> shares;
     std::vector<engine::Node*> shareParents;
