@@ -1,13 +1,15 @@
 #pragma once
 // What the in-level screens need from the rest of the game, handed in by the composition root: the
-// way out to the menus, and the record server with the social networks. Both are plug-in points: the
-// menus and the online client fill them; until then the placeholder menu and OfflinePlay stand in.
+// way out to the menus, the record server, and where the share and follow pages are. The first two
+// are plug-in points: the menus and the online client fill them; until then the placeholder menu and
+// OfflinePlay stand in.
 
 #include <string>
 
 #include "engine/base/Math.h"
 
 class IngameMenu;
+struct SharePages;
 
 namespace engine {
 class Node;
@@ -46,7 +48,7 @@ struct ShareRequest {
     bool operator==(const ShareRequest&) const = default;
 };
 
-// The record server and the social networks as the in-level screens use them.
+// The record server and the sign-in pages as the in-level screens use them.
 class OnlinePlay {
 public:
     virtual ~OnlinePlay() = default;
@@ -61,14 +63,12 @@ public:
     virtual void getUserInfo() = 0;
     // The sign-in page of "google", "facebook" or "twitter", over `menu`.
     virtual void signIn(IngameMenu& menu, const std::string& service) = 0;
-    // A share or follow page over `parent` (the result card's parent), tinted with `color`.
-    virtual void share(const ShareRequest& request, engine::Node* parent, const engine::Color3B& color) = 0;
     // A finished run while the player is signed in.
     virtual void updateRecord(const std::string& world, const std::string& stage, const std::string& level,
                               float levelTime, const std::string& ghost) = 0;
 };
 
-// No record server and no networks: nothing is asked, and what the player presses is only logged.
+// No record server: nothing is asked, and what the player presses is only logged.
 class OfflinePlay : public OnlinePlay {
 public:
     bool isAvailable() const override { return false; }
@@ -77,12 +77,12 @@ public:
     void getFriendRecords(const std::string&, const std::string&, const std::string&) override {}
     void getUserInfo() override {}
     void signIn(IngameMenu& menu, const std::string& service) override;
-    void share(const ShareRequest& request, engine::Node* parent, const engine::Color3B& color) override;
     void updateRecord(const std::string& world, const std::string& stage, const std::string& level, float levelTime,
                       const std::string& ghost) override;
 };
 
 struct IngameServices {
-    GameNavigation* navigation = nullptr;  // not owned; null: the screens stay where they are
-    OnlinePlay* online = nullptr;          // not owned; null counts as offline
+    GameNavigation* navigation = nullptr;    // not owned; null: the screens stay where they are
+    OnlinePlay* online = nullptr;            // not owned; null counts as offline
+    const SharePages* sharePages = nullptr;  // not owned; null: the share and follow buttons only log
 };

@@ -19,6 +19,8 @@
 #include "ingame/IngameScreens.h"
 #include "ingame/IngameServices.h"
 #include "ingame/RecordPopUp.h"
+#include "ingame/ShareAddress.h"
+#include "online/FakeWebViews.h"
 
 namespace ingametest {
 
@@ -63,11 +65,6 @@ public:
     }
     void getUserInfo() override { ++userInfoRequests; }
     void signIn(IngameMenu&, const std::string& service) override { signIns.push_back(service); }
-    void share(const ShareRequest& request, engine::Node* parent, const engine::Color3B& color) override {
-        shares.push_back(request);
-        shareParents.push_back(parent);
-        shareColors.push_back(color);
-    }
     void updateRecord(const std::string&, const std::string&, const std::string&, float, const std::string&) override {
         ++uploads;
     }
@@ -76,9 +73,6 @@ public:
     std::vector<std::string> friendRequests;
     int userInfoRequests = 0;
     std::vector<std::string> signIns;
-    std::vector<ShareRequest> shares;
-    std::vector<engine::Node*> shareParents;
-    std::vector<engine::Color3B> shareColors;
     int uploads = 0;
 };
 
@@ -143,9 +137,26 @@ protected:
         online = FakeOnline();
     }
 
+    // Pages of a made-up site; the web views of share dialogs load nothing.
+    static SharePages testPages() {
+        SharePages pages;
+        pages.tweetUrl = "https://tweet.example/intent/tweet";
+        pages.twitterHandle = "maker";
+        pages.twitterProfileUrl = "https://mobile.tweet.example/maker";
+        pages.facebookShareUrl = "https://book.example/dialog/share";
+        pages.facebookAppId = "123";
+        pages.facebookPageUrl = "https://book.example/maker";
+        pages.googleShareUrl = "https://plus.example/share";
+        pages.googlePageUrl = "https://plus.example/+maker/about";
+        pages.storePageUrl = "https://store.example/details?id=game.x";
+        return pages;
+    }
+
+    testsupport::FakeWebViews webViews;
     FakeNavigation navigation;
     FakeOnline online;
-    IngameScreens screens{IngameServices{&navigation, &online}};
+    SharePages sharePages = testPages();
+    IngameScreens screens{IngameServices{&navigation, &online, &sharePages}};
 };
 
 }  // namespace ingametest
