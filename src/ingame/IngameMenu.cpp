@@ -18,6 +18,8 @@
 #include "engine/text/Label.h"
 #include "game/Game.h"
 #include "ghost/Record.h"
+#include "ghost/GhostDocument.h"
+#include "ingame/FriendRecord.h"
 #include "ingame/FriendRecordList.h"
 #include "ingame/IngameLook.h"
 #include "level/TexturedPolygon.h"
@@ -102,9 +104,12 @@ bool IngameMenu::init(Game* game, MenuType type, const IngameServices& services)
 
 engine::Widget* IngameMenu::getPlayButton() const { return _playButton; }
 
+IngameMenu::~IngameMenu() = default;
+
 void IngameMenu::onExit() {
     engine::Layer::onExit();
     if (_services.online) _services.online->removeMenuInstance(this);
+    _activeFriendRecord.reset();  // no answer reaches a menu that has left
 }
 
 // --- build -----------------------------------------------------------------------------------------
@@ -606,7 +611,32 @@ void IngameMenu::showChosenGhost(const std::string& name, const std::string& tim
 }
 
 void IngameMenu::setOwnGhost(const std::string& name, const std::string& time, const std::string& ghostData) {
+    _activeFriendRecord.reset();
     showChosenGhost(name, time, ghostData);
+}
+
+void IngameMenu::setActiveFriendRecord(FriendRecord* record) { _activeFriendRecord.reset(record); }
+
+void IngameMenu::friendRecordChosen(FriendRecord* record) {
+    if (!record) return;
+    _activeFriendRecord.reset(record);
+    setGhostLoading();
+    if (_services.online && _services.online->isAvailable()) {
+        _services.online->getRecord(record->getRecordId());
+    } else {
+        setGhostLoadingFailed();
+    }
+}
+
+void IngameMenu::setFriendGhost() {
+    FriendRecord* record = _activeFriendRecord.get();
+    if (!record) return;
+    if (!readGhostDocument(record->getGhost())) {
+        engine::log("Records list: the ghost of record %s cannot be raced", record->getRecordId().c_str());
+        setGhostLoadingFailed();
+        return;
+    }
+    setFriendGhost(record->getName(), record->getLevelTime(), record->getGhost());
 }
 
 void IngameMenu::setFriendGhost(const std::string& name, const std::string& time, const std::string& ghostData) {
@@ -619,6 +649,7 @@ void IngameMenu::setFriendGhost(const std::string& name, const std::string& time
 
 void IngameMenu::removeGhost(engine::Ref* /*sender*/, TouchEventType event) {
     if (event != TouchEventType::ENDED) return;
+    _activeFriendRecord.reset();
     _game->removeGhost();
     removeRemoveGhostButton();
     if (_ghostNameLabel) {

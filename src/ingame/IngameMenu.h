@@ -16,6 +16,7 @@
 #include <array>
 #include <string>
 
+#include "engine/base/Ref.h"
 #include "engine/input/KeyCode.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
@@ -24,6 +25,7 @@
 #include "ingame/IngameServices.h"
 #include "ingame/RecordListHost.h"
 
+class FriendRecord;
 class FriendRecordList;
 class Game;
 class SpriteButton;
@@ -56,6 +58,7 @@ public:
     static IngameMenu* create(Game* game, MenuType type, const IngameServices& services);
     using engine::Layer::init;
     virtual bool init(Game* game, MenuType type, const IngameServices& services);
+    ~IngameMenu() override;
 
     // --- the game scene's side -----------------------------------------------------------------------
     engine::Node* getNode() override { return this; }
@@ -91,14 +94,23 @@ public:
     engine::Color3B getStageColor() const override;
     std::string getMenuId() const { return _menuId; }
     FriendRecordList* getFriendRecordList() const { return _friendRecordList; }
+    // The row whose ghost is being fetched or raced (retained while it is the active one), or null.
+    FriendRecord* getActiveFriendRecord() const { return _activeFriendRecord.get(); }
+    void setActiveFriendRecord(FriendRecord* record);
+    // A row was tapped: it becomes the active record, the ghost choice shows its spinner and the record
+    // is fetched.
+    void friendRecordChosen(FriendRecord* record) override;
     // The ghost choice: a friend's ghost is being fetched (spinner) / could not be fetched (the earlier
     // choice stays in the game; the name label says so).
     void setGhostLoading();
     void setGhostLoadingFailed();
     // Races the run as the ghost: the player's own (`name` shown whole) or a friend's (`name` cut to
-    // 16 bytes and "..."). `time` is seconds as text.
+    // 16 bytes and "..."). `time` is seconds as text. The own run ends the active friend record.
     void setOwnGhost(const std::string& name, const std::string& time, const std::string& ghostData) override;
     void setFriendGhost(const std::string& name, const std::string& time, const std::string& ghostData);
+    // The active friend record's fetched ghost (name, time and document of the row). A document the
+    // ghost reader refuses ends like a failed fetch: the ghost chosen before stays.
+    void setFriendGhost();
 
     void keyPressed(engine::KeyCode key);
 
@@ -195,6 +207,7 @@ private:
     engine::Label* _ghostNameLabel = nullptr;
     engine::Label* _ghostTimeLabel = nullptr;
     FriendRecordList* _friendRecordList = nullptr;  // child of the records panel
+    engine::RefPtr<FriendRecord> _activeFriendRecord;
     std::array<User, 3> _shownUsers;
     std::array<SpriteButton*, 3> _connectButtons{};  // children of the account panel while it is filled
 

@@ -59,6 +59,10 @@ public:
     virtual void removeMenuInstance(IngameMenu* menu) = 0;
     // The friends' records of a level (numbers as decimal text); the answer reaches the menu's list.
     virtual void getFriendRecords(const std::string& world, const std::string& stage, const std::string& level) = 0;
+    // One record with its ghost (the row the player chose); the answer reaches the menu's ghost choice.
+    virtual void getRecord(const std::string& recordId) = 0;
+    // A row's profile picture; the answer reaches the row of that record id (`tag`) in the menu's list.
+    virtual void getPicture(const std::string& tag, const std::string& url) = 0;
     // The player's account on the three services; the answer reaches the menu's account panel.
     virtual void getUserInfo() = 0;
     // The sign-in page of "google", "facebook" or "twitter", over `menu`.
@@ -75,6 +79,8 @@ public:
     void setMenuInstance(IngameMenu*) override {}
     void removeMenuInstance(IngameMenu*) override {}
     void getFriendRecords(const std::string&, const std::string&, const std::string&) override {}
+    void getRecord(const std::string&) override {}
+    void getPicture(const std::string&, const std::string&) override {}
     void getUserInfo() override {}
     void signIn(IngameMenu& menu, const std::string& service) override;
     void updateRecord(const std::string& world, const std::string& stage, const std::string& level, float levelTime,

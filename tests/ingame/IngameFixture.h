@@ -63,6 +63,8 @@ public:
     void getFriendRecords(const std::string& w, const std::string& s, const std::string& l) override {
         friendRequests.push_back(w + "_" + s + "_" + l);
     }
+    void getRecord(const std::string& recordId) override { recordRequests.push_back(recordId); }
+    void getPicture(const std::string& tag, const std::string& url) override { pictureRequests.push_back({tag, url}); }
     void getUserInfo() override { ++userInfoRequests; }
     void signIn(IngameMenu&, const std::string& service) override { signIns.push_back(service); }
     void updateRecord(const std::string&, const std::string&, const std::string&, float, const std::string&) override {
@@ -71,6 +73,8 @@ public:
     bool available = true;
     IngameMenu* instance = nullptr;
     std::vector<std::string> friendRequests;
+    std::vector<std::string> recordRequests;
+    std::vector<std::pair<std::string, std::string>> pictureRequests;  // tag, address
     int userInfoRequests = 0;
     std::vector<std::string> signIns;
     int uploads = 0;
