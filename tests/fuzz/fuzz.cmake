@@ -6,13 +6,16 @@
 
 set(FUZZ_LIBRARIES_compressed_image_fuzz engine_render)
 set(FUZZ_LIBRARIES_configuration_fuzz app_core)
+set(FUZZ_LIBRARIES_friend_records_answer_fuzz online_answers)
 # The ghost target also replays what it accepts with a ghost node (headless GL).
 set(FUZZ_LIBRARIES_ghost_document_fuzz ghost engine_platform)
 set(FUZZ_LIBRARIES_language_fuzz app_core)
 set(FUZZ_LIBRARIES_level_parser_fuzz level engine_platform)
 set(FUZZ_LIBRARIES_particle_fuzz engine_particles)
 set(FUZZ_LIBRARIES_plist_fuzz engine_base)
+set(FUZZ_LIBRARIES_record_answer_fuzz online_answers)
 set(FUZZ_LIBRARIES_server_request_fuzz server_core)
+set(FUZZ_LIBRARIES_user_status_answer_fuzz online_answers)
 set(FUZZ_LIBRARIES_userdefault_fuzz engine_system)
 set(FUZZ_LIBRARIES_webview_protocol_fuzz engine_http)
 
