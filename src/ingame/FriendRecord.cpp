@@ -107,8 +107,8 @@ bool FriendRecord::init(RecordListHost* host, const std::string& recordId, const
         label->setPosition(6.f, 5.f);
         addChild(label, Z_CONTENT);
     }
-    if (engine::Label* label = engine::Label::createWithTTF(ingame::formatSeconds(parseLevelTime(levelTime)), font,
-                                                            50.f)) {
+    if (engine::Label* label =
+            engine::Label::createWithTTF(ingame::formatSeconds(parseLevelTime(levelTime)), font, 50.f)) {
         label->setColor(stageColor);
         label->setPosition(170.f, 65.f);
         addChild(label, Z_CONTENT);

@@ -1,5 +1,6 @@
 #include "ingame/ShareAddress.h"
 
+#include "app/BuildSettings.h"
 #include "app/LanguageManager.h"
 #include "app/Utilities.h"
 
@@ -15,6 +16,20 @@ std::string tweetStart(const SharePages& pages) { return pages.tweetUrl + "?via=
 constexpr const char* HASHTAGS = "&hashtags=inkstride,record";
 
 }  // namespace
+
+SharePages sharePagesOfBuild() {
+    SharePages pages;
+    pages.tweetUrl = BuildSettings::tweetUrl();
+    pages.twitterHandle = BuildSettings::twitterHandle();
+    pages.twitterProfileUrl = BuildSettings::twitterProfileUrl();
+    pages.facebookShareUrl = BuildSettings::facebookShareUrl();
+    pages.facebookAppId = BuildSettings::facebookAppId();
+    pages.facebookPageUrl = BuildSettings::facebookPageUrl();
+    pages.googleShareUrl = BuildSettings::googleShareUrl();
+    pages.googlePageUrl = BuildSettings::googlePageUrl();
+    pages.storePageUrl = BuildSettings::storePageUrl();
+    return pages;
+}
 
 std::string shareAddress(const ShareRequest& request, const SharePages& pages, const std::string& language) {
     using Kind = ShareRequest::Kind;

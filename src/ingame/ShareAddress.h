@@ -21,5 +21,8 @@ struct SharePages {
     std::string storePageUrl;       // the game's store page
 };
 
+// The pages as this build was configured (BuildSettings).
+SharePages sharePagesOfBuild();
+
 // The page `request` asks for; `language` is the device's two-letter code (Google's share page).
 std::string shareAddress(const ShareRequest& request, const SharePages& pages, const std::string& language);

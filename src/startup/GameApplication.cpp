@@ -24,6 +24,7 @@
 #include "game/Game.h"
 #include "ingame/IngameScreens.h"
 #include "ingame/IngameServices.h"
+#include "ingame/ShareAddress.h"
 #include "level/ProceduralBackground.h"
 #include "menu/PlaceholderMenu.h"
 #include "startup/SplashScreen.h"
@@ -117,7 +118,8 @@ GameApplication::GameApplication(GameOptions options)
       _navigation(std::make_unique<PlaceholderNavigation>()),
       // No record server client yet.
       _online(std::make_unique<OfflinePlay>()),
-      _screens(std::make_unique<IngameScreens>(IngameServices{_navigation.get(), _online.get()})) {}
+      _sharePages(sharePagesOfBuild()),
+      _screens(std::make_unique<IngameScreens>(IngameServices{_navigation.get(), _online.get(), &_sharePages})) {}
 
 GameApplication::~GameApplication() = default;
 

@@ -10,6 +10,7 @@
 #include "engine/base/Math.h"
 #include "engine/network/WebViewBrowser.h"
 #include "engine/platform/Application.h"
+#include "ingame/ShareAddress.h"
 
 class GameNavigation;
 class IngameScreens;
@@ -73,5 +74,6 @@ private:
     // scene of the run.
     std::unique_ptr<GameNavigation> _navigation;
     std::unique_ptr<OnlinePlay> _online;
+    SharePages _sharePages;  // before the screens, which point to it
     std::unique_ptr<IngameScreens> _screens;
 };
