@@ -68,18 +68,12 @@ void FriendRecordList::requestRecords() {
     const GameConfiguration* configuration = GameConfiguration::get();
     const int world = _host->getWorld(), stage = _host->getStage(), level = _host->getLevelCode();
     if (configuration->isTokenAvailable() && _online && _online->isAvailable()) {
-        ++_unansweredRequests;
         _online->getFriendRecords(std::to_string(world), std::to_string(stage), std::to_string(level));
     } else if (!configuration->getGhost(world, stage, level).empty()) {
         showOwnRecord();
     } else {
         showMessage("record_list_no_records_found", false);
     }
-}
-
-bool FriendRecordList::takeAnswer() {
-    if (_unansweredRequests == 0) return true;
-    return --_unansweredRequests == 0;
 }
 
 void FriendRecordList::showLoading() {
@@ -137,16 +131,24 @@ void FriendRecordList::showMessage(const std::string& key, bool failedConnection
     _refreshButton->setTouchEnabled(true);
 }
 
-void FriendRecordList::responseFailed() {
-    if (takeAnswer()) showMessage("record_list_failed_connection", true);
+void FriendRecordList::responseFailed() { showMessage("record_list_failed_connection", true); }
+
+void FriendRecordList::noRecordsFound() { showMessage("record_list_no_records_found", false); }
+
+void FriendRecordList::setFriendRecords(const std::vector<FriendRecord*>& records) { showRecords(records); }
+
+void FriendRecordList::setFriendRecords(const std::vector<FriendRecordEntry>& entries) {
+    std::vector<FriendRecord*> rows;
+    for (const FriendRecordEntry& e : entries) {
+        if (FriendRecord* row = FriendRecord::create(_host, e.recordId, e.service, e.name, e.pictureUrl, e.world,
+                                                     e.stage, e.level, e.levelTime, e.isFirst, e.isOwn))
+            rows.push_back(row);
+    }
+    showRecords(rows);
 }
 
-void FriendRecordList::noRecordsFound() {
-    if (takeAnswer()) showMessage("record_list_no_records_found", false);
-}
-
-void FriendRecordList::setFriendRecords(const std::vector<FriendRecord*>& records) {
-    if (takeAnswer()) showRecords(records);
+void FriendRecordList::setPicture(const std::string& recordId, engine::Sprite* picture) {
+    if (FriendRecord* row = findFriendRecord(recordId)) row->setPicture(picture);
 }
 
 void FriendRecordList::removeMessages() {

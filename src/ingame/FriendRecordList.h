@@ -5,9 +5,9 @@
 // from the online client; without one (or without a sign-in) it lists the own record only, or says
 // that there are no records.
 //
-// Every request puts the window back into its loading state first, and of several requests in flight
-// only the answer to the latest is shown (the client answers in the order it was asked). The rows
-// shown are retained by the list until the next answer replaces them.
+// Every request puts the window back into its loading state first (the record server client hands
+// over only the answer to the latest request). The rows shown are retained by the list until the next
+// request or answer replaces them.
 //
 // Coordinates are those of the panel the list is added to: the window is the rectangle
 // (80, 130, 300, 480).
@@ -19,6 +19,7 @@
 
 #include "engine/scene/Node.h"
 #include "engine/ui/Widget.h"
+#include "online/OnlineScreens.h"
 
 class FriendRecord;
 class OnlinePlay;
@@ -33,7 +34,7 @@ class Sprite;
 
 class SpriteButton;
 
-class FriendRecordList : public engine::Node {
+class FriendRecordList : public engine::Node, public FriendRecordRows {
 public:
     static constexpr const char* LOADING_ICON_NAME = "loadingIcon";
     static constexpr const char* BACKGROUND_NAME = "bg";
@@ -54,14 +55,17 @@ public:
     // the no-records message when the level has no stored time.
     void showOwnRecord();
 
-    // --- the server's answers (each ignored while a later request is still unanswered) ---------------
+    // --- the server's answers -------------------------------------------------------------------------
     // The friends' rows in the server's order (fastest first), with the own run placed among them by
     // time; the no-records message when there are none and no own time either.
+    void setFriendRecords(const std::vector<FriendRecordEntry>& records) override;
     void setFriendRecords(const std::vector<FriendRecord*>& records);
     // The request failed: the failed-connection message and the refresh button.
-    void responseFailed();
+    void responseFailed() override;
     // No records: the no-records message and the refresh button.
-    void noRecordsFound();
+    void noRecordsFound() override;
+    // The picture of the shown row of that record id; dropped when there is none.
+    void setPicture(const std::string& recordId, engine::Sprite* picture) override;
 
     // The rows last shown (empty while loading or showing a message).
     std::vector<FriendRecord*> getFriendRecords() const;
@@ -80,8 +84,6 @@ public:
     engine::ListView* getListView() const { return _listView; }
 
 private:
-    // Whether a server answer is to be shown: not while a later request is still unanswered.
-    bool takeAnswer();
     void showLoading();
     void showRecords(const std::vector<FriendRecord*>& records);
     void showMessage(const std::string& key, bool failedConnection);
@@ -97,5 +99,4 @@ private:
     SpriteButton* _refreshButton = nullptr;          // child of the clip node, or null
     engine::ListView* _listView = nullptr;           // child of the clip node, or null
     std::vector<engine::RefPtr<FriendRecord>> _records;
-    int _unansweredRequests = 0;  // server requests whose answer has not come yet
 };

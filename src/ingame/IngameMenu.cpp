@@ -16,6 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
+#include "engine/ui/Button.h"
 #include "game/Game.h"
 #include "ghost/GhostDocument.h"
 #include "ghost/Record.h"
@@ -25,6 +26,7 @@
 #include "level/TexturedPolygon.h"
 #include "menu/Help.h"
 #include "menu/SpriteButton.h"
+#include "online/SignIn.h"
 
 namespace {
 
@@ -449,43 +451,186 @@ void IngameMenu::collapseRecord(engine::Ref* /*sender*/, TouchEventType event) {
     moveMiddleButtons(MIDDLE_SHIFT);
 }
 
-// --- the account panel (nobody signed in) ----------------------------------------------------------
+// --- the account panel -----------------------------------------------------------------------------
+
+namespace {
+constexpr const char* LOGO_FRAMES[] = {"g_logo_70.png", "fb_logo_70.png", "tw_logo_70.png"};
+constexpr const char* PICTURE_NAMES[] = {"googlePicture", "facebookPicture", "twitterPicture"};
+constexpr float PICTURE_SIZE = 60.f;
+constexpr size_t ACCOUNT_NAME_BYTES = 17;
+}  // namespace
 
 void IngameMenu::showSignedOutRows() {
     _accountSpinner->setVisible(false);
     removeAccountRows();
+    for (int i = GOOGLE; i <= TWITTER; ++i) {
+        _shownUsers[static_cast<size_t>(i)] = User(false, "", "", SERVICE_NAMES[i]);
+        addConnectRow(static_cast<Service>(i));
+    }
+}
+
+void IngameMenu::addConnectRow(Service service) {
     using Handler = void (IngameMenu::*)(engine::Ref*, TouchEventType);
     const Handler handlers[] = {&IngameMenu::googleLoginPressed, &IngameMenu::facebookLoginPressed,
                                 &IngameMenu::twitterLoginPressed};
     const std::string connect = LanguageManager::getInstance()->getStringForKey("social_connect");
-    for (size_t i = 0; i < _connectButtons.size(); ++i) {
-        _shownUsers[i] = User(false, "", "", SERVICE_NAMES[i]);
-        const engine::Vec2 anchor(_panelSize.width / 2.f + 30.f, _panelSize.height / 2.f + 220.f - 220.f * float(i));
-        SpriteButton* button = SpriteButton::create(getSpriteFrameSafe(CONNECT_FRAMES[i]));
-        button->setScale(0.8f);
-        button->setPosition(anchor);
-        const Handler handler = handlers[i];
-        button->addTouchEventListener(
-            [this, handler](engine::Ref* sender, TouchEventType type) { (this->*handler)(sender, type); });
-        const engine::Size size = button->getContentSize();
-        if (engine::Label* label = engine::Label::createWithTTF(connect, _font, 40.f)) {
-            label->setPosition(size.width / 2.f + 35.f, size.height / 2.f);
-            // Right of the service's badge: a longer translation is made smaller to keep clear of it.
-            const float room = 2.f * (size.width / 2.f - 35.f - CONNECT_LABEL_MARGIN);
-            if (label->getContentSize().width > room) label->setScale(room / label->getContentSize().width);
-            button->addChild(label);
-        }
-        _accountPanel->addChild(button, 1);
-        _connectButtons[i] = button;
+    const auto i = static_cast<size_t>(service);
+    const engine::Vec2 anchor(_panelSize.width / 2.f + 30.f, _panelSize.height / 2.f + 220.f - 220.f * float(i));
+    SpriteButton* button = SpriteButton::create(getSpriteFrameSafe(CONNECT_FRAMES[i]));
+    button->setScale(0.8f);
+    button->setPosition(anchor);
+    const Handler handler = handlers[i];
+    button->addTouchEventListener(
+        [this, handler](engine::Ref* sender, TouchEventType type) { (this->*handler)(sender, type); });
+    const engine::Size size = button->getContentSize();
+    if (engine::Label* label = engine::Label::createWithTTF(connect, _font, 40.f)) {
+        label->setPosition(size.width / 2.f + 35.f, size.height / 2.f);
+        // Right of the service's badge: a longer translation is made smaller to keep clear of it.
+        const float room = 2.f * (size.width / 2.f - 35.f - CONNECT_LABEL_MARGIN);
+        if (label->getContentSize().width > room) label->setScale(room / label->getContentSize().width);
+        button->addChild(label);
     }
+    _accountPanel->addChild(button, 1);
+    _connectButtons[i] = button;
 }
 
-void IngameMenu::removeAccountRows() {
-    for (SpriteButton*& button : _connectButtons) {
-        if (!button) continue;
+void IngameMenu::addSignedInRow(Service service, const User& user) {
+    using Handler = void (IngameMenu::*)(engine::Ref*, TouchEventType);
+    const Handler handlers[] = {&IngameMenu::googleLogoutPressed, &IngameMenu::facebookLogoutPressed,
+                                &IngameMenu::twitterLogoutPressed};
+    const auto i = static_cast<size_t>(service);
+    AccountRow& row = _accountRows[i];
+    const engine::Vec2 anchor(_panelSize.width / 2.f + 30.f, _panelSize.height / 2.f + 220.f - 220.f * float(i));
+    row.name = engine::Label::createWithTTF(shortenText(user.getName(), ACCOUNT_NAME_BYTES), _font, 25.f);
+    const engine::Vec2 namePosition = anchor - engine::Vec2(0.f, 10.f);
+    if (row.name) {
+        row.name->setColor(_color);
+        row.name->setPosition(namePosition);
+        _accountPanel->addChild(row.name, 1);
+    }
+    const engine::Vec2 picturePosition = namePosition + engine::Vec2(1.f, 56.f);
+    row.placeholder = engine::Sprite::createWithTexture(loadTextureSafe(ingame::WHITE_TEXTURE));
+    row.placeholder->setScale(PICTURE_SIZE);
+    row.placeholder->setColor(engine::Color3B(236, 236, 212));
+    row.placeholder->setPosition(picturePosition);
+    _accountPanel->addChild(row.placeholder, 1);
+    row.spinner = makeSprite("loadingicon.png", _color, 0.4f);
+    row.spinner->setPosition(picturePosition);
+    row.spinner->runAction(ingame::spinForever());
+    _accountPanel->addChild(row.spinner, 2);
+    row.frame = engine::Sprite::createWithTexture(loadTextureSafe(ingame::WHITE_TEXTURE));
+    row.frame->setScale(PICTURE_SIZE + 3.f);
+    row.frame->setColor(_color);
+    row.frame->setPosition(picturePosition);
+    _accountPanel->addChild(row.frame, 0);
+    row.signOut = engine::Button::create();
+    row.signOut->setTitleFontName(_font);
+    row.signOut->setTitleFontSize(30.f);
+    row.signOut->setTitleText(LanguageManager::getInstance()->getStringForKey("social_logout"));
+    row.signOut->setTitleColor(_color);
+    row.signOut->setPosition(namePosition + engine::Vec2(15.f, -35.f));
+    const Handler handler = handlers[i];
+    row.signOut->addTouchEventListener(
+        [this, handler](engine::Ref* sender, TouchEventType type) { (this->*handler)(sender, type); });
+    _accountPanel->addChild(row.signOut, 1);
+    row.logo = makeSprite(LOGO_FRAMES[i], engine::Color3B(255, 255, 255), 0.43f);
+    row.logo->setPosition(row.signOut->getPosition() +
+                          engine::Vec2(-row.signOut->getContentSize().width / 2.f - 20.f, 0.f));
+    _accountPanel->addChild(row.logo, 1);
+    if (_services.online) _services.online->getStatusPicture(SERVICE_NAMES[i], user.getPictureUrl());
+}
+
+void IngameMenu::removeAccountRow(Service service) {
+    const auto i = static_cast<size_t>(service);
+    if (SpriteButton*& button = _connectButtons[i]) {
         button->removeFromParent();
         button = nullptr;
     }
+    AccountRow& row = _accountRows[i];
+    for (engine::Node* node : std::initializer_list<engine::Node*>{row.name, row.placeholder, row.spinner, row.frame,
+                                                                   row.logo, row.signOut}) {
+        if (node) node->removeFromParent();
+    }
+    row = AccountRow();
+    _accountPanel->removeChildByName(PICTURE_NAMES[i]);
+}
+
+void IngameMenu::removeAccountRows() {
+    for (int i = GOOGLE; i <= TWITTER; ++i) removeAccountRow(static_cast<Service>(i));
+}
+
+void IngameMenu::setStatus(const User& google, const User& facebook, const User& twitter) {
+    if (!_accountOpen) return;  // an answer for a panel that has been closed
+    _accountSpinner->setVisible(false);
+    removeAccountRows();
+    const User* users[] = {&google, &facebook, &twitter};
+    for (int i = GOOGLE; i <= TWITTER; ++i) {
+        _shownUsers[static_cast<size_t>(i)] = *users[i];
+        if (users[i]->isLoggedIn()) {
+            addSignedInRow(static_cast<Service>(i), *users[i]);
+        } else {
+            addConnectRow(static_cast<Service>(i));
+        }
+    }
+}
+
+void IngameMenu::setStatusPicture(const std::string& service, engine::Sprite* picture) {
+    if (!_accountOpen || !picture) return;
+    for (int i = GOOGLE; i <= TWITTER; ++i) {
+        const AccountRow& row = _accountRows[static_cast<size_t>(i)];
+        if (service != SERVICE_NAMES[i] || !row.placeholder) continue;
+        const engine::Size size = picture->getContentSize();
+        if (!(size.width > 0.f) || !(size.height > 0.f)) return;
+        picture->setScale(PICTURE_SIZE / size.width, PICTURE_SIZE / size.height);
+        picture->setPosition(row.placeholder->getPosition());
+        _accountPanel->removeChildByName(PICTURE_NAMES[i]);
+        _accountPanel->addChild(picture, 3, PICTURE_NAMES[i]);
+        return;
+    }
+}
+
+void IngameMenu::signOutOf(Service service) {
+    if (_closing || !_accountOpen) return;
+    signOut(SERVICE_NAMES[service]);
+    removeAccountRow(service);
+    _shownUsers[static_cast<size_t>(service)] = User(false, "", "", SERVICE_NAMES[service]);
+    addConnectRow(service);
+}
+
+void IngameMenu::googleLogoutPressed(engine::Ref* /*sender*/, TouchEventType event) {
+    if (event == TouchEventType::ENDED) signOutOf(GOOGLE);
+}
+
+void IngameMenu::facebookLogoutPressed(engine::Ref* /*sender*/, TouchEventType event) {
+    if (event == TouchEventType::ENDED) signOutOf(FACEBOOK);
+}
+
+void IngameMenu::twitterLogoutPressed(engine::Ref* /*sender*/, TouchEventType event) {
+    if (event == TouchEventType::ENDED) signOutOf(TWITTER);
+}
+
+// --- the record server's side ----------------------------------------------------------------------
+
+FriendRecordRows* IngameMenu::getFriendRecordRows() { return _friendRecordList; }
+
+std::optional<Record> IngameMenu::getActiveFriendRecord() const {
+    const FriendRecord* row = _activeFriendRecord.get();
+    if (!row) return std::nullopt;
+    return Record(row->getRecordId(), row->getName(), row->getWorld(), row->getStage(), row->getLevel(),
+                  row->getLevelTime(), row->getGhost());
+}
+
+void IngameMenu::setFriendGhost(const Record& record) {
+    FriendRecord* row = _activeFriendRecord.get();
+    if (!row || row->getRecordId() != record.getRecordId()) return;
+    row->setLevelTime(record.getLevelTime());
+    row->setGhost(record.getGhost());
+    if (!readGhostDocument(row->getGhost())) {
+        engine::log("Records list: the ghost of record %s cannot be raced", row->getRecordId().c_str());
+        setGhostLoadingFailed();
+        return;
+    }
+    setFriendGhost(row->getName(), row->getLevelTime(), row->getGhost());
 }
 
 void IngameMenu::signIn(Service service) {
@@ -626,17 +771,6 @@ void IngameMenu::friendRecordChosen(FriendRecord* record) {
     } else {
         setGhostLoadingFailed();
     }
-}
-
-void IngameMenu::setFriendGhost() {
-    FriendRecord* record = _activeFriendRecord.get();
-    if (!record) return;
-    if (!readGhostDocument(record->getGhost())) {
-        engine::log("Records list: the ghost of record %s cannot be raced", record->getRecordId().c_str());
-        setGhostLoadingFailed();
-        return;
-    }
-    setFriendGhost(record->getName(), record->getLevelTime(), record->getGhost());
 }
 
 void IngameMenu::setFriendGhost(const std::string& name, const std::string& time, const std::string& ghostData) {

@@ -14,6 +14,7 @@
 // focused big button (play at first); the left and right arrows move the focus.
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "engine/base/Ref.h"
@@ -24,6 +25,7 @@
 #include "ghost/User.h"
 #include "ingame/IngameServices.h"
 #include "ingame/RecordListHost.h"
+#include "online/OnlineScreens.h"
 
 class FriendRecord;
 class FriendRecordList;
@@ -31,13 +33,14 @@ class Game;
 class SpriteButton;
 
 namespace engine {
+class Button;
 class EventListenerTouchOneByOne;
 class Label;
 class Sprite;
 class Touch;
 }  // namespace engine
 
-class IngameMenu : public engine::Layer, public LevelMenu, public RecordListHost {
+class IngameMenu : public engine::Layer, public LevelMenu, public RecordListHost, public RecordServerMenu {
 public:
     using MenuType = LevelMenuType;
     static constexpr MenuType START = LevelMenuType::START;
@@ -86,31 +89,45 @@ public:
     void googleLoginPressed(engine::Ref* sender, engine::Widget::TouchEventType event);
     void facebookLoginPressed(engine::Ref* sender, engine::Widget::TouchEventType event);
     void twitterLoginPressed(engine::Ref* sender, engine::Widget::TouchEventType event);
+    // The sign-out buttons of signed-in rows: the service's stored credentials are cleared on this device
+    // (the user id too when no service is left) and the row offers its connect button again.
+    void googleLogoutPressed(engine::Ref* sender, engine::Widget::TouchEventType event);
+    void facebookLogoutPressed(engine::Ref* sender, engine::Widget::TouchEventType event);
+    void twitterLogoutPressed(engine::Ref* sender, engine::Widget::TouchEventType event);
 
     // --- for the records list and the online client --------------------------------------------------
     int getWorld() const override;
     int getStage() const override;
     int getLevelCode() const override;
     engine::Color3B getStageColor() const override;
-    std::string getMenuId() const { return _menuId; }
+    std::string getMenuId() const override { return _menuId; }
     FriendRecordList* getFriendRecordList() const { return _friendRecordList; }
+    FriendRecordRows* getFriendRecordRows() override;
     // The row whose ghost is being fetched or raced (retained while it is the active one), or null.
-    FriendRecord* getActiveFriendRecord() const { return _activeFriendRecord.get(); }
+    FriendRecord* getActiveFriendRow() const { return _activeFriendRecord.get(); }
     void setActiveFriendRecord(FriendRecord* record);
+    // The active row's record (what the fetched record must match), or nothing.
+    std::optional<Record> getActiveFriendRecord() const override;
     // A row was tapped: it becomes the active record, the ghost choice shows its spinner and the record
     // is fetched.
     void friendRecordChosen(FriendRecord* record) override;
+    // The active row's record arrived: its time and ghost document are kept in the row, and it is
+    // raced. A document the ghost reader refuses ends like a failed fetch: the ghost chosen before stays.
+    void setFriendGhost(const Record& record) override;
+    // The account panel's rows from the record server's answer (dropped while the panel is closed): a
+    // signed-in service shows its picture (spinner until it arrives), name and sign-out button, any
+    // other its connect button.
+    void setStatus(const User& google, const User& facebook, const User& twitter) override;
+    // A signed-in row's picture, shown 60 × 60 over its placeholder (dropped while the panel is closed).
+    void setStatusPicture(const std::string& service, engine::Sprite* picture) override;
     // The ghost choice: a friend's ghost is being fetched (spinner) / could not be fetched (the earlier
     // choice stays in the game; the name label says so).
     void setGhostLoading();
-    void setGhostLoadingFailed();
+    void setGhostLoadingFailed() override;
     // Races the run as the ghost: the player's own (`name` shown whole) or a friend's (`name` cut to
     // 16 bytes and "..."). `time` is seconds as text. The own run ends the active friend record.
     void setOwnGhost(const std::string& name, const std::string& time, const std::string& ghostData) override;
     void setFriendGhost(const std::string& name, const std::string& time, const std::string& ghostData);
-    // The active friend record's fetched ghost (name, time and document of the row). A document the
-    // ghost reader refuses ends like a failed fetch: the ghost chosen before stays.
-    void setFriendGhost();
 
     void keyPressed(engine::KeyCode key);
 
@@ -137,6 +154,10 @@ public:
     engine::Sprite* getGhostSpinner() const { return _ghostSpinner; }
     // The account panel's connect buttons, in the order Google, Facebook, Twitter (null while closed).
     SpriteButton* getConnectButton(int service) const { return _connectButtons[static_cast<size_t>(service)]; }
+    // A signed-in row's name label and sign-out button (null when the row is not signed in).
+    engine::Label* getAccountNameLabel(int service) const { return _accountRows[static_cast<size_t>(service)].name; }
+    engine::Button* getSignOutButton(int service) const { return _accountRows[static_cast<size_t>(service)].signOut; }
+    const std::array<User, 3>& getShownUsers() const { return _shownUsers; }
     engine::Node* getMenuBar() const { return _menuBar; }
     int getFocus() const { return _focus; }
 
@@ -163,6 +184,10 @@ private:
     // The account panel's rows for nobody signed in: a connect button per service.
     void showSignedOutRows();
     void removeAccountRows();
+    void removeAccountRow(Service service);
+    void addConnectRow(Service service);
+    void addSignedInRow(Service service, const User& user);
+    void signOutOf(Service service);
     void signIn(Service service);
     void closeAccountPanel();
     void closeRecordsPanel();
@@ -210,6 +235,16 @@ private:
     engine::RefPtr<FriendRecord> _activeFriendRecord;
     std::array<User, 3> _shownUsers;
     std::array<SpriteButton*, 3> _connectButtons{};  // children of the account panel while it is filled
+    // A signed-in row: every element a child of the account panel while it is filled.
+    struct AccountRow {
+        engine::Label* name = nullptr;
+        engine::Sprite* placeholder = nullptr;
+        engine::Sprite* spinner = nullptr;
+        engine::Sprite* frame = nullptr;
+        engine::Sprite* logo = nullptr;
+        engine::Button* signOut = nullptr;
+    };
+    std::array<AccountRow, 3> _accountRows{};
 
     int _focus = 0;  // 0 play, 1 restart, 2 level select; shown enlarged once an arrow moved it
 };

@@ -65,6 +65,8 @@ public:
     virtual void getPicture(const std::string& tag, const std::string& url) = 0;
     // The player's account on the three services; the answer reaches the menu's account panel.
     virtual void getUserInfo() = 0;
+    // The picture of a signed-in row of the menu's account panel; it reaches IngameMenu::setStatusPicture.
+    virtual void getStatusPicture(const std::string& /*service*/, const std::string& /*url*/) {}
     // The sign-in page of "google", "facebook" or "twitter", over `menu`.
     virtual void signIn(IngameMenu& menu, const std::string& service) = 0;
     // A finished run while the player is signed in.

@@ -24,6 +24,7 @@
 #include "game/Game.h"
 #include "ingame/IngameScreens.h"
 #include "ingame/IngameServices.h"
+#include "ingame/RecordServerPlay.h"
 #include "ingame/ShareAddress.h"
 #include "level/ProceduralBackground.h"
 #include "menu/PlaceholderMenu.h"
@@ -58,6 +59,8 @@ engine::Product GameApplication::product() { return {"Inkstride", "inkstride", "
 void GameApplication::declareOptions(engine::OptionParser& parser, GameOptions& options) {
     engine::addRunOptions(parser, options.run);
     parser.text("--server", "URL", "record server base URL", options.server);
+    parser.text("--sign-in-as", "NAME",
+                "the development build's stand-in sign-in pages approve this local identity at once", options.signInAs);
     parser.option("--demo", {"NAME"}, false, "a development gallery instead of the game: engine or widgets",
                   [&options](const std::vector<std::string>& values) {
                       if (!demos().count(values[0])) {
@@ -116,8 +119,7 @@ GameApplication::GameApplication(GameOptions options)
     : engine::Application(product()),
       _gameOptions(std::move(options)),
       _navigation(std::make_unique<PlaceholderNavigation>()),
-      // No record server client yet.
-      _online(std::make_unique<OfflinePlay>()),
+      _online(std::make_unique<RecordServerPlay>()),
       _sharePages(sharePagesOfBuild()),
       _screens(std::make_unique<IngameScreens>(IngameServices{_navigation.get(), _online.get(), &_sharePages})) {}
 
@@ -140,6 +142,7 @@ engine::Scene* GameApplication::createLevelScene(int stage, int level) {
 bool GameApplication::applicationDidFinishLaunching() {
     const engine::RunOptions& options = getOptions();
     BuildSettings::overrideServerUrl(_gameOptions.server);
+    if (BuildSettings::usesStandInSignIn()) BuildSettings::overrideStandInIdentity(_gameOptions.signInAs);
 
     // 1. The GL view.
     engine::Director* director = engine::Director::getInstance();

@@ -26,8 +26,9 @@ class View;
 // Everything the game's command line can say: the engine's run options and the game's own.
 struct GameOptions {
     engine::RunOptions run;
-    std::string server;  // record server base URL instead of the build's
-    std::string demo;    // a development gallery instead of the game: "engine" or "widgets"
+    std::string server;    // record server base URL instead of the build's
+    std::string signInAs;  // --sign-in-as NAME: the stand-in sign-in pages approve NAME without asking
+    std::string demo;      // a development gallery instead of the game: "engine" or "widgets"
     bool levelGiven = false;
     int stage = 0;  // --level STAGE LEVEL: that level of world 0 in the game scene, counted from 0
     int level = 0;

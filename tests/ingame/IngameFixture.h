@@ -66,6 +66,9 @@ public:
     void getRecord(const std::string& recordId) override { recordRequests.push_back(recordId); }
     void getPicture(const std::string& tag, const std::string& url) override { pictureRequests.push_back({tag, url}); }
     void getUserInfo() override { ++userInfoRequests; }
+    void getStatusPicture(const std::string& service, const std::string& url) override {
+        statusPictures.push_back(service + " " + url);
+    }
     void signIn(IngameMenu&, const std::string& service) override { signIns.push_back(service); }
     void updateRecord(const std::string&, const std::string&, const std::string&, float, const std::string&) override {
         ++uploads;
@@ -76,6 +79,7 @@ public:
     std::vector<std::string> recordRequests;
     std::vector<std::pair<std::string, std::string>> pictureRequests;  // tag, address
     int userInfoRequests = 0;
+    std::vector<std::string> statusPictures;
     std::vector<std::string> signIns;
     int uploads = 0;
 };

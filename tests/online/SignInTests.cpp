@@ -92,8 +92,8 @@ TEST_F(OnlineTest, TheStateIsNeverLogged) {
     const std::string json = stateText(state);
     const auto value = JsonValue::parse(json);
     ASSERT_TRUE(value);
-    for (const std::string& secret : {state, value->stringMember("state").value(), value->stringMember("verify").value(),
-                                      std::string("USERIDVALUE")}) {
+    for (const std::string& secret : {state, value->stringMember("state").value(),
+                                      value->stringMember("verify").value(), std::string("USERIDVALUE")}) {
         EXPECT_FALSE(log.contains(secret)) << secret;
     }
 }
@@ -121,8 +121,8 @@ TEST_F(OnlineTest, ResultPagesCountOnlyOnTheRecordServersOwnOrigin) {
         {"another service", kBase + "/login.jsp?service=myspace&user_id=U1&token=T&user_pic_url=x", Page::FAILURE, ""},
         {"twitter without its secret", kBase + "/login.jsp?service=twitter&user_id=U1&token=T&user_pic_url=x",
          Page::FAILURE, ""},
-        {"twitter with its secret", kBase + "/login.jsp?service=twitter&user_id=U1&token=T&token_secret=S&user_pic_url=x",
-         Page::SUCCESS, "T"},
+        {"twitter with its secret",
+         kBase + "/login.jsp?service=twitter&user_id=U1&token=T&token_secret=S&user_pic_url=x", Page::SUCCESS, "T"},
         {"an encoded & and = survive in a token",
          kBase + "/login.jsp?service=facebook&user_id=U1&token=a%26b%3Dc&user_pic_url=x", Page::SUCCESS, "a&b=c"},
         {"a value decoded once", kBase + "/login.jsp?service=facebook&user_id=U1&token=a%2541&user_pic_url=x",
@@ -140,8 +140,8 @@ TEST_F(OnlineTest, ResultPagesCountOnlyOnTheRecordServersOwnOrigin) {
 }
 
 TEST_F(OnlineTest, AResultIsStoredForItsServiceAndSigningOutClearsIt) {
-    storeLoginResult(readLoginResult(kBase + "/login.jsp?service=twitter&user_id=U1&token=T&token_secret=S&user_pic_url=p",
-                                     kBase));
+    storeLoginResult(
+        readLoginResult(kBase + "/login.jsp?service=twitter&user_id=U1&token=T&token_secret=S&user_pic_url=p", kBase));
     storeLoginResult(readLoginResult(kBase + "/login.jsp?service=google&user_id=U1&token=G&user_pic_url=q", kBase));
     // A failure stores nothing.
     storeLoginResult(readLoginResult(kBase + "/login.jsp?service=facebook&user_id=U2&user_pic_url=r", kBase));

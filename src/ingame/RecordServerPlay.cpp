@@ -1,0 +1,48 @@
+#include "ingame/RecordServerPlay.h"
+
+#include "ingame/IngameMenu.h"
+#include "online/Communication.h"
+#include "online/SignIn.h"
+
+namespace {
+constexpr int Z_LOGIN_DIALOG = 5;
+}
+
+RecordServerPlay::RecordServerPlay(Communication* client) : _client(client ? client : Communication::getInstance()) {}
+
+bool RecordServerPlay::isAvailable() const { return Communication::usableBaseUrl().has_value(); }
+
+void RecordServerPlay::setMenuInstance(IngameMenu* menu) {
+    _menu = menu;
+    _client->setMenuInstance(menu);
+}
+
+void RecordServerPlay::removeMenuInstance(IngameMenu* menu) {
+    // A menu that leaves after another took its place keeps the newer one registered.
+    if (menu != _menu) return;
+    _menu = nullptr;
+    _client->removeMenuInstance();
+}
+
+void RecordServerPlay::getFriendRecords(const std::string& world, const std::string& stage, const std::string& level) {
+    _client->getFriendRecords(world, stage, level);
+}
+
+void RecordServerPlay::getRecord(const std::string& recordId) { _client->getRecord(recordId); }
+
+void RecordServerPlay::getPicture(const std::string& tag, const std::string& url) { _client->getPicture(tag, url); }
+
+void RecordServerPlay::getUserInfo() { _client->getUserInfo(); }
+
+void RecordServerPlay::getStatusPicture(const std::string& service, const std::string& url) {
+    _client->getStatusPicture(service, url);
+}
+
+void RecordServerPlay::signIn(IngameMenu& menu, const std::string& service) {
+    openLoginDialog(&menu, service, menu.getStageColor(), Z_LOGIN_DIALOG);
+}
+
+void RecordServerPlay::updateRecord(const std::string& world, const std::string& stage, const std::string& level,
+                                    float levelTime, const std::string& ghost) {
+    _client->updateRecord(world, stage, level, levelTime, ghost);
+}
