@@ -130,7 +130,6 @@ bool LoginDialog::init(const std::string& url, const engine::Vec2& /*position*/,
     }
     _resultForeground = engine::Sprite::createWithSpriteFrame(getSpriteFrameSafe("loginpopupforeground.png"));
     _resultForeground->setColor(_color);
-    _resultForeground->setScale(0.6f);
     _resultForeground->setPosition(noticeAt);
     _resultForeground->setVisible(false);
     addChild(_resultForeground, 1);
