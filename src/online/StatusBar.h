@@ -67,6 +67,7 @@ public:
     const engine::Color3B& getBarColor() const { return _color; }
     engine::Layer* getInnerLayer() const { return _innerLayer; }
     engine::Sprite* getStrip() const { return _strip; }
+    engine::Sprite* getForeground() const { return _foreground; }
     engine::Button* getUserButton() const { return _userButton; }
     engine::Button* getCollapseButton() const { return _collapseButton; }
     engine::Sprite* getSpinner() const { return _spinner; }

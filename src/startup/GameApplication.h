@@ -11,6 +11,7 @@
 #include "engine/network/WebViewBrowser.h"
 #include "engine/platform/Application.h"
 #include "ingame/ShareAddress.h"
+#include "menu/MainMenu.h"
 
 class GameNavigation;
 class IngameScreens;
@@ -59,8 +60,12 @@ public:
     // 1280 wide, the height following the frame's aspect ratio: 1280 / (fw / fh) in single precision.
     static engine::Size designResolutionFor(const engine::Size& frameSize);
 
-    // The main menu scene (null when it cannot be built). Until the menus exist it is a placeholder.
-    static engine::Scene* createMainMenuScene();
+    // A fresh main menu scene on its title screen (null when it cannot be built).
+    engine::Scene* createMainMenuScene();
+    // What the menus are given: the way into a level.
+    MenuServices menuServices();
+    // Where the in-level screens lead out of a level: into fresh menus.
+    GameNavigation& getNavigation() const { return *_navigation; }
     // The game scene of level (stage, level) of world 0 with the in-level screens; null when the
     // catalogue has no such level.
     engine::Scene* createLevelScene(int stage, int level);
