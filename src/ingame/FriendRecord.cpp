@@ -10,7 +10,6 @@
 #include "ghost/Record.h"
 #include "ingame/IngameLook.h"
 #include "ingame/RecordListHost.h"
-#include "level/TexturedPolygon.h"
 
 namespace {
 
@@ -18,7 +17,6 @@ const engine::Color3B GOLD(255, 215, 0);
 const engine::Color3B PLACEHOLDER_COLOR(236, 236, 212);
 
 // Z-orders in the row.
-constexpr int Z_FRAME = 0;
 constexpr int Z_PAPER = 1;
 constexpr int Z_CONTENT = 2;
 constexpr int Z_LOADING_ICON = 3;
@@ -60,17 +58,10 @@ bool FriendRecord::init(RecordListHost* host, const std::string& recordId, const
     const engine::Color3B rowColor = first ? GOLD : stageColor;
     const std::string font = GameConfiguration::get()->getFont();
     setContentSize(ROW_SIZE);
-    const engine::Vec2 centre(ROW_SIZE.width / 2.f, ROW_SIZE.height / 2.f);
 
-    // An invisible button over the whole row takes the taps (and lets the list scroll).
-    _background = engine::Button::create();
-    _background->setScale9Enabled(true);
-    _background->setContentSize(ROW_SIZE);
-    _background->setAnchorPoint(engine::Vec2::ZERO);
-    _background->setPosition(engine::Vec2::ZERO);
-    _background->addTouchEventListener(
+    _background = ingame::addRecordCard(
+        this, ROW_SIZE, rowColor, BACKGROUND_NAME,
         [this](engine::Ref* sender, engine::Widget::TouchEventType type) { getRecord(sender, type); });
-    addChild(_background, Z_PAPER, BACKGROUND_NAME);
 
     engine::Texture2D* white = loadTextureSafe(ingame::WHITE_TEXTURE);
     auto addTile = [&](const engine::Color3B& color, float width, float height, const engine::Vec2& at, int z) {
@@ -81,11 +72,6 @@ bool FriendRecord::init(RecordListHost* host, const std::string& recordId, const
         addChild(tile, z);
         return tile;
     };
-    addTile(rowColor, ROW_SIZE.width, ROW_SIZE.height, centre, Z_FRAME);
-    engine::Sprite* paper = createPaperBackground(engine::Rect(0.f, 0.f, 297.f, 97.f), false, engine::Vec2::ZERO,
-                                                  engine::Size(297.f, 97.f));
-    paper->setPosition(centre);
-    addChild(paper, Z_PAPER);
     _placeholder = addTile(PLACEHOLDER_COLOR, PICTURE_SIZE, PICTURE_SIZE, PICTURE_POSITION, Z_CONTENT);
     addTile(rowColor, PICTURE_SIZE + 2.f, PICTURE_SIZE + 2.f, PICTURE_POSITION, Z_PAPER);
 

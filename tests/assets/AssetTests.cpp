@@ -416,13 +416,13 @@ TEST(Assets, TheMenusFindTheirFramesInTheMenuSheetAndTheMenuBarInBoth) {
         EXPECT_TRUE(menu.frames.count(frame)) << frame << " is not in menu.plist";
         EXPECT_TRUE(ingame.frames.count(frame)) << frame << " is not in ingame.plist";
     }
-    const char* const screens[] = {// back bar and account tab
-                                   "backbutton.png", "userbutton.png",
-                                   // title screen
-                                   "titleforeground.png", "screenbuttonforeground.png", "g_logo_100.png",
-                                   "fb_logo_100.png", "tw_logo_100.png",
-                                   // stage and level cards
-                                   "stagecontentsplash.png", "itemforeground.png", "starfull.png", "starlight.png"};
+    const char* const screens[] = {
+        // back bar and account tab (its strip lists the three services)
+        "backbutton.png", "userbutton.png", "loadingicon.png", "g_logo_70.png", "fb_logo_70.png", "tw_logo_70.png",
+        // title screen
+        "titleforeground.png", "screenbuttonforeground.png", "g_logo_100.png", "fb_logo_100.png", "tw_logo_100.png",
+        // stage and level cards
+        "stagecontentsplash.png", "itemforeground.png", "starfull.png", "starlight.png"};
     for (const char* frame : screens) EXPECT_TRUE(menu.frames.count(frame)) << frame << " is not in menu.plist";
     for (int stage = 0; stage < 5; ++stage)
         EXPECT_TRUE(menu.frames.count("stagecontent" + std::to_string(stage) + ".png")) << stage;

@@ -29,6 +29,21 @@ using gametest::FRAME;
 inline const std::string kGhost =
     R"({"ghost":[{"t":0,"x":0,"y":0,"r":0,"b":false},{"t":5,"x":500,"y":0,"r":0,"b":false}]})";
 
+// The share and follow pages of a made-up site.
+inline SharePages testSharePages() {
+    SharePages pages;
+    pages.tweetUrl = "https://tweet.example/intent/tweet";
+    pages.twitterHandle = "maker";
+    pages.twitterProfileUrl = "https://mobile.tweet.example/maker";
+    pages.facebookShareUrl = "https://book.example/dialog/share";
+    pages.facebookAppId = "123";
+    pages.facebookPageUrl = "https://book.example/maker";
+    pages.googleShareUrl = "https://plus.example/share";
+    pages.googlePageUrl = "https://plus.example/+maker/about";
+    pages.storePageUrl = "https://store.example/details?id=game.x";
+    return pages;
+}
+
 class FakeNavigation : public GameNavigation {
 public:
     struct LevelSelection {
@@ -145,25 +160,10 @@ protected:
         online = FakeOnline();
     }
 
-    // Pages of a made-up site; the web views of share dialogs load nothing.
-    static SharePages testPages() {
-        SharePages pages;
-        pages.tweetUrl = "https://tweet.example/intent/tweet";
-        pages.twitterHandle = "maker";
-        pages.twitterProfileUrl = "https://mobile.tweet.example/maker";
-        pages.facebookShareUrl = "https://book.example/dialog/share";
-        pages.facebookAppId = "123";
-        pages.facebookPageUrl = "https://book.example/maker";
-        pages.googleShareUrl = "https://plus.example/share";
-        pages.googlePageUrl = "https://plus.example/+maker/about";
-        pages.storePageUrl = "https://store.example/details?id=game.x";
-        return pages;
-    }
-
     testsupport::FakeWebViews webViews;
     FakeNavigation navigation;
     FakeOnline online;
-    SharePages sharePages = testPages();
+    SharePages sharePages = testSharePages();  // the web views of share dialogs load nothing
     IngameScreens screens{IngameServices{&navigation, &online, &sharePages}};
 };
 

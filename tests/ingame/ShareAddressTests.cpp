@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "IngameFixture.h"
 #include "app/LanguageManager.h"
 #include "app/Utilities.h"
 #include "support/TestSupport.h"
@@ -22,16 +23,8 @@ std::string text(const std::string& key) { return LanguageManager::getInstance()
 std::string tweet(int n) { return text("record_twitter_text" + std::to_string(n)); }
 
 SharePages pages() {
-    SharePages p;
-    p.tweetUrl = "https://tweet.example/intent/tweet";
-    p.twitterHandle = "maker";
-    p.twitterProfileUrl = "https://mobile.tweet.example/maker";
-    p.facebookShareUrl = "https://book.example/dialog/share";
-    p.facebookAppId = "123";
-    p.facebookPageUrl = "https://book.example/maker";
-    p.googleShareUrl = "https://plus.example/share";
-    p.googlePageUrl = "https://plus.example/+maker/about";
-    p.storePageUrl = "https://store.example/details?id=game.x&hl=en";
+    SharePages p = ingametest::testSharePages();
+    p.storePageUrl = "https://store.example/details?id=game.x&hl=en";  // a query of its own
     return p;
 }
 
