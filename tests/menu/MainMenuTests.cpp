@@ -17,9 +17,9 @@
 #include "menu/ItemGrid.h"
 #include "menu/LevelItem.h"
 #include "menu/MainScreen.h"
-#include "online/StatusBar.h"
 #include "menu/SpriteButton.h"
 #include "menu/StageItem.h"
+#include "online/StatusBar.h"
 
 namespace {
 

@@ -23,7 +23,6 @@ function(inkstride_menus_test name script)
 endfunction()
 
 inkstride_menus_test(menus_walk walk.txt
-  EXPECT "Sign-in with Google is not available"
   SHOTS menus_title.png menus_stages_1.png menus_stages_2.png menus_levels.png
   ARGS --frames 612 --language en)
 
