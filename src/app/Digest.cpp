@@ -1,7 +1,8 @@
 #include "app/Digest.h"
 
 #include <openssl/evp.h>
-#include <openssl/rand.h>
+
+#include <sys/random.h>
 
 #include <array>
 
@@ -27,7 +28,7 @@ std::string systemRandomString(size_t length) {
     text.reserve(length);
     std::array<unsigned char, 32> bytes{};
     while (text.size() < length) {
-        if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+        if (getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
             engine::log("No random bytes from the operating system");
             return {};
         }

@@ -1,6 +1,8 @@
 #pragma once
 // Scrambled string values in a key-value store: the value is XOR-scrambled with the secret, then
-// Base64-encoded, and stored under its plain key name. This stored form is a storage format.
+// Base64-encoded, and stored under its plain key name. This stored form is a storage format, and an
+// obfuscation only: the key ships with every copy of the game, so it keeps the tokens from a casual
+// look at the file, not from anyone who wants them (the file itself is the player's, mode 0600).
 
 #include <string>
 

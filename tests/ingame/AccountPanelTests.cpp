@@ -11,6 +11,8 @@
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ListView.h"
+#include "ingame/FriendRecordList.h"
 #include "menu/SpriteButton.h"
 
 namespace {
@@ -107,6 +109,36 @@ TEST_F(AccountPanelTest, SigningOutKeepsTheUserIdUntilTheLastServiceGoes) {
     EXPECT_EQ(account->getUserId(), "");
     EXPECT_NE(menu->getConnectButton(0), nullptr);
     EXPECT_EQ(online.userInfoRequests, 1) << "signing out asks the server nothing";
+}
+
+}  // namespace
+
+namespace {
+
+using AnswersToTheRecordsList = AccountPanelTest;
+
+// While the friends' rows are not shown, the record server's answer still ends the list's waiting.
+TEST_F(AnswersToTheRecordsList, AnAnswerShowsTheOwnRunAndAFailureItsMessage) {
+    GameConfiguration* configuration = GameConfiguration::get();
+    configuration->setLevelTime(0, 0, 0, 12.5f);
+    configuration->setGhost(0, 0, 0, ingametest::kGhost);
+    configuration->setGoogleToken("G");
+    Game* game = startWithMenuOpen();
+    IngameMenu* menu = menuOf(game);
+    menu->popUpRecord(nullptr, T::ENDED);
+    FriendRecordList* list = menu->getFriendRecordList();
+    EXPECT_EQ(online.friendRequests, std::vector<std::string>{"0_0_0"});
+    EXPECT_TRUE(list->getLoadingIcon()->isVisible()) << "waiting for the server";
+    FriendRecordRows* rows = menu->getFriendRecordRows();
+    ASSERT_NE(rows, nullptr);
+    rows->setFriendRecords({});
+    EXPECT_FALSE(list->getLoadingIcon()->isVisible());
+    ASSERT_NE(list->getListView(), nullptr);
+    EXPECT_EQ(list->getListView()->getItems().size(), 2u) << "the own row and the refresh item";
+    rows->responseFailed();
+    ASSERT_NE(list->getMessage(), nullptr);
+    EXPECT_EQ(list->getMessage()->getString(),
+              LanguageManager::getInstance()->getStringForKey("record_list_failed_connection"));
 }
 
 }  // namespace
