@@ -50,6 +50,10 @@ KeyCode translateKey(SDL_Keycode k) {
             return KeyCode::LEFT_ARROW;
         case SDLK_RIGHT:
             return KeyCode::RIGHT_ARROW;
+        case SDLK_PAGEUP:
+            return KeyCode::PAGE_UP;
+        case SDLK_PAGEDOWN:
+            return KeyCode::PAGE_DOWN;
         default:
             break;
     }
