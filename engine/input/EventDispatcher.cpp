@@ -244,6 +244,19 @@ void EventDispatcher::keyPressed(KeyCode code) {
     cleanRemoved();
 }
 
+void EventDispatcher::mouseScrolled(float notches) {
+    if (!_enabled) return;
+    ++_dispatching;
+    auto listeners = sortedListeners(static_cast<int>(EventListener::Type::MOUSE));
+    for (EventListener* l : listeners) {
+        auto* ml = static_cast<EventListenerMouse*>(l);
+        if (ml->_registered && !ml->_paused && ml->isEnabled() && ml->onScroll) ml->onScroll(notches);
+    }
+    for (EventListener* l : listeners) l->release();
+    --_dispatching;
+    cleanRemoved();
+}
+
 void EventDispatcher::keyReleased(KeyCode code) {
     if (!_enabled) return;
     ++_dispatching;

@@ -50,6 +50,8 @@ public:
 
     void keyPressed(KeyCode code);
     void keyReleased(KeyCode code);
+    // The mouse wheel turned by `notches` (positive: up), to every mouse listener.
+    void mouseScrolled(float notches);
 
 private:
     enum class Phase { MOVED, ENDED, CANCELLED };
