@@ -1,8 +1,6 @@
 #pragma once
 // What the in-level screens need from the rest of the game, handed in by the composition root: the
-// way out to the menus, the record server, and where the share and follow pages are. The first two
-// are plug-in points: the menus and the online client fill them; until then the placeholder menu and
-// OfflinePlay stand in.
+// way out to the menus, the record server, and where the share and follow pages are.
 
 #include <string>
 
