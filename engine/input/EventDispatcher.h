@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/input/EventListener.h"
 #include "engine/input/KeyCode.h"
 
 namespace engine {
@@ -60,6 +61,8 @@ public:
 
     void keyPressed(KeyCode code);
     void keyReleased(KeyCode code);
+    // The mouse wheel turned by `notches` (positive: up), to every mouse listener.
+    void mouseScrolled(float notches);
 
     // Hears every touch and key call above, ignored ones included (a run's input recorder); empty: none.
     void setInputTap(std::function<void(const InputEvent&)> tap) { _tap = std::move(tap); }
@@ -67,6 +70,8 @@ public:
 private:
     enum class Phase { MOVED, ENDED, CANCELLED };
     std::vector<EventListener*> sortedListeners(int type);
+    // Calls `call` with every listener of `type` in order that is registered, running and enabled.
+    void forEachListener(EventListener::Type type, const std::function<void(EventListener*)>& call);
     void deliver(Touch* touch, Phase phase);
     void cleanRemoved();
     void tap(InputEvent::Kind kind, int id, const Vec2& location, KeyCode key = KeyCode::UNKNOWN);
