@@ -61,6 +61,10 @@ const char* const kKeys[] = {
     "credits_art",
     "credits_developers",
     "credits_font",
+    // the cosmetics items
+    "shop_equip",
+    "shop_equipped",
+    "shop_empty",
 };
 
 struct LanguageFile {

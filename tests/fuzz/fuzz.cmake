@@ -13,6 +13,7 @@ set(FUZZ_LIBRARIES_level_parser_fuzz level engine_platform)
 set(FUZZ_LIBRARIES_particle_fuzz engine_particles)
 set(FUZZ_LIBRARIES_plist_fuzz engine_base)
 set(FUZZ_LIBRARIES_server_request_fuzz server_core)
+set(FUZZ_LIBRARIES_shop_content_fuzz cosmetics_catalogue)
 set(FUZZ_LIBRARIES_userdefault_fuzz engine_system)
 set(FUZZ_LIBRARIES_webview_protocol_fuzz engine_http)
 
