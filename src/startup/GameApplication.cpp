@@ -8,6 +8,7 @@
 #include "app/BackgroundPause.h"
 #include "app/BuildSettings.h"
 #include "app/GameConfiguration.h"
+#include "cosmetics/ShopContent.h"
 #include "demo/EngineDemo.h"
 #include "demo/WidgetGallery.h"
 #include "driver/AutoDrive.h"
@@ -25,7 +26,9 @@
 #include "ingame/IngameScreens.h"
 #include "ingame/IngameServices.h"
 #include "level/ProceduralBackground.h"
-#include "menu/PlaceholderMenu.h"
+#include "menu/LevelScroll.h"
+#include "menu/MainMenu.h"
+#include "menu/MenuBar.h"
 #include "startup/SplashScreen.h"
 
 namespace {
@@ -39,15 +42,29 @@ const std::map<std::string, std::function<engine::Scene*()>>& demos() {
     return table;
 }
 
-// Until the menus exist, every way out of a level leads to the placeholder main menu.
-class PlaceholderNavigation : public GameNavigation {
+// Every way out of a level leads into a fresh main menu; the in-level menu gets its menu bar here.
+class MenuNavigation : public GameNavigation {
 public:
-    engine::Scene* createLevelSelectionScene(int page, int stage, const engine::Color3B& /*color*/) override {
-        engine::log("Level selection (page %d of stage %d): the main menu stands in for it", page, stage);
-        return GameApplication::createMainMenuScene();
+    explicit MenuNavigation(GameApplication& application) : _application(application) {}
+
+    engine::Scene* createLevelSelectionScene(int page, int stage, const engine::Color3B& color) override {
+        engine::Scene* scene = engine::Scene::create();
+        MainMenu* menu = MainMenu::create(_application.menuServices());
+        if (!menu) return nullptr;
+        scene->addChild(menu);
+        menu->showLevelScroll(page, stage);
+        menu->changeColor(color);
+        return scene;
     }
-    engine::Scene* createMainMenuScene() override { return GameApplication::createMainMenuScene(); }
-    engine::Node* createMenuBar(const engine::Color3B& /*color*/) override { return nullptr; }
+    engine::Scene* createMainMenuScene() override { return _application.createMainMenuScene(); }
+    engine::Node* createMenuBar(const engine::Color3B& color) override {
+        MenuBar* bar = MenuBar::create(0.f);
+        if (bar) bar->setDefaultColor(color);
+        return bar;
+    }
+
+private:
+    GameApplication& _application;
 };
 
 }  // namespace
@@ -114,7 +131,7 @@ void GameApplication::chooseWebView(engine::View* view) const {
 GameApplication::GameApplication(GameOptions options)
     : engine::Application(product()),
       _gameOptions(std::move(options)),
-      _navigation(std::make_unique<PlaceholderNavigation>()),
+      _navigation(std::make_unique<MenuNavigation>(*this)),
       // No record server client yet.
       _online(std::make_unique<OfflinePlay>()),
       _screens(std::make_unique<IngameScreens>(IngameServices{_navigation.get(), _online.get()})) {}
@@ -129,7 +146,13 @@ engine::Size GameApplication::designResolutionFor(const engine::Size& frameSize)
     return {1280.f, height};
 }
 
-engine::Scene* GameApplication::createMainMenuScene() { return PlaceholderMenu::scene(); }
+MenuServices GameApplication::menuServices() {
+    MenuServices services;
+    services.createLevelScene = [this](int stage, int level) { return createLevelScene(stage, level); };
+    return services;
+}
+
+engine::Scene* GameApplication::createMainMenuScene() { return MainMenu::scene(menuServices()); }
 
 engine::Scene* GameApplication::createLevelScene(int stage, int level) {
     return Game::scene(0, stage, level, _screens.get());
@@ -178,6 +201,9 @@ bool GameApplication::applicationDidFinishLaunching() {
         // The pre-render setting switches the shared background (once there is one).
         configuration->setPreRenderBackgroundListener(
             [](bool preRender) { ProceduralBackground::applyPreRenderSetting(preRender); });
+        // Equipped cosmetics the catalogue no longer lists give way to the defaults, before anything
+        // shows the figure.
+        ShopContent::get()->reconcileEquipped(*configuration);
     }
 
     // 3. Design resolution: always 1280 wide.
@@ -205,7 +231,8 @@ bool GameApplication::applicationDidFinishLaunching() {
             startAutoDrive(_gameOptions.drivePreset);
         }
     } else {
-        first = configuration->isDevelopmentUIEnabled() ? createMainMenuScene() : SplashScreen::scene();
+        first = configuration->isDevelopmentUIEnabled() ? createMainMenuScene()
+                                                        : SplashScreen::scene([this] { return createMainMenuScene(); });
     }
     if (!first) {
         engine::log("Cannot build the first scene");

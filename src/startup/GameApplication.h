@@ -10,6 +10,7 @@
 #include "engine/base/Math.h"
 #include "engine/network/WebViewBrowser.h"
 #include "engine/platform/Application.h"
+#include "menu/MainMenu.h"
 
 class GameNavigation;
 class IngameScreens;
@@ -57,8 +58,10 @@ public:
     // 1280 wide, the height following the frame's aspect ratio: 1280 / (fw / fh) in single precision.
     static engine::Size designResolutionFor(const engine::Size& frameSize);
 
-    // The main menu scene (null when it cannot be built). Until the menus exist it is a placeholder.
-    static engine::Scene* createMainMenuScene();
+    // A fresh main menu scene on its title screen (null when it cannot be built).
+    engine::Scene* createMainMenuScene();
+    // What the menus are given: the way into a level.
+    MenuServices menuServices();
     // The game scene of level (stage, level) of world 0 with the in-level screens; null when the
     // catalogue has no such level.
     engine::Scene* createLevelScene(int stage, int level);

@@ -71,7 +71,7 @@ TEST(MenuBackgroundPlayerMotion, MovesAlongItsDirectionAndPointsItsXAxisThere) {
 TEST_F(MenuBackground, ReentersFromEachEdgeHeadingForTheMiddle) {
     MenuBackgroundAnimation* animation = make();
     ASSERT_NE(animation, nullptr);
-    const float w = visible.width, h = visible.height;
+    const float w = screenSize.width, h = screenSize.height;
     for (int side = 0; side < 4; ++side) {
         SCOPED_TRACE(side);
         for (long seed : seedsForSide(side, 4)) {
@@ -152,7 +152,7 @@ TEST_F(MenuBackground, AnExitCountsOnlyASecondAfterTheReentry) {
     const size_t trails = animation->getTrails().size();
     // Far outside and heading away: only the time decides.
     auto keepOutside = [&] {
-        animation->getPlayer()->setPosition(-2000.f, visible.height / 2.f);
+        animation->getPlayer()->setPosition(-2000.f, screenSize.height / 2.f);
         animation->getPlayer()->setMovementDirection(Vec2(-1.f, 0.f));
     };
     for (int i = 0; i < 57; ++i) {  // 0.95 s
@@ -171,12 +171,12 @@ TEST_F(MenuBackground, AnExitCountsOnlyASecondAfterTheReentry) {
     EXPECT_LE(reentryFrame, 63);  // a second and the frame that notices it, give or take rounding
     EXPECT_FALSE(animation->isResetAllowed());
     const Vec2 p = animation->getPlayer()->getPosition();
-    EXPECT_TRUE(p.x < 0.f || p.x > visible.width || p.y < 0.f || p.y > visible.height);
+    EXPECT_TRUE(p.x < 0.f || p.x > screenSize.width || p.y < 0.f || p.y > screenSize.height);
     EXPECT_EQ(animation->getTurnDirection(), 0.f);
     // And it is back on the screen (400 units a second) before it may leave again.
     frames(60);
     const Vec2 q = animation->getPlayer()->getPosition();
-    EXPECT_TRUE(q.x >= 0.f && q.x <= visible.width && q.y >= 0.f && q.y <= visible.height) << q.x << ", " << q.y;
+    EXPECT_TRUE(q.x >= 0.f && q.x <= screenSize.width && q.y >= 0.f && q.y <= screenSize.height) << q.x << ", " << q.y;
 }
 
 TEST_F(MenuBackground, TurnsAtItsRotationSpeedAndStaysWithinPhases) {
@@ -186,9 +186,10 @@ TEST_F(MenuBackground, TurnsAtItsRotationSpeedAndStaysWithinPhases) {
     for (int i = 0; i < 600; ++i) {
         const Vec2 before = animation->getPlayer()->getMovementDirection();
         const float turn = animation->getTurnDirection();
+        const PlayerTrail* trail = animation->getCurrentTrail();
         frames(1);
-        const float after = animation->getTurnDirection();
-        if (after != turn) continue;  // a phase change (or a re-entry) this frame
+        if (animation->getCurrentTrail() != trail) continue;  // a re-entry: a new heading
+        if (animation->getTurnDirection() != turn) continue;  // a new phase
         const Vec2 now = animation->getPlayer()->getMovementDirection();
         const float angle = std::atan2(before.cross(now), before.dot(now));
         if (std::fabs(angle) < 1e-6f && turn == 0.f) {
@@ -196,7 +197,7 @@ TEST_F(MenuBackground, TurnsAtItsRotationSpeedAndStaysWithinPhases) {
         } else if (std::fabs(angle - turn * 2.8f * menutest::FRAME) < 1e-4f) {
             ++turning;
         } else if (std::fabs(angle) > 0.5f) {
-            ADD_FAILURE() << "a re-entry turned the figure at frame " << i;
+            ADD_FAILURE() << "the figure turned by " << angle << " at frame " << i;
         }
     }
     // Ten seconds of random phases hold both kinds.

@@ -15,6 +15,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/system/UserDefault.h"
 #include "level/ProceduralBackground.h"
+#include "menu/MainMenu.h"
 #include "startup/GameApplication.h"
 #include "startup/SplashScreen.h"
 #include "support/TestSupport.h"
@@ -39,7 +40,11 @@ TEST(Splash, FadesTheLogoPreparesTheBackgroundAndHandsOverAfterThreeAndAHalfSeco
     engine::UserDefault::setDataDirectory(engine::test::makeTempDir("startup-splash"));
     engine::Director* director = engine::Director::getInstance();
 
-    engine::Scene* scene = SplashScreen::scene();
+    int menusMade = 0;
+    engine::Scene* scene = SplashScreen::scene([&menusMade] {
+        ++menusMade;
+        return MainMenu::scene(MenuServices{});
+    });
     ASSERT_EQ(scene->getChildrenCount(), 1u);
     auto* splash = dynamic_cast<SplashScreen*>(scene->getChildren()[0]);
     ASSERT_NE(splash, nullptr);
@@ -79,7 +84,13 @@ TEST(Splash, FadesTheLogoPreparesTheBackgroundAndHandsOverAfterThreeAndAHalfSeco
     ASSERT_NE(running, nullptr);
     EXPECT_NE(running, scene);
     ASSERT_EQ(running->getChildrenCount(), 1u);
-    EXPECT_EQ(running->getChildren()[0]->getName(), "placeholderMenu");
+    auto* menu = dynamic_cast<MainMenu*>(running->getChildren()[0]);
+    ASSERT_NE(menu, nullptr) << "the splash hands over to the main menu";
+    EXPECT_EQ(menusMade, 1);
+    EXPECT_EQ(menu->getMenuCode(), MAIN_SCREEN);
+    EXPECT_NE(menu->getMainScreen(), nullptr);
+    // The menu took the shared background the splash prepared.
+    EXPECT_EQ(ProceduralBackground::getOrCreateGlobalBackground(false)->getParent(), menu);
 
     director->setFixedDeltaTime(0.f);
     director->replaceScene(engine::Scene::create());
