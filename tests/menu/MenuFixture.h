@@ -12,7 +12,9 @@
 
 #include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
+#include "cosmetics/Shop.h"
 #include "cosmetics/ShopContent.h"
+#include "cosmetics/ShopScroll.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
@@ -144,6 +146,13 @@ private:
         menu->showMainScreen();
         menu->addChild(Options::create(engine::Color3B::WHITE));
         menu->addChild(Credits::create(engine::Color3B::WHITE));
+        menu->addChild(Shop::create(nullptr, engine::Color3B::WHITE));
+        for (ProductCategory category : {ProductCategory::PLAYER, ProductCategory::TRAIL, ProductCategory::PARTICLE})
+            menu->addChild(ShopScroll::create(nullptr, category, engine::Color3B::WHITE));
+        {
+            ShopContent::Override empty(ShopContent::fromText("<Shop><Players/><Trails/><Particles/></Shop>", "empty"));
+            menu->addChild(ShopScroll::create(nullptr, ProductCategory::PLAYER, engine::Color3B::WHITE));
+        }
         enginetest::stepFrames(3, FRAME);
         menu->removeFromParent();
         engine::AutoreleasePool::current().clear();
