@@ -17,7 +17,10 @@ bool LevelScroll::init(MainMenu* menu, int page, int stage, const engine::Color3
     _menu = menu;
     _stage = stage;
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    const GameConfiguration* configuration = GameConfiguration::get();
+    GameConfiguration* configuration = GameConfiguration::get();
+    // As the stage selection does: the way back from a level (or a level opened from the command line)
+    // can lead here without passing it, and the stage's first level is always playable.
+    configuration->setLevelUnlocked(0, stage, 0, true);
 
     std::vector<GridItem*> cards;
     const size_t levels = configuration->getLevels(0, stage).size();

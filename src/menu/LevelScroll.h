@@ -1,6 +1,6 @@
 #pragma once
 // The level selection of one stage: the stage's level cards, six per page (three columns, two rows),
-// and the page number below.
+// and the page number below. Building it unlocks the stage's first level (stored).
 
 #include "engine/base/Math.h"
 #include "engine/scene/Layer.h"

@@ -100,6 +100,12 @@ TEST_F(MainMenuTest, ScreensSwitchWithTheirCodesAndTheBackButtonLeadsOneScreenBa
     EXPECT_EQ(menu->getMainScreen(), nullptr);
     ASSERT_NE(menu->getLevelScroll(), nullptr);
     EXPECT_EQ(menu->getLevelScroll()->getStage(), 3);
+    // Reached without the stage selection (as from a level), the stage's first level is playable.
+    const auto& cards = menu->getLevelScroll()->getGrid()->getItems();
+    ASSERT_GE(cards.size(), 2u);
+    EXPECT_FALSE(dynamic_cast<LevelItem*>(cards[0])->isLocked());
+    EXPECT_TRUE(dynamic_cast<LevelItem*>(cards[1])->isLocked());
+    EXPECT_TRUE(GameConfiguration::get()->isLevelUnlocked(0, 3, 0));
     EXPECT_TRUE(menu->getBackBar()->isVisible());
     EXPECT_TRUE(menu->getBackButton()->isTouchEnabled());
     EXPECT_FALSE(menu->isBackgroundColorChangeable());
