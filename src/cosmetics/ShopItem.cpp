@@ -17,6 +17,24 @@ namespace {
 constexpr float TINT_SECONDS = 1.f;
 constexpr float EQUIP_FONT_SIZE = 26.f;
 
+// Global z-orders inside the item screen's draw group: all cards' paper first, then all foregrounds,
+// colour layers, bodies and texts, so that each kind draws in one batch (pictures of different files
+// still draw on their own).
+constexpr float GZ_CARD = 1.f;
+constexpr float GZ_FOREGROUND = 2.f;
+constexpr float GZ_PICTURE_UNDER = 3.f;
+constexpr float GZ_PICTURE_OVER = 4.f;
+constexpr float GZ_TEXT = 5.f;
+
+// The node and everything under it, a widget's own renderers included.
+void setGlobalZOrderDeep(engine::Node* node, float z) {
+    node->setGlobalZOrder(z);
+    for (engine::Node* child : node->getChildren()) setGlobalZOrderDeep(child, z);
+    if (auto* widget = dynamic_cast<engine::Widget*>(node)) {
+        for (engine::Node* child : widget->getProtectedChildren()) setGlobalZOrderDeep(child, z);
+    }
+}
+
 std::string valueOf(const ShopItem::Item& record, const std::string& key) {
     auto it = record.find(key);
     return it == record.end() ? std::string() : it->second;
@@ -78,6 +96,7 @@ bool ShopItem::init(ShopHost* menu, ProductCategory category, const Item& record
         sprite->setScale(picture.scale);
         sprite->setColor(color);
         _card->addChild(sprite, picture.z);
+        sprite->setGlobalZOrder(picture.z == 2 ? GZ_PICTURE_OVER : GZ_PICTURE_UNDER);
         _pictures.push_back(sprite);
     }
 
@@ -91,6 +110,10 @@ bool ShopItem::init(ShopHost* menu, ProductCategory category, const Item& record
         [this](engine::Ref* sender, engine::Widget::TouchEventType type) { equipProduct(sender, type); });
     addChild(_equip);
     refreshEquipped();
+
+    _card->setGlobalZOrder(GZ_CARD);
+    setGlobalZOrderDeep(_foreground, GZ_FOREGROUND);
+    setGlobalZOrderDeep(_equip, GZ_TEXT);
     return true;
 }
 
