@@ -17,14 +17,9 @@ namespace {
 constexpr float TINT_SECONDS = 1.f;
 constexpr float EQUIP_FONT_SIZE = 26.f;
 
-// Global z-orders inside the item screen's draw group: all cards' paper first, then all foregrounds,
-// colour layers, bodies and texts, so that each kind draws in one batch (pictures of different files
-// still draw on their own).
-constexpr float GZ_CARD = 1.f;
-constexpr float GZ_FOREGROUND = 2.f;
-constexpr float GZ_PICTURE_UNDER = 3.f;
-constexpr float GZ_PICTURE_OVER = 4.f;
-constexpr float GZ_TEXT = 5.f;
+// The grid orders all cards' parts together by what they are drawn from (GridItem::Z_...); a skin's
+// body lies over its colour layer, both pictures of their own files.
+constexpr float Z_BODY = GridItem::Z_IMAGE + 0.5f;
 
 // The node and everything under it, a widget's own renderers included.
 void setGlobalZOrderDeep(engine::Node* node, float z) {
@@ -96,7 +91,7 @@ bool ShopItem::init(ShopHost* menu, ProductCategory category, const Item& record
         sprite->setScale(picture.scale);
         sprite->setColor(color);
         _card->addChild(sprite, picture.z);
-        sprite->setGlobalZOrder(picture.z == 2 ? GZ_PICTURE_OVER : GZ_PICTURE_UNDER);
+        sprite->setGlobalZOrder(picture.z == 2 ? Z_BODY : Z_IMAGE);
         _pictures.push_back(sprite);
     }
 
@@ -111,9 +106,9 @@ bool ShopItem::init(ShopHost* menu, ProductCategory category, const Item& record
     addChild(_equip);
     refreshEquipped();
 
-    _card->setGlobalZOrder(GZ_CARD);
-    setGlobalZOrderDeep(_foreground, GZ_FOREGROUND);
-    setGlobalZOrderDeep(_equip, GZ_TEXT);
+    _card->setGlobalZOrder(Z_PAPER);
+    setGlobalZOrderDeep(_foreground, Z_SHEET);
+    setGlobalZOrderDeep(_equip, Z_TEXT);
     return true;
 }
 
@@ -168,7 +163,9 @@ bool ShopItem::isEquipped() const {
 
 void ShopItem::refreshEquipped() {
     const bool equipped = isEquipped();
-    _equip->setTitleText(LanguageManager::getInstance()->getStringForKey(equipped ? "shop_equipped" : "shop_equip"));
+    LanguageManager* language = LanguageManager::getInstance();
+    _equip->setTitleText(equipped ? language->getStringForKey("shop_equipped")
+                                  : language->getStringForKey("shop_equip"));
     // The card in use says so; only the others can be equipped.
     _equip->setEnabled(!equipped);
 }

@@ -5,7 +5,6 @@
 #include "cosmetics/ShopItem.h"
 #include "engine/scene/Director.h"
 #include "engine/text/Label.h"
-#include "engine/ui/ClippingRectangleNode.h"
 #include "menu/GridItem.h"
 #include "menu/ItemGrid.h"
 
@@ -37,11 +36,7 @@ bool ShopScroll::init(ShopHost* menu, ProductCategory category, const engine::Co
                                  engine::Vec2(250.f, 300.f));
         if (!_grid) return false;
         _grid->setPageTurnedByKeyCallback([this] { refreshPageLabel(); });
-        // The cards order their parts by global z-order (see ShopItem); the screen-sized clip keeps
-        // that order among the cards, below everything else of the menu.
-        auto* group = engine::ClippingRectangleNode::create(engine::Rect(0.f, 0.f, visible.width, visible.height));
-        addChild(group);
-        group->addChild(_grid);
+        addChild(_grid);
         _pageLabel = engine::Label::createWithTTF(_grid->getPageText(), font, 40.f);
         if (_pageLabel) _pageLabel->setPosition(visible.width / 2.f, 50.f);
     } else {

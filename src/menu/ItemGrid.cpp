@@ -8,8 +8,34 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
+#include "engine/render/RenderCommand.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "menu/GridItem.h"
+
+namespace {
+
+// The cards' layer draws into a render queue of its own: inside it the cards' parts are ordered by
+// their global z-orders (GridItem::Z_...), so that every card's paper goes in one batch, every frame
+// of the sheet in the next and so on, instead of a few batches per card; outside it the grid keeps
+// its place among the screen's other nodes.
+class CardLayer : public engine::Layer {
+public:
+    static CardLayer* create() { return engine::createAutoreleased<CardLayer>(); }
+    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) override {
+        if (!isVisible()) return;
+        _group.init(getGlobalZOrder(), *renderer);
+        renderer->addCommand(&_group);
+        renderer->pushGroup(_group.getRenderQueueId());
+        engine::Layer::visit(renderer, parentTransform, parentFlags);
+        renderer->popGroup();
+    }
+
+private:
+    engine::GroupCommand _group;
+};
+
+}  // namespace
 
 ItemGrid* ItemGrid::create(const std::vector<GridItem*>& items, int columns, int rows,
                            const engine::Vec2& firstItemOffset, const engine::Vec2& spacing) {
@@ -23,7 +49,7 @@ bool ItemGrid::init(const std::vector<GridItem*>& items, int columns, int rows, 
     _selectedItem = nullptr;
     setTouchEnabled(true);
 
-    _container = engine::Layer::create();
+    _container = CardLayer::create();
     _container->setPosition(0.f, 0.f);
     addChild(_container, 0);
 

@@ -8,6 +8,7 @@
 #include "app/SpriteFrames.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
+#include "engine/ui/Scale9Sprite.h"
 #include "level/TexturedPolygon.h"
 #include "menu/MainMenu.h"
 #include "menu/SpriteButton.h"
@@ -45,6 +46,7 @@ bool LevelItem::init(MainMenu* menu, int stage, int level, const engine::Color3B
     _button->setEnabled(true);
     _button->setTouchEnabled(false);  // the grid handles the taps
     _button->setName(BUTTON_NAME);
+    _button->getRendererNormal()->setGlobalZOrder(Z_PAPER);
     addChild(_button);
     const engine::Size size = _button->getContentSize();
     const float w = size.width, h = size.height;
@@ -52,6 +54,7 @@ bool LevelItem::init(MainMenu* menu, int stage, int level, const engine::Color3B
     _foreground = engine::Sprite::createWithSpriteFrame(getSpriteFrameSafe("itemforeground.png"));
     _foreground->setPosition(w / 2.f, h / 2.f);
     _foreground->setColor(color);
+    _foreground->setGlobalZOrder(Z_SHEET);
     _button->addChild(_foreground);
 
     const GameConfiguration* configuration = GameConfiguration::get();
@@ -60,6 +63,7 @@ bool LevelItem::init(MainMenu* menu, int stage, int level, const engine::Color3B
         engine::Sprite* lock = engine::Sprite::createWithTexture(loadTextureSafe(LOCKED_ICON));
         lock->setPosition(w / 2.f, h / 2.f + 45.f);
         lock->setColor(color);
+        lock->setGlobalZOrder(Z_IMAGE);
         _button->addChild(lock);
         setTouchEnabled(false);
         return true;
@@ -80,12 +84,15 @@ bool LevelItem::init(MainMenu* menu, int stage, int level, const engine::Color3B
         star->setScale(0.5f);
         star->setName(names[i]);
         star->setVisible(timed);
+        star->setGlobalZOrder(Z_SHEET);
         _button->addChild(star);
         _stars[i] = star;
     }
+    float textZ = Z_TEXT;
     for (engine::Label* label : {_nameLabel, _timeLabel}) {
         if (!label) continue;
         label->setColor(color);
+        label->setGlobalZOrder(textZ++);
         _button->addChild(label);
     }
     if (_nameLabel) _nameLabel->setPosition(w / 2.f, 170.f);

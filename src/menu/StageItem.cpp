@@ -7,6 +7,7 @@
 #include "app/SpriteFrames.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
+#include "engine/ui/Scale9Sprite.h"
 #include "level/TexturedPolygon.h"
 #include "menu/MainMenu.h"
 #include "menu/SpriteButton.h"
@@ -30,6 +31,8 @@ bool StageItem::init(MainMenu* menu, int stage, const engine::Color3B& color) {
     _button->setName(BUTTON_NAME);
     _button->addTouchEventListener(
         [this](engine::Ref* sender, engine::Widget::TouchEventType type) { showLevelScroll(sender, type); });
+    _button->getRendererNormal()->setGlobalZOrder(Z_PAPER);
+    _button->getRendererClicked()->setGlobalZOrder(Z_PAPER);
     addChild(_button);
     const engine::Size size = _button->getContentSize();
     const float w = size.width, h = size.height;
@@ -38,6 +41,7 @@ bool StageItem::init(MainMenu* menu, int stage, const engine::Color3B& color) {
         engine::Sprite* node = engine::Sprite::createWithSpriteFrame(getSpriteFrameSafe(frame));
         node->setPosition(position);
         node->setColor(color);
+        node->setGlobalZOrder(Z_SHEET);
         _button->addChild(node, z);
     };
     sprite("stageitemforeground.png", {w / 2.f, h / 2.f}, 1);
@@ -46,11 +50,13 @@ bool StageItem::init(MainMenu* menu, int stage, const engine::Color3B& color) {
 
     const std::string font = GameConfiguration::get()->getFont();
     LanguageManager* language = LanguageManager::getInstance();
+    float textZ = Z_TEXT;
     auto label = [&](const std::string& key, float fontSize, float y) {
         engine::Label* text = engine::Label::createWithTTF(language->getStringForKey(key), font, fontSize);
         if (!text) return;
         text->setPosition(w / 2.f, y);
         text->setColor(color);
+        text->setGlobalZOrder(textZ++);
         _button->addChild(text, 2);
     };
     label("stagetitle" + std::to_string(stage), 35.f, h / 2.f + 100.f);

@@ -62,6 +62,8 @@ public:
     engine::Scene* createMainMenuScene();
     // What the menus are given: the way into a level.
     MenuServices menuServices();
+    // Where the in-level screens lead out of a level: into fresh menus.
+    GameNavigation& getNavigation() const { return *_navigation; }
     // The game scene of level (stage, level) of world 0 with the in-level screens; null when the
     // catalogue has no such level.
     engine::Scene* createLevelScene(int stage, int level);

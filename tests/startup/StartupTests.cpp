@@ -14,8 +14,13 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/system/UserDefault.h"
+#include "ingame/IngameServices.h"
 #include "level/ProceduralBackground.h"
+#include "menu/ItemGrid.h"
+#include "menu/LevelScroll.h"
 #include "menu/MainMenu.h"
+#include "menu/MenuBar.h"
+#include "menu/SpriteButton.h"
 #include "startup/GameApplication.h"
 #include "startup/SplashScreen.h"
 #include "support/TestSupport.h"
@@ -114,6 +119,38 @@ TEST(Startup, TheLaunchWiresThePreRenderSettingToTheSharedBackground) {
     engine::Director* director = engine::Director::getInstance();
     director->replaceScene(engine::Scene::create());
     director->mainLoop();
+    engine::UserDefault::destroyInstance();
+}
+
+TEST(Startup, TheWaysOutOfALevelLeadIntoTheMenus) {
+    ASSERT_TRUE(engine::test::ensureHeadlessGL());
+    engine::UserDefault::setDataDirectory(engine::test::makeTempDir("startup-navigation"));
+    engine::UserDefault::destroyInstance();
+    GameApplication application;
+    GameNavigation& navigation = application.getNavigation();
+    const engine::Color3B color(30, 60, 90);
+
+    engine::Scene* levels = navigation.createLevelSelectionScene(2, 4, color);
+    ASSERT_NE(levels, nullptr);
+    ASSERT_EQ(levels->getChildrenCount(), 1u);
+    auto* menu = dynamic_cast<MainMenu*>(levels->getChildren()[0]);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getMenuCode(), LEVEL_SCROLL);
+    EXPECT_EQ(menu->getCurrentStage(), 4);
+    ASSERT_NE(menu->getLevelScroll(), nullptr);
+    EXPECT_EQ(menu->getLevelScroll()->getGrid()->getCurrentPage(), 1);
+
+    engine::Scene* title = navigation.createMainMenuScene();
+    ASSERT_NE(title, nullptr);
+    auto* titleMenu = dynamic_cast<MainMenu*>(title->getChildren()[0]);
+    ASSERT_NE(titleMenu, nullptr);
+    EXPECT_EQ(titleMenu->getMenuCode(), MAIN_SCREEN);
+
+    auto* bar = dynamic_cast<MenuBar*>(navigation.createMenuBar(color));
+    ASSERT_NE(bar, nullptr) << "the in-level menu gets the menus' settings tab";
+    EXPECT_EQ(bar->getMenuColor(), color);
+    EXPECT_EQ(bar->getSettingsButton()->getColor(), color);
+    engine::AutoreleasePool::current().clear();
     engine::UserDefault::destroyInstance();
 }
 
