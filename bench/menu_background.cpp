@@ -29,24 +29,29 @@ void runFor(float seconds) {
 }
 
 enum Screen {
-    TITLE = 0,             // the title screen, the figure wandering for 3 s
-    TITLE_NO_FIGURE = 1,   // the same frame, the figure's layer hidden
-    CATEGORIES = 2,        // the cosmetics categories
-    SKINS = 3,             // the first page of the skins
-    TRAILS = 4,            // the trails
-    PARTICLES = 5,         // the particle textures
+    TITLE = 0,            // the title screen, the figure wandering for 3 s
+    TITLE_NO_FIGURE = 1,  // the same frame, the figure's layer hidden
+    CATEGORIES = 2,       // the cosmetics categories
+    SKINS = 3,            // the first page of the skins
+    TRAILS = 4,           // the trails
+    PARTICLES = 5,        // the particle textures
 };
 
 const char* screenName(int screen) {
-    static const char* const names[] = {"title screen with the figure", "title screen, figure hidden",
-                                        "cosmetics categories", "skins", "trails", "particle textures"};
+    static const char* const names[] = {"title screen with the figure",
+                                        "title screen, figure hidden",
+                                        "cosmetics categories",
+                                        "skins",
+                                        "trails",
+                                        "particle textures"};
     return screen >= 0 && screen <= PARTICLES ? names[screen] : "?";
 }
 
 int stamps(const MenuBackgroundAnimation* animation) {
     int count = 0;
     for (const engine::Node* child : animation->getChildren())
-        if (const auto* trail = dynamic_cast<const PlayerTrail*>(child)) count += static_cast<int>(trail->getChildrenCount());
+        if (const auto* trail = dynamic_cast<const PlayerTrail*>(child))
+            count += static_cast<int>(trail->getChildrenCount());
     return count;
 }
 
