@@ -4,9 +4,25 @@
 // when its trails are at their longest; the cosmetics categories and the items of each category.
 // CPU time of the visit and batching alone and of the whole frame with GL (llvmpipe here: GL time is
 // software rendering on the CPU); counters: draw calls and vertices, commands queued, trail stamps.
-//   build/release/bench/bench_menu_background
+//   build/release/bench/bench_menu_background --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
-// Figures: see the end of the file.
+// Figures (release build, 15-core machine shared with other builds at a load of about 45, llvmpipe,
+// medians of 5):
+//                                        visit + batch      whole frame with GL
+//   title screen with the figure         3.8 us, 55 cmds    0.98 ms CPU, 16 draw calls
+//   title screen, figure hidden          1.0 us, 20 cmds    0.87 ms CPU, 13 draw calls
+//   cosmetics categories                 2.8 us, 59 cmds    0.93 ms CPU, 20 draw calls
+//   skins (first page, 8 cards)          6.1 us, 93 cmds    1.05 ms CPU, 31 draw calls
+//   trails (5 cards)                     5.9 us, 72 cmds    0.89 ms CPU, 21 draw calls
+//   particle textures (4 cards)          5.4 us, 73 cmds    1.03 ms CPU, 20 draw calls
+//   one frame's updates of the title screen after a minute (20 trails, 540 stamps): 2.1 us CPU
+// (wall time of a frame is llvmpipe's software rendering, 17-38 ms here and noisy.) The figure costs
+// three draw calls (its trail stamps, which all share one texture, its colour layer and its body) and
+// about 35 queued commands for its stamps. The item cards draw in the grid's own render queue by kind
+// (all paper, all sheet frames, all texts in one batch each), but every card's picture is a file of its
+// own: a skin card shows two of them, so the eight skins of a page cost 16 draw calls of their own and
+// the page 31, over the 25 aimed at for a menu frame (a screen of the development interface only; an
+// atlas of the item pictures would bring it to about 16).
 
 #include <benchmark/benchmark.h>
 
