@@ -1,7 +1,7 @@
 #pragma once
 // What the in-level screens need from the rest of the game, handed in by the composition root: the
 // way out to the menus, and the record server with the social networks. Both are plug-in points: the
-// menus and the online client fill them; until then the placeholder menu and OfflinePlay stand in.
+// menus and the online client fill them; until the online client exists OfflinePlay stands in.
 
 #include <string>
 

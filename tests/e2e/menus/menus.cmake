@@ -5,33 +5,20 @@
 # next start.
 
 set(MENUS_E2E "${CMAKE_CURRENT_LIST_DIR}")
-set(MENUS_SHOTS "${CMAKE_CURRENT_LIST_DIR}/../gameplay/run-shots-test.sh")
+# The runs go through inkstride_gameplay_test of ../gameplay (the real game at 640 x 360, a fresh data
+# folder each, screenshots compared by name); their scripts lie here.
+set(MENUS_SCRIPTS "../../menus/scripts")
 
-# inkstride_menus_test(NAME SCRIPT [EXPECT text...] SHOTS name.png... ARGS args...)
-function(inkstride_menus_test name script)
-  cmake_parse_arguments(T "" "" "EXPECT;SHOTS;ARGS" ${ARGN})
-  set(expects)
-  foreach(text ${T_EXPECT})
-    list(APPEND expects --expect "${text}")
-  endforeach()
-  add_test(NAME e2e_${name}
-    COMMAND "${MENUS_SHOTS}" $<TARGET_FILE:inkstride-imgdiff> 24 0.01
-            "${CMAKE_CURRENT_LIST_DIR}/../golden" "${INKSTRIDE_E2E_OUT}/${name}" ${expects} --shots ${T_SHOTS} --
-            $<TARGET_FILE:inkstride> --headless --assets "${INKSTRIDE_ASSETS}" --data "${INKSTRIDE_E2E_OUT}/${name}/data"
-            --size 640x360 --fixed-dt 0.0166667 --seed 1 --script "${MENUS_E2E}/scripts/${script}" ${T_ARGS})
-  set_tests_properties(e2e_${name} PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen" TIMEOUT 600)
-endfunction()
-
-inkstride_menus_test(menus_walk walk.txt
+inkstride_gameplay_test(menus_walk ${MENUS_SCRIPTS}/walk.txt
   EXPECT "Sign-in with Google is not available"
   SHOTS menus_title.png menus_stages_1.png menus_stages_2.png menus_levels.png
   ARGS --frames 612 --language en)
 
-inkstride_menus_test(menus_german german.txt
+inkstride_gameplay_test(menus_german ${MENUS_SCRIPTS}/german.txt
   SHOTS menus_title_de.png menus_levels_de.png
   ARGS --frames 522 --language de)
 
-inkstride_menus_test(menus_back_to_levels back_to_levels.txt
+inkstride_gameplay_test(menus_back_to_levels ${MENUS_SCRIPTS}/back_to_levels.txt
   EXPECT "Result card: new record, 1-1 in"
   SHOTS menus_back_to_levels.png
   ARGS --level 0 0 --drive --frames 802 --language en)
