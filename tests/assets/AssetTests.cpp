@@ -519,8 +519,8 @@ TEST(Assets, TheCosmeticsScreensFindTheirFramesInTheMenuSheet) {
     Sheet menu;
     std::string error;
     ASSERT_TRUE(readSheet(kAssets / "UserInterface" / "menu.plist", menu, error)) << error;
-    const char* const frames[] = {"statusbarforeground.png", "shopbutton.png",    "stageitemforeground.png",
-                                  "playericon.png",          "trailicon.png",     "explosionicon.png",
+    const char* const frames[] = {"statusbarforeground.png", "shopbutton.png", "stageitemforeground.png",
+                                  "playericon.png",          "trailicon.png",  "explosionicon.png",
                                   "shopitemforeground.png"};
     for (const char* frame : frames) EXPECT_TRUE(menu.frames.count(frame)) << frame << " is not in menu.plist";
     ASSERT_TRUE(menu.frames.count("shopitemforeground.png"));
