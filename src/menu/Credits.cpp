@@ -1,10 +1,13 @@
 #include "menu/Credits.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/LanguageManager.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 #include "engine/ui/ClippingRectangleNode.h"
@@ -62,10 +65,21 @@ bool Credits::init(const engine::Color3B& color) {
         }
     }
 
+    _listTop = _scrollLayer->getPositionY();
     _scrollLayer->runAction(engine::RepeatForever::create(engine::Sequence::create(
         engine::DelayTime::create(1.f), engine::MoveBy::create(SCROLL_SECONDS, engine::Vec2(0.f, SCROLL)),
         engine::DelayTime::create(2.f), engine::MoveBy::create(0.f, engine::Vec2(0.f, -SCROLL)))));
+
+    engine::EventListenerMouse* mouse = engine::EventListenerMouse::create();
+    mouse->onScroll = [this](float notches) { wheelScrolled(notches); };
+    _eventDispatcher->addEventListenerWithSceneGraphPriority(mouse, getSwallowLayer());
     return true;
+}
+
+void Credits::wheelScrolled(float notches) {
+    _scrollLayer->stopAllActions();
+    const float y = _scrollLayer->getPositionY() - notches * WHEEL_STEP;
+    _scrollLayer->setPositionY(std::clamp(y, _listTop, _listTop + SCROLL));
 }
 
 void Credits::touchEnded(engine::Touch* /*touch*/) { closePopUp(); }

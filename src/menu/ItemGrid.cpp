@@ -112,8 +112,8 @@ bool ItemGrid::turnPage(int direction) {
 
 void ItemGrid::keyPressed(engine::KeyCode key) {
     int direction = 0;
-    if (key == engine::KeyCode::RIGHT_ARROW) direction = 1;
-    if (key == engine::KeyCode::LEFT_ARROW) direction = -1;
+    if (key == engine::KeyCode::RIGHT_ARROW || key == engine::KeyCode::PAGE_DOWN) direction = 1;
+    if (key == engine::KeyCode::LEFT_ARROW || key == engine::KeyCode::PAGE_UP) direction = -1;
     if (direction == 0 || _touchState != 0 || !isVisible()) return;
     if (turnPage(direction) && _pageTurnedByKey) _pageTurnedByKey();
 }

@@ -8,8 +8,8 @@
 // the grid shows the page number (getPageText) and may listen to the same touches: as the grid's
 // parent it hears of each touch after the grid has handled it.
 //
-// Desktop players: the left and right arrows turn one page (with the snap); the owner hears of it
-// through the page-turn callback, since no touch reaches it then.
+// Desktop players: the left and right arrows (and Page Up, Page Down) turn one page with the snap;
+// the owner hears of it through the page-turn callback, since no touch reaches it then.
 
 #include <functional>
 #include <string>

@@ -98,8 +98,8 @@ void GameApplication::declareOptions(engine::OptionParser& parser, GameOptions& 
         },
         levelProblem);
     parser.option("--drive", {"PRESET"}, true,
-                  "with --level: the level driver presses play and plays it (default, careful, brisk, bold or "
-                  "racing, the default)",
+                  "the level driver presses play and plays: the level of --level, or every level opened from "
+                  "the menus (default, careful, brisk, bold or racing, the default)",
                   [&options](const std::vector<std::string>& values) {
                       const std::string preset = values.empty() ? "racing" : values[0];
                       if (!findDriverPreset(preset)) return "no driver preset named \"" + preset + "\"";
@@ -227,13 +227,13 @@ bool GameApplication::applicationDidFinishLaunching() {
         if (!first) {
             engine::log("Cannot start: no level %d %d in world 0 of the catalogue", _gameOptions.stage,
                         _gameOptions.level);
-        } else if (!_gameOptions.drivePreset.empty()) {
-            startAutoDrive(_gameOptions.drivePreset);
         }
     } else {
         first = configuration->isDevelopmentUIEnabled() ? createMainMenuScene()
                                                         : SplashScreen::scene([this] { return createMainMenuScene(); });
     }
+    // The driver finds the game scene whenever one runs: the first one, or any level the menus start.
+    if (first && !demo && !_gameOptions.drivePreset.empty()) startAutoDrive(_gameOptions.drivePreset);
     if (!first) {
         engine::log("Cannot build the first scene");
         setExitStatus(1);

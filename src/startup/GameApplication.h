@@ -31,7 +31,7 @@ struct GameOptions {
     bool levelGiven = false;
     int stage = 0;  // --level STAGE LEVEL: that level of world 0 in the game scene, counted from 0
     int level = 0;
-    std::string drivePreset;  // --drive [PRESET]: the level driver plays the level; empty: not driving
+    std::string drivePreset;  // --drive [PRESET]: the level driver plays the levels; empty: not driving
     engine::WebViewBackendRequest webview = engine::WebViewBackendRequest::AUTOMATIC;  // --webview NAME
 };
 

@@ -264,6 +264,14 @@ TEST_F(ItemGridTest, ArrowKeysTurnThePagesAndTellTheOwner) {
     events()->keyPressed(engine::KeyCode::LEFT_ARROW);
     EXPECT_EQ(grid->getCurrentPage(), 0);
     EXPECT_EQ(told, 2);
+    events()->keyPressed(engine::KeyCode::PAGE_UP);  // already the first page
+    events()->keyPressed(engine::KeyCode::PAGE_DOWN);
+    EXPECT_EQ(grid->getCurrentPage(), 1);
+    events()->keyPressed(engine::KeyCode::PAGE_UP);
+    EXPECT_EQ(grid->getCurrentPage(), 0);
+    EXPECT_EQ(told, 4);
+    events()->keyPressed(engine::KeyCode::UP_ARROW);
+    EXPECT_EQ(told, 4) << "other keys turn nothing";
     settle();
     EXPECT_NEAR(grid->getPositionX(), 0.f, 0.01f);
 }

@@ -11,6 +11,7 @@
 #include "app/SpriteFrames.h"
 #include "engine/input/KeyCode.h"
 #include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 #include "level/ProceduralBackground.h"
@@ -53,6 +54,22 @@ std::vector<Named> titleElements(const MainScreen* screen) {
 }
 
 class MainMenuTest : public MenuFixture {};
+
+TEST_F(MainMenuTest, AMenuBringsBackTheMenuSheetALevelFreed) {
+    // As a level leaves the caches: the menu sheet's frames and texture gone, the in-game sheet kept.
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+    const std::string texture = getCompressedTexturePath(MainMenu::MENU_SHEET);
+    frames->removeSpriteFrames();
+    textures->removeTextureForKey(texture);
+    ASSERT_EQ(frames->getSpriteFrameByName("backbutton.png"), nullptr);
+    MainMenu* menu = makeMenu();
+    ASSERT_NE(menu, nullptr);
+    for (const char* frame : {"backbutton.png", "titleforeground.png", "stagecontent4.png", "itemforeground.png"})
+        EXPECT_NE(frames->getSpriteFrameByName(frame), nullptr) << frame;
+    EXPECT_NE(textures->getTextureForKey(texture), nullptr);
+    EXPECT_TRUE(engine::shownMessageBoxes().empty()) << "no frame was missing";
+}
 
 TEST_F(MainMenuTest, AColourChangeReachesEveryElementOfTheTitleScreenAndTheBars) {
     MainMenu* menu = makeMenu();

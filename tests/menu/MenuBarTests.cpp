@@ -122,6 +122,25 @@ TEST_F(MenuBarTest, TheCreditsScrollForEverInTheirWindowAndAnyTapClosesThem) {
     EXPECT_EQ(bar->getOpenPopUp(), nullptr);
 }
 
+TEST_F(MenuBarTest, TheMouseWheelScrollsTheCreditsByHandWithinTheList) {
+    MenuBar* bar = makeBar();
+    bar->creditsPressed(nullptr, TouchEventType::ENDED);
+    auto* credits = dynamic_cast<Credits*>(bar->getOpenPopUp());
+    ASSERT_NE(credits, nullptr);
+    engine::Layer* list = credits->getScrollLayer();
+    const float y0 = list->getPositionY();
+    seconds(0.5f);
+    const struct {
+        float notches, offset;
+    } turns[] = {{-3.f, 120.f}, {-20.f, 400.f}, {2.f, 320.f}, {50.f, 0.f}, {-1.f, 40.f}};
+    for (const auto& turn : turns) {
+        input()->mouseScrolled(turn.notches);
+        EXPECT_FLOAT_EQ(list->getPositionY() - y0, turn.offset) << turn.notches << " notches";
+    }
+    seconds(5.f);
+    EXPECT_FLOAT_EQ(list->getPositionY() - y0, 40.f) << "the automatic scroll gave way to the wheel";
+}
+
 TEST_F(MenuBarTest, CardsLieAboveEverythingElseOfTheScreenThatOwnsTheBar) {
     // As in a level: tabs at z-orders above the bar's.
     engine::Layer* screen = engine::Layer::create();

@@ -183,6 +183,7 @@ TEST(GameOptions, TheGamesOwnOptionsAreCheckedWhenRead) {
     const std::vector<Case> cases = {
         {{"--level", "2", "3", "--drive"}, ""},
         {{"--level", "2", "3", "--drive", "careful"}, ""},
+        {{"--drive"}, ""},  // every level opened from the menus
         {{"--level", "2"}, "--level needs two whole numbers: STAGE LEVEL (counted from 0)"},
         {{"--level", "-1", "0"}, "--level needs two whole numbers: STAGE LEVEL (counted from 0)"},
         {{"--level", "a", "0"}, "--level needs two whole numbers: STAGE LEVEL (counted from 0)"},

@@ -30,3 +30,8 @@ add_test(NAME e2e_menus_options_after_restart
           $<TARGET_FILE:inkstride> --headless --assets "${INKSTRIDE_ASSETS}" --size 640x360 --fixed-dt 0.0166667
           --seed 1 --language en)
 set_tests_properties(e2e_menus_options_after_restart PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen" TIMEOUT 600)
+
+inkstride_gameplay_test(menus_full_run ${MENUS_SCRIPTS}/full_run.txt
+  EXPECT "The driver pressed play" "Result card: new record, 1-1 in"
+  SHOTS menus_full_stages_2.png menus_full_levels.png menus_full_result.png menus_full_back.png
+  ARGS --drive --frames 1492 --language en)
