@@ -4,7 +4,8 @@
 #include "app/GameConfiguration.h"
 #include "app/SoundManager.h"
 #include "app/SpriteFrames.h"
-#include "app/Utilities.h"
+#include "cosmetics/Shop.h"
+#include "cosmetics/ShopScroll.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
@@ -17,6 +18,7 @@
 #include "level/TexturedPolygon.h"
 #include "menu/LevelScroll.h"
 #include "menu/MainScreen.h"
+#include "menu/MenuBackgroundAnimation.h"
 #include "menu/MenuBar.h"
 #include "menu/SpriteButton.h"
 #include "menu/StageScroll.h"
@@ -27,9 +29,11 @@ namespace {
 using TouchEventType = engine::Widget::TouchEventType;
 
 constexpr int Z_BACKGROUND = 1;
+constexpr int Z_BACKGROUND_ANIMATION = 2;
 constexpr int Z_SCREEN = 3;
 constexpr int Z_MENU_BAR = 4;
 constexpr int Z_BACK_BAR = 4;
+constexpr int Z_SHOP_BAR = 4;
 constexpr int Z_STATUS_BAR = 5;
 
 constexpr const char* SWITCH_KEY = "switchScreen";
@@ -80,19 +84,23 @@ bool MainMenu::init(const MenuServices& services) {
     _code = MAIN_SCREEN;
     _selectionScreen = engine::Layer::create();
 
-    // The colour the background starts in becomes the menu colour, and the title screen takes it.
-    _backgroundColor = randomColor();
-    _backgroundColorChangeable = true;
-    _menuColor = _backgroundColor;
+    // The colour the background starts in becomes the menu colour, and the title screen takes it
+    // (the animation's first re-entry already spread it).
+    _backgroundAnimation = MenuBackgroundAnimation::create(this);
+    if (!_backgroundAnimation) return false;
+    _menuColor = _backgroundAnimation->getColor();
     _currentStage = 0;
+    if (GameConfiguration::get()->isDevelopmentUIEnabled()) buildShopBar();
 
     addChild(ProceduralBackground::getOrCreateGlobalBackground(true), Z_BACKGROUND);
+    addChild(_backgroundAnimation, Z_BACKGROUND_ANIMATION);
     addChild(_mainScreen, Z_SCREEN);
     addChild(_selectionScreen, Z_SCREEN);
     addChild(_menuBar, Z_MENU_BAR);
     addChild(_statusBar, Z_STATUS_BAR);
     addChild(_backBar, Z_BACK_BAR);
-    changeColor(_backgroundColor);
+    if (_shopBar) addChild(_shopBar, Z_SHOP_BAR);
+    changeColor(_backgroundAnimation->getColor());
 
     engine::EventListenerKeyboard* keyboard = engine::EventListenerKeyboard::create();
     keyboard->onKeyPressed = [this](engine::KeyCode key) { keyPressed(key); };
@@ -100,15 +108,43 @@ bool MainMenu::init(const MenuServices& services) {
     return true;
 }
 
+void MainMenu::buildShopBar() {
+    // The back bar's strip again, at the bottom-left corner.
+    _shopBar = createPaperBackground(engine::Rect(8.f, 5.f, 892.f, 90.f), false, engine::Vec2(4.f, 0.f),
+                                     engine::Size(900.f, 100.f));
+    const engine::Size bar = _shopBar->getContentSize();
+    _shopBar->setPosition(-bar.width / 2.f + 95.f, bar.height / 2.f);
+    engine::SpriteFrame* foreground = getSpriteFrameSafe("statusbarforeground.png");
+    _shopButton = SpriteButton::create(foreground, foreground);
+    _shopButton->setScaleX(-1.f);
+    _shopButton->setPosition(bar.width / 2.f + 5.f, bar.height / 2.f);
+    _shopButton->addTouchEventListener(
+        [this](engine::Ref* sender, TouchEventType type) { openShopPressed(sender, type); });
+    _shopBar->addChild(_shopButton);
+    _shopIcon = engine::Sprite::createWithSpriteFrame(getSpriteFrameSafe("shopbutton.png"));
+    _shopIcon->setScale(0.58f);
+    _shopIcon->setPosition(bar.width - 57.f, _shopIcon->getContentSize().height / 2.f + 5.f);
+    _shopBar->addChild(_shopIcon);
+}
+
 // --- screens -----------------------------------------------------------------------------------------
 
 void MainMenu::removeScreens() {
-    for (engine::Node* screen :
-         {static_cast<engine::Node*>(_mainScreen), static_cast<engine::Node*>(_selectionScreen)}) {
+    for (engine::Node* screen : {static_cast<engine::Node*>(_mainScreen), static_cast<engine::Node*>(_selectionScreen),
+                                 static_cast<engine::Node*>(_shop), static_cast<engine::Node*>(_shopScroll)}) {
         if (screen) removeChild(screen, true);
     }
     _mainScreen = nullptr;
     _selectionScreen = nullptr;
+    _shop = nullptr;
+    _shopScroll = nullptr;
+}
+
+void MainMenu::showShopBar(bool shown) {
+    // Without the development interface there is no shop bar at all.
+    if (!_shopBar) return;
+    _shopBar->setVisible(shown);
+    _shopButton->setTouchEnabled(shown);
 }
 
 void MainMenu::showBackBar(bool shown) {
@@ -119,11 +155,12 @@ void MainMenu::showBackBar(bool shown) {
 void MainMenu::showMainScreen() {
     removeScreens();
     _code = MAIN_SCREEN;
-    _mainScreen = MainScreen::create(this, _backgroundColor);
+    _mainScreen = MainScreen::create(this, _backgroundAnimation->getColor());
     if (_mainScreen) addChild(_mainScreen, Z_SCREEN);
-    setBackgroundColorChangeable(true);
-    changeColor(_backgroundColor);
+    _backgroundAnimation->setColorChangeable(true);
+    changeColor(_backgroundAnimation->getColor());
     showBackBar(false);
+    showShopBar(true);
 }
 
 void MainMenu::showStageScroll(int page) {
@@ -165,6 +202,25 @@ void MainMenu::showLevelScrollSoon(int page, int stage) {
     scheduleOnce([this, page, stage](float) { showLevelScroll(page, stage); }, 0.f, SWITCH_KEY);
 }
 
+void MainMenu::showShop() {
+    if (_code == SHOP) return;
+    removeScreens();
+    _code = SHOP;
+    _shop = Shop::create(this, _menuColor);
+    if (_shop) addChild(_shop, Z_SCREEN);
+    _backgroundAnimation->setColorChangeable(true);
+    showBackBar(true);
+    showShopBar(false);
+}
+
+void MainMenu::showShopScroll(ProductCategory category) {
+    removeScreens();
+    _code = SHOP_SCROLL;
+    _shopScroll = ShopScroll::create(this, category, _menuColor);
+    if (_shopScroll) addChild(_shopScroll, Z_SCREEN);
+    showBackBar(true);
+}
+
 StageScroll* MainMenu::getStageScroll() const {
     return _code == STAGE_SCROLL ? dynamic_cast<StageScroll*>(_selectionScreen) : nullptr;
 }
@@ -182,26 +238,49 @@ void MainMenu::startLevel(int stage, int level) {
         engine::Director::getInstance()->replaceScene(scene);
 }
 
+// --- the background figure ---------------------------------------------------------------------------
+
+void MainMenu::changePlayerTexture(const std::string& playerTexture, const std::string& colorTexture) {
+    _backgroundAnimation->changePlayerTexture(playerTexture, colorTexture);
+}
+
+void MainMenu::changePlayerTrailTexture(const std::string& trailTexture) {
+    _backgroundAnimation->changePlayerTrailTexture(trailTexture);
+}
+
+void MainMenu::changePlayerParticleTexture(const std::string& particleTexture) {
+    _backgroundAnimation->changePlayerParticleTexture(particleTexture);
+}
+
+void MainMenu::showEquippedCosmetics() {
+    GameConfiguration* configuration = GameConfiguration::get();
+    auto skin = configuration->getCurrentPlayerAndPlayerColorTexture();
+    changePlayerTexture(skin["player"], skin["color"]);
+    changePlayerTrailTexture(configuration->getCurrentPlayerTrailTexture());
+    changePlayerParticleTexture(configuration->getCurrentPlayerParticleTexture());
+}
+
 // --- colours -----------------------------------------------------------------------------------------
 
 void MainMenu::changeColor(const engine::Color3B& color) {
-    if (_code == MAIN_SCREEN) {
+    if (_code == MAIN_SCREEN || _code == SHOP || _code == SHOP_SCROLL) {
         _menuColor = color;
-        if (_mainScreen) _mainScreen->changeColor(color);
+        if (_code == MAIN_SCREEN && _mainScreen) _mainScreen->changeColor(color);
+        if (_code == SHOP && _shop) _shop->changeColor(color);
+        if (_code == SHOP_SCROLL && _shopScroll) _shopScroll->changeColor(color);
     }
     _statusBar->changeColor(color);
     _menuBar->changeColor(color);
-    for (engine::Node* node : {static_cast<engine::Node*>(_backButton), static_cast<engine::Node*>(_backArrow)}) {
-        node->runAction(engine::TintTo::create(TINT_SECONDS, color));
+    for (engine::Node* node : {static_cast<engine::Node*>(_backButton), static_cast<engine::Node*>(_backArrow),
+                               static_cast<engine::Node*>(_shopButton), static_cast<engine::Node*>(_shopIcon)}) {
+        if (node) node->runAction(engine::TintTo::create(TINT_SECONDS, color));
     }
 }
 
 void MainMenu::changeBackgroundAnimationColor(const engine::Color3B& color) {
-    setBackgroundColorChangeable(false);
-    _backgroundColor = color;
+    _backgroundAnimation->setColorChangeable(false);
+    _backgroundAnimation->setColor(color);
 }
-
-void MainMenu::setBackgroundColorChangeable(bool changeable) { _backgroundColorChangeable = changeable; }
 
 // --- input -------------------------------------------------------------------------------------------
 
@@ -218,9 +297,19 @@ void MainMenu::backPressed(engine::Ref* /*sender*/, TouchEventType event) {
             showStageScroll(_currentStage + 1);
             break;
         case SHOP:
+            // Whatever was previewed, the figure shows what is equipped again.
+            showEquippedCosmetics();
+            showMainScreen();
+            break;
         case SHOP_SCROLL:
+            showShop();
             break;
     }
+}
+
+void MainMenu::openShopPressed(engine::Ref* /*sender*/, TouchEventType event) {
+    if (event != TouchEventType::ENDED) return;
+    showShop();
 }
 
 void MainMenu::keyPressed(engine::KeyCode key) {

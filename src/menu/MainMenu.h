@@ -3,8 +3,9 @@
 // menu bar (bottom right), the account tab (top right), the back bar (top left) and exactly one
 // current screen, named by its code: the title screen, the stage selection, the level selection, or
 // one of the two cosmetics screens. It switches between them, keeps the menu colour and spreads every
-// colour change to the bars and the current screen, and starts levels through the scene factory the
-// composition root hands in.
+// colour change to the bars and the current screen, forwards cosmetic previews to the figure of the
+// animated background, and starts levels through the scene factory the composition root hands in.
+// With the development interface a shop bar (bottom left) opens the cosmetics screens.
 //
 // Screens that would be replaced by their own handler (Play, a stage card on touch down) switch
 // through the *Soon functions: the switch runs in the same frame's update, after the touch has been
@@ -14,16 +15,21 @@
 // the title screen); the arrows turn the pages of the selections (ItemGrid).
 
 #include <functional>
+#include <string>
 
+#include "cosmetics/ShopHost.h"
 #include "engine/base/Math.h"
 #include "engine/input/KeyCode.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
+#include "menu/MenuBackgroundAnimation.h"
 
 class LevelScroll;
 class MainScreen;
 class MenuBar;
 class StatusBar;
+class Shop;
+class ShopScroll;
 class SpriteButton;
 class StageScroll;
 
@@ -48,7 +54,7 @@ struct MenuServices {
     std::function<engine::Scene*(int stage, int level)> createLevelScene;
 };
 
-class MainMenu : public engine::Layer {
+class MainMenu : public engine::Layer, public MenuColorOwner, public ShopHost {
 public:
     static constexpr const char* MENU_SHEET = "UserInterface/menu";
     static constexpr const char* MENU_SHEET_LIST = "UserInterface/menu.plist";
@@ -69,20 +75,31 @@ public:
     // The same, once the touch being handled is over (for handlers on the screen being replaced).
     void showStageScrollSoon(int page);
     void showLevelScrollSoon(int page, int stage);
+    // The cosmetics categories (nothing happens while they are shown already).
+    void showShop();
+    // The items of one cosmetics category.
+    void showShopScroll(ProductCategory category) override;
     // Leaves the menus for the level.
     void startLevel(int stage, int level);
+
+    // --- the figure of the background: previews and the equipped cosmetics -------------------------
+    void changePlayerTexture(const std::string& playerTexture, const std::string& colorTexture) override;
+    void changePlayerTrailTexture(const std::string& trailTexture) override;
+    void changePlayerParticleTexture(const std::string& particleTexture) override;
 
     // --- colours ---------------------------------------------------------------------------------
     const engine::Color3B& getMenuColor() const { return _menuColor; }
     // On the title screen (and the cosmetics screens) the colour becomes the menu colour and the
     // screen takes it; the bars and the back bar's controls always take it, over a second.
-    void changeColor(const engine::Color3B& color);
+    void changeColor(const engine::Color3B& color) override;
     // The background stops choosing colours itself and takes this one.
     void changeBackgroundAnimationColor(const engine::Color3B& color);
 
     // --- handlers --------------------------------------------------------------------------------
     // Touch ended: one screen back.
     void backPressed(engine::Ref* sender, engine::Widget::TouchEventType event);
+    // Touch ended: the cosmetics categories.
+    void openShopPressed(engine::Ref* sender, engine::Widget::TouchEventType event);
     void keyPressed(engine::KeyCode key);
 
     // --- state, for the screens and tests --------------------------------------------------------
@@ -98,14 +115,24 @@ public:
     engine::Sprite* getBackBar() const { return _backBar; }
     SpriteButton* getBackButton() const { return _backButton; }
     engine::Sprite* getBackArrow() const { return _backArrow; }
+    // Null without the development interface.
+    engine::Sprite* getShopBar() const { return _shopBar; }
+    SpriteButton* getShopButton() const { return _shopButton; }
+    engine::Sprite* getShopIcon() const { return _shopIcon; }
+    Shop* getShop() const { return _shop; }
+    ShopScroll* getShopScroll() const { return _shopScroll; }
+    MenuBackgroundAnimation* getBackgroundAnimation() const { return _backgroundAnimation; }
     // The colour the background shows, and whether it picks new ones itself.
-    const engine::Color3B& getBackgroundAnimationColor() const { return _backgroundColor; }
-    bool isBackgroundColorChangeable() const { return _backgroundColorChangeable; }
+    const engine::Color3B& getBackgroundAnimationColor() const { return _backgroundAnimation->getColor(); }
+    bool isBackgroundColorChangeable() const { return _backgroundAnimation->isColorChangeable(); }
 
 private:
     void removeScreens();
     void showBackBar(bool shown);
-    void setBackgroundColorChangeable(bool changeable);
+    void showShopBar(bool shown);
+    void buildShopBar();
+    // The equipped skin, trail and particles on the figure again (after previews).
+    void showEquippedCosmetics();
 
     MenuServices _services;
     MenuCode _code = MAIN_SCREEN;
@@ -118,6 +145,10 @@ private:
     engine::Sprite* _backBar = nullptr;
     SpriteButton* _backButton = nullptr;
     engine::Sprite* _backArrow = nullptr;
-    engine::Color3B _backgroundColor = engine::Color3B::WHITE;
-    bool _backgroundColorChangeable = true;
+    engine::Sprite* _shopBar = nullptr;  // child with the development interface, else null
+    SpriteButton* _shopButton = nullptr;
+    engine::Sprite* _shopIcon = nullptr;
+    Shop* _shop = nullptr;                                    // child while the code is SHOP
+    ShopScroll* _shopScroll = nullptr;                        // child while the code is SHOP_SCROLL
+    MenuBackgroundAnimation* _backgroundAnimation = nullptr;  // child
 };

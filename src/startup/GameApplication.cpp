@@ -9,6 +9,7 @@
 #include "app/BuildSettings.h"
 #include "app/GameConfiguration.h"
 #include "app/SoundManager.h"
+#include "cosmetics/ShopContent.h"
 #include "demo/EngineDemo.h"
 #include "demo/WidgetGallery.h"
 #include "driver/AutoDrive.h"
@@ -206,6 +207,9 @@ bool GameApplication::applicationDidFinishLaunching() {
         // The pre-render setting switches the shared background (once there is one).
         configuration->setPreRenderBackgroundListener(
             [](bool preRender) { ProceduralBackground::applyPreRenderSetting(preRender); });
+        // Equipped cosmetics the catalogue no longer lists give way to the defaults, before anything
+        // shows the figure.
+        ShopContent::get()->reconcileEquipped(*configuration);
         // The switches are stored and the music starts (when its switch is on).
         SoundManager::getInstance()->startUp();
     }

@@ -512,6 +512,26 @@ TEST(Assets, CosmeticsCatalogueNamesItsArt) {
     EXPECT_NE(text.find("Textures/Player/Particles/default.png"), std::string::npos);
 }
 
+// What the cosmetics screens and the wandering menu figure show: the shop bar, the category and item
+// cards (the item card's frame has the size of the paper cut for it), and the textures the figure
+// and the cards fall back to.
+TEST(Assets, TheCosmeticsScreensFindTheirFramesInTheMenuSheet) {
+    Sheet menu;
+    std::string error;
+    ASSERT_TRUE(readSheet(kAssets / "UserInterface" / "menu.plist", menu, error)) << error;
+    const char* const frames[] = {"statusbarforeground.png", "shopbutton.png", "stageitemforeground.png",
+                                  "playericon.png",          "trailicon.png",  "explosionicon.png",
+                                  "shopitemforeground.png"};
+    for (const char* frame : frames) EXPECT_TRUE(menu.frames.count(frame)) << frame << " is not in menu.plist";
+    ASSERT_TRUE(menu.frames.count("shopitemforeground.png"));
+    EXPECT_EQ(menu.frames["shopitemforeground.png"].sourceW, 160);
+    EXPECT_EQ(menu.frames["shopitemforeground.png"].sourceH, 160);
+    for (const char* texture : {"Shop/ShopContent.xml", "Textures/Debug/filenotfound.png",
+                                "Textures/Player/Players/default.png", "Textures/Player/Colors/default.png",
+                                "Textures/Player/Trails/default.png", "Textures/Player/Particles/default.png"})
+        EXPECT_TRUE(fs::exists(kAssets / texture)) << texture;
+}
+
 TEST(Assets, BoostParticleDescriptionIsComplete) {
     std::string text = readText(kAssets / "Textures/Player/Boosts/boostparticle.plist");
     rapidxml::xml_document<> doc;

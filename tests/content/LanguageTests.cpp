@@ -77,6 +77,10 @@ const char* const kKeys[] = {
     // the menus' options card
     "options_music",
     "options_sound",
+    // the cosmetics items
+    "shop_equip",
+    "shop_equipped",
+    "shop_empty",
 };
 
 struct LanguageFile {

@@ -12,6 +12,9 @@
 
 #include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
+#include "cosmetics/Shop.h"
+#include "cosmetics/ShopContent.h"
+#include "cosmetics/ShopScroll.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
@@ -51,6 +54,7 @@ protected:
         _root = engine::Node::create();
         _root->retain();
         engine::Director::getInstance()->getRunningScene()->addChild(_root);
+        screenSize = engine::Director::getInstance()->getVisibleSize();
         services.createLevelScene = [this](int stage, int level) {
             startedLevels.emplace_back(stage, level);
             return static_cast<engine::Scene*>(nullptr);
@@ -101,6 +105,7 @@ protected:
     }
 
     MenuServices services;
+    engine::Size screenSize;  // the visible size, design units
     std::vector<std::pair<int, int>> startedLevels;
 
 private:
@@ -119,6 +124,16 @@ private:
         engine::UserDefault::setDataDirectory(engine::test::makeTempDir("menu-warm-up"));
         GameConfiguration* configuration = GameConfiguration::get();
         loadTextureSafe(ERROR_TEXTURE_PATH);
+        // Every cosmetic's textures (the menu figure, its trails, the item cards) and the defaults.
+        for (ProductCategory category : {ProductCategory::PLAYER, ProductCategory::TRAIL, ProductCategory::PARTICLE}) {
+            for (const auto& item : ShopContent::get()->getProducts(category)) {
+                for (const std::string& key : ShopContent::textureKeys(category)) loadTextureSafe(item.at(key));
+            }
+        }
+        for (const std::string& path :
+             {configuration->getDefaultPlayerTexture(), configuration->getDefaultPlayerColorTexture(),
+              configuration->getDefaultPlayerTrailTexture(), configuration->getDefaultPlayerParticleTexture()})
+            loadTextureSafe(path);
         configuration->setLevelTime(0, 0, 0, 12.34f);
         configuration->setLevelStars(0, 0, 0, 2);
         MainMenu* menu = MainMenu::create(MenuServices{});
@@ -131,6 +146,13 @@ private:
         menu->showMainScreen();
         menu->addChild(Options::create(engine::Color3B::WHITE));
         menu->addChild(Credits::create(engine::Color3B::WHITE));
+        menu->addChild(Shop::create(nullptr, engine::Color3B::WHITE));
+        for (ProductCategory category : {ProductCategory::PLAYER, ProductCategory::TRAIL, ProductCategory::PARTICLE})
+            menu->addChild(ShopScroll::create(nullptr, category, engine::Color3B::WHITE));
+        {
+            ShopContent::Override empty(ShopContent::fromText("<Shop><Players/><Trails/><Particles/></Shop>", "empty"));
+            menu->addChild(ShopScroll::create(nullptr, ProductCategory::PLAYER, engine::Color3B::WHITE));
+        }
         enginetest::stepFrames(3, FRAME);
         menu->removeFromParent();
         engine::AutoreleasePool::current().clear();
