@@ -16,7 +16,7 @@ namespace {
 bool drawnAfter(const Node* const* a, size_t aLength, const Node* const* b, size_t bLength) {
     size_t i = 0;
     while (i < aLength && i < bLength && a[i] == b[i]) ++i;
-    if (i == aLength && i == bLength) return false;  // the same node
+    if (i == aLength && i == bLength) return false;        // the same node
     if (i == aLength) return b[i]->getLocalZOrder() < 0;   // `a` holds `b`
     if (i == bLength) return a[i]->getLocalZOrder() >= 0;  // `b` holds `a`
     if (a[i]->getLocalZOrder() != b[i]->getLocalZOrder()) return a[i]->getLocalZOrder() > b[i]->getLocalZOrder();
@@ -158,8 +158,8 @@ void EventDispatcher::sortListeners(int type) {
 
 const std::vector<EventListener*>& EventDispatcher::retainListeners(int type) {
     SortedOrder& sorted = _sorted[type];
-    if (!sorted.valid || sorted.listenerRevision != _listenerRevision || sorted.graphRevision != Node::graphRevision() ||
-        sorted.root != _root) {
+    if (!sorted.valid || sorted.listenerRevision != _listenerRevision ||
+        sorted.graphRevision != Node::graphRevision() || sorted.root != _root) {
         sortListeners(type);
         sorted.listenerRevision = _listenerRevision;
         sorted.graphRevision = Node::graphRevision();

@@ -86,7 +86,7 @@ private:
     // Scratch of sortListeners: each scene-graph listener with its node's path from the root.
     struct Ranked {
         EventListener* listener;
-        size_t index;              // in _listeners: ties keep the order of registration
+        size_t index;               // in _listeners: ties keep the order of registration
         size_t pathBegin, pathEnd;  // in _paths, root first
     };
     std::vector<Ranked> _ranked;

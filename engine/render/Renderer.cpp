@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 
 #include "engine/base/Log.h"
@@ -32,10 +33,19 @@ void MeshCommand::init(float globalZOrder, const Mesh* mesh, uint32_t textureId,
                        const BlendFunc& blend, const Mat4& modelView) {
     _globalZOrder = globalZOrder;
     _mesh = mesh;
+    _ranges = nullptr;
     _textureId = textureId;
     _program = program;
     _blend = blend;
     _modelView = modelView;
+}
+
+size_t MeshCommand::getDrawnVertexCount() const {
+    if (!_mesh) return 0;
+    if (!_ranges || !_mesh->getIndices().empty()) return _mesh->getDrawnVertexCount();
+    size_t n = 0;
+    for (const VertexRange& r : *_ranges) n += r.end - r.begin;
+    return n;
 }
 
 void GroupCommand::init(float globalZOrder, Renderer& renderer) {
@@ -153,7 +163,7 @@ void addQueue(const std::vector<std::vector<RenderCommand*>>& queues, size_t id,
                 sum.add(mesh->getBlendFunc().src);
                 sum.add(mesh->getBlendFunc().dst);
                 sum.add(mesh->getModelView().m);
-                sum.add(mesh->getMesh() ? mesh->getMesh()->getDrawnVertexCount() : 0);
+                sum.add(mesh->getDrawnVertexCount());
                 break;
             }
             case RenderCommand::Type::CUSTOM:
@@ -181,6 +191,12 @@ void Renderer::pushVisitArea(const Rect& area) { _visitAreas.push_back(area); }
 
 void Renderer::popVisitArea() {
     if (!_visitAreas.empty()) _visitAreas.pop_back();
+}
+
+bool Renderer::getVisitArea(Rect& out) const {
+    if (_visitAreas.empty()) return false;
+    out = _visitAreas.back();
+    return true;
 }
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const {
@@ -342,7 +358,10 @@ void Renderer::processQueue(int queueId, int depth) {
 
 void Renderer::drawMesh(const MeshCommand& command) {
     const Mesh* mesh = command.getMesh();
-    if (!mesh || mesh->getDrawnVertexCount() == 0) return;
+    const size_t drawn = command.getDrawnVertexCount();
+    if (!mesh || drawn == 0) return;
+    // Ranges stand for vertices of a mesh without indices; with indices the whole mesh is drawn.
+    const std::vector<VertexRange>* ranges = mesh->getIndices().empty() ? command.getVertexRanges() : nullptr;
     // The set-up of the mesh drawn just before still holds when nothing was drawn in between.
     if (!_lastMesh || !_lastMesh->sameSetUp(command)) {
         if (GLProgram* program = command.getProgram()) {
@@ -352,10 +371,99 @@ void Renderer::drawMesh(const MeshCommand& command) {
         glstate::blendFunc(command.getBlendFunc());
         glstate::bindTexture2D(command.getTextureId());
     }
-    mesh->drawNow();
+    mesh->drawNow(ranges);
+    if (_measureFill) {
+        const Mat4& mv = command.getModelView();
+        const auto& vertices = mesh->getVertices();
+        auto corner = [&](size_t i) { return mv.transformPoint(Vec3(vertices[i].x, vertices[i].y, 0.f)); };
+        const auto& indices = mesh->getIndices();
+        auto addRange = [&](size_t begin, size_t end) {
+            for (size_t i = begin; i + 2 < end; i += 3) {
+                if (indices.empty()) {
+                    addFill(corner(i), corner(i + 1), corner(i + 2));
+                } else {
+                    addFill(corner(indices[i]), corner(indices[i + 1]), corner(indices[i + 2]));
+                }
+            }
+        };
+        if (ranges) {
+            for (const VertexRange& r : *ranges) addRange(r.begin, r.end);
+        } else {
+            addRange(0, drawn);
+        }
+    }
     _lastMesh = &command;
     addDrawnBatches(1);
-    addDrawnVertices(static_cast<unsigned>(mesh->getDrawnVertexCount()));
+    addDrawnVertices(static_cast<unsigned>(drawn));
+}
+
+namespace {
+
+// Area of the triangle `corners` clipped to the rectangle [x0, x1] x [y0, y1] (Sutherland-Hodgman,
+// one edge of the rectangle after the other: seven corners at most).
+double clippedTriangleArea(const Vec2 (&corners)[3], float x0, float y0, float x1, float y1) {
+    Vec2 first[8], second[8];
+    Vec2* in = first;
+    Vec2* out = second;
+    int n = 3;
+    for (int i = 0; i < 3; ++i) in[i] = corners[i];
+    for (int edge = 0; edge < 4 && n > 0; ++edge) {
+        // Signed distance inside the edge: positive or zero is inside.
+        auto distance = [&](const Vec2& p) {
+            switch (edge) {
+                case 0:
+                    return p.x - x0;
+                case 1:
+                    return x1 - p.x;
+                case 2:
+                    return p.y - y0;
+                default:
+                    return y1 - p.y;
+            }
+        };
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const Vec2& p = in[i];
+            const Vec2& q = in[(i + 1) % n];
+            const float dp = distance(p), dq = distance(q);
+            if (dp >= 0.f) out[m++] = p;
+            if ((dp >= 0.f) != (dq >= 0.f)) out[m++] = p + (q - p) * (dp / (dp - dq));
+        }
+        n = m;
+        std::swap(in, out);
+    }
+    double area = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const Vec2& p = in[i];
+        const Vec2& q = in[(i + 1) % n];
+        area += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+    }
+    return std::fabs(area) * 0.5;
+}
+
+}  // namespace
+
+void Renderer::addFill(const Vec3& a, const Vec3& b, const Vec3& c) {
+    const Mat4& projection = getProjection();
+    int x0 = _viewport[0], y0 = _viewport[1], x1 = _viewport[0] + _viewport[2], y1 = _viewport[1] + _viewport[3];
+    if (!_scissorStack.empty()) {
+        const Scissor& s = _scissorStack.back();
+        x0 = std::max(x0, s.x);
+        y0 = std::max(y0, s.y);
+        x1 = std::min(x1, s.x + s.w);
+        y1 = std::min(y1, s.y + s.h);
+    }
+    if (x1 <= x0 || y1 <= y0) return;
+    // Corners in framebuffer pixels (the projections are orthographic: w stays 1).
+    Vec2 corners[3];
+    const Vec3* points[3] = {&a, &b, &c};
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 ndc = projection.transformPoint(*points[i]);
+        corners[i] = Vec2(static_cast<float>(_viewport[0]) + (ndc.x + 1.f) * 0.5f * static_cast<float>(_viewport[2]),
+                          static_cast<float>(_viewport[1]) + (ndc.y + 1.f) * 0.5f * static_cast<float>(_viewport[3]));
+    }
+    _drawnPixels += clippedTriangleArea(corners, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                                        static_cast<float>(y1));
 }
 
 void Renderer::appendQuads(const QuadCommand& command) {
@@ -400,6 +508,13 @@ void Renderer::flush() {
                           reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, u)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
     auto quadCount = static_cast<GLsizei>(_batchVertices.size() / 4);
+    if (_measureFill) {
+        for (size_t q = 0; q + 3 < _batchVertices.size(); q += 4) {
+            const V3F_C4B_T2F* c = &_batchVertices[q];  // tl, bl, tr, br
+            addFill(c[0].vertices, c[1].vertices, c[2].vertices);
+            addFill(c[2].vertices, c[1].vertices, c[3].vertices);
+        }
+    }
     glDrawElements(GL_TRIANGLES, quadCount * 6, GL_UNSIGNED_SHORT, nullptr);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -187,3 +187,27 @@ TEST_F(Rendering, RGB565TargetWorks) {
     EXPECT_EQ(px[2], 255);
     EXPECT_EQ(px[0], 0);
 }
+
+TEST_F(Rendering, FillCountsEveryPixelOfEveryDrawClippedToTheTarget) {
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    Node* root = Node::create();
+    struct Placed {
+        Vec2 position;
+        float rotation;
+    } sprites[] = {{{20, 20}, 0.f},    // 32 x 32 inside: 1024 pixels
+                   {{64, 40}, 0.f},    // half of it beyond the right edge: 512
+                   {{30, 30}, 45.f}};  // turned, over the first one, inside: 1024 more
+    for (const Placed& p : sprites) {
+        Sprite* sprite = Sprite::createWithTexture(solidTexture(10, 200, 10, 32));
+        sprite->setPosition(p.position);
+        sprite->setRotation(p.rotation);
+        root->addChild(sprite);
+    }
+    renderer->setMeasureFill(true);
+    renderToPixels(root);
+    const double measured = renderer->getDrawnPixels();
+    renderer->setMeasureFill(false);
+    EXPECT_NEAR(measured, 2560.0, 0.5);
+    renderToPixels(root);
+    EXPECT_EQ(renderer->getDrawnPixels(), 0.0) << "not measured when switched off";
+}
