@@ -324,10 +324,17 @@ void Renderer::processQueue(int queueId, int depth) {
     std::stable_sort(commands.begin(), commands.end(), [](const RenderCommand* a, const RenderCommand* b) {
         return a->getGlobalZOrder() < b->getGlobalZOrder();
     });
-    for (RenderCommand* command : commands) {
+    for (size_t i = 0; i < commands.size(); ++i) {
+        RenderCommand* command = commands[i];
         switch (command->getType()) {
             case RenderCommand::Type::QUAD: {
                 auto* quad = static_cast<QuadCommand*>(command);
+                // A backdrop and the overlay drawn right after it over the same corners: one pass.
+                if (i + 1 < commands.size() && commands[i + 1]->getType() == RenderCommand::Type::QUAD &&
+                    drawLayered(*quad, *static_cast<QuadCommand*>(commands[i + 1]))) {
+                    ++i;
+                    break;
+                }
                 if (_batchMaterial && !_batchMaterial->sameMaterial(*quad)) flush();
                 appendQuads(*quad);
                 break;
@@ -464,6 +471,83 @@ void Renderer::addFill(const Vec3& a, const Vec3& b, const Vec3& c) {
     }
     _drawnPixels += clippedTriangleArea(corners, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
                                         static_cast<float>(y1));
+}
+
+bool Renderer::drawLayered(const QuadCommand& under, const QuadCommand& over) {
+    GLProgramCache* programs = GLProgramCache::getInstance();
+    GLProgram* plain = programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
+    if (under.getQuadCount() != 1 || over.getQuadCount() != 1 || !plain || under.getProgram() != plain ||
+        over.getProgram() != plain || !(under.getBlendFunc() == BlendFunc::DISABLE) ||
+        !(over.getBlendFunc() == BlendFunc::ALPHA_PREMULTIPLIED))
+        return false;
+    GLProgram* layered = programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_LAYERED);
+    if (!layered) return false;
+    const V3F_C4B_T2F* a = &under.getQuads()[0].tl;
+    const V3F_C4B_T2F* b = &over.getQuads()[0].tl;
+    Vec3 pa[4], pb[4];
+    for (int k = 0; k < 4; ++k) {
+        pa[k] = under.getModelView().transformPoint(a[k].vertices);
+        pb[k] = over.getModelView().transformPoint(b[k].vertices);
+    }
+    // Each corner of the backdrop must be a corner of the overlay (which may be flipped or turned).
+    int match[4];
+    for (int k = 0; k < 4; ++k) {
+        match[k] = -1;
+        for (int j = 0; j < 4 && match[k] < 0; ++j) {
+            const float tolerance = 1e-4f * (1.f + std::fabs(pa[k].x) + std::fabs(pa[k].y));
+            if (std::fabs(pa[k].x - pb[j].x) <= tolerance && std::fabs(pa[k].y - pb[j].y) <= tolerance) match[k] = j;
+        }
+        if (match[k] < 0) return false;
+    }
+    flush();
+    _lastMesh = nullptr;
+    struct LayeredVertex {
+        Vec3 position;
+        Color4B color;
+        float u, v;
+        Color4B color1;
+        float u1, v1;
+    } vertices[4];
+    for (int k = 0; k < 4; ++k) {
+        const V3F_C4B_T2F& top = b[match[k]];
+        vertices[k] = {pa[k], a[k].colors, a[k].u, a[k].v, top.colors, top.u, top.v};
+    }
+    layered->use();
+    layered->setUniformsForBuiltins(getProjection(), Mat4::IDENTITY);
+    glstate::blendFunc(BlendFunc::DISABLE);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, over.getTextureId());
+    glActiveTexture(GL_TEXTURE0);
+    glstate::bindTexture2D(under.getTextureId());
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STREAM_DRAW);
+    glstate::enableVertexAttribs(glstate::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR_1);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD_1);
+    constexpr GLsizei stride = sizeof(LayeredVertex);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(LayeredVertex, position)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(LayeredVertex, color)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(LayeredVertex, u)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR_1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(LayeredVertex, color1)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD_1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(LayeredVertex, u1)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    glDisableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR_1);
+    glDisableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD_1);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    addDrawnBatches(1);
+    addDrawnVertices(4);
+    if (_measureFill) {
+        addFill(pa[0], pa[1], pa[2]);
+        addFill(pa[2], pa[1], pa[3]);
+    }
+    return true;
 }
 
 void Renderer::appendQuads(const QuadCommand& command) {

@@ -103,6 +103,9 @@ private:
     void appendQuads(const QuadCommand& command);
     void drawMesh(const MeshCommand& command);
     void flush();
+    // An opaque quad with a premultiplied quad over exactly its corners (a backdrop and its overlay)
+    // drawn in one pass with the layered program; false (nothing drawn) when `over` does not fit.
+    bool drawLayered(const QuadCommand& under, const QuadCommand& over);
     // Adds the pixels of the triangle (a, b, c), in world units under the current projection.
     void addFill(const Vec3& a, const Vec3& b, const Vec3& c);
 

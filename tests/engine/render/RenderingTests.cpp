@@ -211,3 +211,40 @@ TEST_F(Rendering, FillCountsEveryPixelOfEveryDrawClippedToTheTarget) {
     renderToPixels(root);
     EXPECT_EQ(renderer->getDrawnPixels(), 0.0) << "not measured when switched off";
 }
+
+// A backdrop and an overlay over exactly its corners (the paper and its pre-rendered dots) are drawn in
+// one pass that gives the pixels of the two: opaque red, then green at half opacity over it.
+TEST_F(Rendering, OverlayOnTheCornersOfAnOpaqueBackdropIsDrawnInTheSamePass) {
+    struct Case {
+        const char* name;
+        float overlayScaleY, overlayShift;
+        unsigned drawCalls;
+    } cases[] = {{"same corners", 1.f, 0.f, 1u},
+                 {"flipped overlay, same corners", -1.f, 0.f, 1u},
+                 {"overlay a pixel off", 1.f, 1.f, 2u}};
+    for (const Case& c : cases) {
+        Node* root = Node::create();
+        Sprite* backdrop = Sprite::createWithTexture(solidTexture(255, 0, 0, 8));
+        backdrop->setBlendFunc(BlendFunc::DISABLE);
+        backdrop->setScale(4.f);
+        backdrop->setPosition(32, 32);
+        root->addChild(backdrop);
+        Sprite* overlay = Sprite::createWithTexture(solidTexture(255, 255, 255, 8));
+        overlay->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
+        overlay->setColor(Color3B(0, 255, 0));
+        overlay->setOpacity(128);
+        overlay->setScale(4.f, 4.f * c.overlayScaleY);
+        overlay->setPosition(32 + c.overlayShift, 32);
+        root->addChild(overlay);
+        unsigned calls = 0;
+        auto px = renderToPixels(root, &calls);
+        EXPECT_EQ(calls, c.drawCalls) << c.name;
+        const uint8_t* p = pixelAt(px, 32, 32);
+        // green × 128/255 + red × (1 - 128/255)
+        EXPECT_NEAR(p[0], 127, 2) << c.name;
+        EXPECT_NEAR(p[1], 128, 2) << c.name;
+        EXPECT_NEAR(p[2], 0, 2) << c.name;
+        EXPECT_EQ(p[3], 255) << c.name;
+        EXPECT_EQ(pixelAt(px, 2, 2)[3], 0) << c.name << ": outside both";
+    }
+}
