@@ -248,3 +248,23 @@ TEST_F(Rendering, OverlayOnTheCornersOfAnOpaqueBackdropIsDrawnInTheSamePass) {
         EXPECT_EQ(pixelAt(px, 2, 2)[3], 0) << c.name << ": outside both";
     }
 }
+
+TEST_F(Rendering, CornerCutDrawsAnOctagonOfTheQuad) {
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    Sprite* sprite = Sprite::createWithTexture(solidTexture(0, 0, 255, 32));
+    sprite->setPosition(32, 32);  // covers 16..48
+    sprite->setCornerCut(0.25f);  // 8 pixels off each side at every corner
+    renderer->setMeasureFill(true);
+    unsigned calls = 0;
+    auto px = renderToPixels(sprite, &calls);
+    const double fill = renderer->getDrawnPixels();
+    renderer->setMeasureFill(false);
+    EXPECT_EQ(calls, 1u);
+    EXPECT_NEAR(fill, 1024.0 * (1 - 2 * 0.25 * 0.25), 0.5);
+    for (auto [x, y] : {std::pair{17, 17}, {46, 17}, {17, 46}, {46, 46}}) {
+        EXPECT_EQ(pixelAt(px, x, y)[3], 0) << "corner " << x << ", " << y;
+    }
+    for (auto [x, y] : {std::pair{32, 17}, {17, 32}, {46, 32}, {32, 46}, {32, 32}, {26, 19}}) {
+        EXPECT_EQ(pixelAt(px, x, y)[2], 255) << "inside " << x << ", " << y;
+    }
+}
