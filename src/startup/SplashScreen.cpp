@@ -7,6 +7,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "level/Finish.h"
 #include "level/ProceduralBackground.h"
 #include "startup/GameApplication.h"
 
@@ -46,4 +47,7 @@ void SplashScreen::redirect() {
     }
 }
 
-void SplashScreen::initBackground(float /*dt*/) { ProceduralBackground::getOrCreateGlobalBackground(true); }
+void SplashScreen::initBackground(float /*dt*/) {
+    ProceduralBackground::getOrCreateGlobalBackground(true);
+    Finish::preloadTexture();
+}
