@@ -330,15 +330,17 @@ def half_screen():
 
 
 def split_screen():
-    """Help overlay background, repeated across the screen: dimmed halves with up and down chevrons
-    and a dashed line at the split. Power of two because it is drawn with repeat wrapping."""
+    """Help overlay background, repeated across the screen: lightly dimmed halves with up and down
+    chevrons beside a dashed line at the split. Power of two because it is drawn with repeat wrapping."""
     w, h = 128, 1024
     cy = h / 2
-    body = rect(0, 0, w, cy, fill="#101010", opacity="0.40") + rect(0, cy, w, cy, fill="#101010", opacity="0.52")
+    # A light wash, so that the explanations (drawn in the stage colour) stay readable over the level.
+    body = rect(0, 0, w, cy, fill="#101010", opacity="0.16") + rect(0, cy, w, cy, fill="#101010", opacity="0.24")
     body += rect(0, cy - 3, 60, 6, 3, opacity="0.9") + rect(64, cy - 3, 60, 6, 3, opacity="0.9")
     for sign in (-1, 1):
         for k in range(2):
-            y = cy + sign * (150 + k * 36)
+            # Next to the split, clear of the explanations above and below it.
+            y = cy + sign * (50 + k * 30)
             body += (f'<path d="M40,{fmt(y + sign * 12)} L64,{fmt(y - sign * 12)} L88,{fmt(y + sign * 12)}" '
                      f'fill="none" stroke="#fff" stroke-width="8" stroke-linecap="round" '
                      f'stroke-linejoin="round" opacity="{fmt(0.34 - 0.12 * k)}"/>')

@@ -4,15 +4,25 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "app/GameConfiguration.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/system/FileUtils.h"
+#include "engine/system/MessageBox.h"
+#include "engine/system/UserDefault.h"
 
 // Times the visit and batching of `scene` (no GL): each iteration moves the scene by a unit, which
 // dirties every transform as a scrolling camera or a sliding menu does. Reports the queued commands.
@@ -47,7 +57,8 @@ inline void timeFramesWithGL(benchmark::State& state, engine::Scene* scene) {
     state.counters["vertices"] = renderer->getDrawnVertices();
 }
 
-inline int runBenchmarksHeadless(int argc, char** argv) {
+// `prepare`, when given, runs once the view exists, before the benchmarks; false stops with status 1.
+inline int runBenchmarksHeadless(int argc, char** argv, const std::function<bool()>& prepare = nullptr) {
     setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
     engine::GLView::Options options;
     options.headless = true;
@@ -59,9 +70,43 @@ inline int runBenchmarksHeadless(int argc, char** argv) {
     }
     view->setDesignResolutionSize(1280, 720, engine::ResolutionPolicy::SHOW_ALL);
     engine::Director::getInstance()->setOpenGLView(view.get());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    int status = 1;
+    if (!prepare || prepare()) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        status = 0;
+    }
+    engine::AutoreleasePool::current().clear();
     engine::Director::destroyInstance();
-    return 0;
+    return status;
+}
+
+// The data folder of a game benchmark (set by runGameBenchmarksHeadless): a fresh one per process.
+inline std::filesystem::path& benchmarkDataDirectory() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+// main() of a benchmark that plays the game's levels: a quiet log, message boxes that only log, a data
+// folder of its own (removed at the end), the shipped assets, the headless view of runBenchmarksHeadless
+// and the configuration read. `prepare`, when given, runs before the benchmarks.
+inline int runGameBenchmarksHeadless(int argc, char** argv, const std::function<void()>& prepare = nullptr) {
+    engine::setLogSink([](const std::string&) {});
+    engine::setMessageBoxesHeadless(true);
+    std::filesystem::path& data = benchmarkDataDirectory();
+    data = std::filesystem::temp_directory_path() / ("inkstride-bench-" + std::to_string(::getpid()));
+    engine::UserDefault::setDataDirectory(data.string());
+    engine::FileUtils::getInstance()->addSearchPath(INKSTRIDE_ASSETS);
+    const int status = runBenchmarksHeadless(argc, argv, [&prepare] {
+        if (!GameConfiguration::get()->isLoaded()) {
+            std::fprintf(stderr, "%s\n", GameConfiguration::get()->getLoadError().c_str());
+            return false;
+        }
+        if (prepare) prepare();
+        return true;
+    });
+    engine::UserDefault::destroyInstance();
+    std::filesystem::remove_all(data);
+    return status;
 }

@@ -12,6 +12,16 @@
 // Fitted growth: build 309 N lg N ns (RMS 5 %), parse 1.13 N us (1 %), triangulate 177 N lg N ns (0 %).
 // Small levels are dominated by the fixed cost of the 1024 x 1024 static pre-render (about 8 ms of
 // wall time on llvmpipe); from 10k points on, the Delaunay triangulation takes most of the time.
+//
+// At the limits of LevelParser.h (same machine, wall time, one run each; ±7 % between runs):
+//   most points     (199k outline points, 173k triangles, 3.7 MB):   1059 ms
+//   most paths      (9,999 obstacles of 20 points, 3.5 MB):           969 ms
+//   most crossings  (a 980-point zigzag crossing itself ~230k times):  449 ms
+//   most game elements (an 8 MiB file of 50,000 of them, one finish): 60.7 ms
+// The whole game, started headless on the "most paths" level and run for 30 frames, took 1.2 s; the
+// inputs that once took minutes or crashed are refused at once (a 14 KB curve folded onto a line:
+// 0.09 s for the checker; 900k points or 200k obstacles: refused by size, 0.06 s; 20,000 game
+// elements: 0.11 s).
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -23,6 +33,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -196,6 +207,77 @@ BENCHMARK(BM_TriangulateGeneratedLevel)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+// --- at the limits ---------------------------------------------------------------------------------
+// The largest levels the reader accepts (LevelParser.h), built as the game builds them: the most
+// outline points, the most paths (each an obstacle with its own body), the most crossings of the
+// outlines; and the largest file of game elements.
+
+// 9,999 obstacles of 20 points each on a grid inside a square track: the most paths, 200k points.
+std::string mostPathsLevel() {
+    std::string svg =
+        "<svg width=\"11250\" height=\"11250\"><g><path d=\"M -5500,-5500 L 5500,-5500 L 5500,5500 "
+        "L -5500,5500 Z\"/></g><g><entity type=\"obstacle\"/>";
+    char point[64];
+    for (int k = 0; k < static_cast<int>(LevelParser::MAX_SHAPES) - 1; ++k) {
+        const double cx = -5000 + 100 * (k % 100 + 0.5), cy = -5000 + 100 * (k / 100 + 0.5);
+        svg += "<path d=\"M";
+        for (int i = 0; i < 20; ++i) {
+            std::snprintf(point, sizeof point, " %.2f,%.2f", cx + 30 * std::cos(i * M_PI / 10),
+                          cy + 30 * std::sin(i * M_PI / 10));
+            svg += point;
+            if (i == 0) svg += " L";
+        }
+        svg += " Z\"/>";
+    }
+    return svg +
+           "</g><g><game x=\"-5250\" y=\"7000\" startRotation=\"-90\" levelFinishZoom=\"0.1\" "
+           "levelFinishX=\"-5250\" levelFinishY=\"15000\" timeForThreeStars=\"10\" timeForTwoStars=\"20\"/></g></svg>";
+}
+
+// A track zigzagging between y = 0 and 6000 through random x: about 230,000 crossings, just below the
+// limit, all in one band of the clipper's sweep.
+std::string mostCrossingsLevel() {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> x(-3000, 3000);
+    std::string svg = "<svg width=\"11250\" height=\"11250\"><g><path d=\"M";
+    char point[64];
+    for (int i = 0; i < 980; ++i) {
+        std::snprintf(point, sizeof point, " %.3f,%d", x(rng), (i % 2) * 6000 + 2625);
+        svg += point;
+        if (i == 0) svg += " L";
+    }
+    return svg + " Z\"/></g></svg>";
+}
+
+// The largest file (8 MiB) filled with game elements: 50,000 of them.
+std::string mostGameElementsLevel() {
+    const std::string game =
+        "<game x=\"0\" y=\"0\" startRotation=\"0\" levelFinishZoom=\"0.1\" levelFinishX=\"2000\" "
+        "levelFinishY=\"0\" timeForThreeStars=\"10\" timeForTwoStars=\"20\"/>";
+    std::string svg =
+        "<svg width=\"11250\" height=\"11250\"><g><path d=\"M -5000,-5000 L 5000,-5000 L 5000,5000 L "
+        "-5000,5000 Z\"/>";
+    while (svg.size() + game.size() + 16 < LevelParser::MAX_FILE_BYTES) svg += game;
+    return svg + "</g></svg>";
+}
+
+void BM_BuildAtTheLimits(benchmark::State& state) {
+    static const std::string levels[] = {generatedLevel(static_cast<int>(LevelParser::MAX_POINTS) - 1000),
+                                         mostPathsLevel(), mostCrossingsLevel(), mostGameElementsLevel()};
+    static const char* const names[] = {"most points", "most paths", "most crossings", "most game elements"};
+    const size_t which = static_cast<size_t>(state.range(0));
+    state.SetLabel(names[which]);
+    {
+        b2World world(b2Vec2(0, 0));
+        LevelParser parser(&world, LevelParser::Text{"limits.svg", levels[which]});
+        if (parser.isRefused()) state.SkipWithError(parser.getMessages().back().c_str());
+        engine::AutoreleasePool::current().clear();
+    }
+    state.counters["file_bytes"] = static_cast<double>(levels[which].size());
+    buildLevel(state, "limits.svg", levels[which]);
+}
+BENCHMARK(BM_BuildAtTheLimits)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -23,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "HeadlessBenchmarks.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +55,6 @@
 namespace {
 
 constexpr float FRAME = 1.f / 60.f;
-std::unique_ptr<engine::GLView> g_view;
 
 // Peak resident memory of the process so far, MB (VmHWM).
 double peakResidentMegabytes() {
@@ -168,36 +169,7 @@ BENCHMARK(BM_LevelFrameWithGL)->Apply(levels);
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::setLogSink([](const std::string&) {});
-    engine::setMessageBoxesHeadless(true);
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("inkstride-bench-" + std::to_string(::getpid()));
-    engine::UserDefault::setDataDirectory(data.string());
-    engine::FileUtils::getInstance()->addSearchPath(INKSTRIDE_ASSETS);
-    setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
-    engine::GLView::Options options;
-    options.headless = true;
-    std::string error;
-    g_view = engine::GLView::create(options, error);
-    if (!g_view) {
-        std::fprintf(stderr, "no GL context: %s\n", error.c_str());
-        return 1;
-    }
-    g_view->setDesignResolutionSize(1280, 720, engine::ResolutionPolicy::SHOW_ALL);
-    engine::Director::getInstance()->setOpenGLView(g_view.get());
-    if (!GameConfiguration::get()->isLoaded()) {
-        std::fprintf(stderr, "%s\n", GameConfiguration::get()->getLoadError().c_str());
-        return 1;
-    }
-    std::printf("peak resident memory before the first level: %.1f MB\n", peakResidentMegabytes());
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    engine::AutoreleasePool::current().clear();
-    engine::Director::destroyInstance();
-    g_view.reset();
-    engine::UserDefault::destroyInstance();
-    std::filesystem::remove_all(data);
-    return 0;
+    return runGameBenchmarksHeadless(argc, argv, [] {
+        std::printf("peak resident memory before the first level: %.1f MB\n", peakResidentMegabytes());
+    });
 }

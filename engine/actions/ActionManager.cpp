@@ -16,8 +16,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     action->retain();
     target->retain();
-    bool targetPaused =
-        paused || std::find(_pausedTargets.begin(), _pausedTargets.end(), target) != _pausedTargets.end();
+    bool targetPaused = paused || _pausedTargets.count(target) > 0;
     _entries.push_back({action, target, targetPaused, false});
     action->startWithTarget(target);
 }
@@ -48,7 +47,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     }
     // Forget the pause as well (as the scheduler does on clean-up): every node that left a scene was
     // paused, and the list would otherwise keep one dangling pointer per destroyed node.
-    _pausedTargets.erase(std::remove(_pausedTargets.begin(), _pausedTargets.end(), target), _pausedTargets.end());
+    _pausedTargets.erase(target);
     if (!_updating) compact();
 }
 
@@ -73,15 +72,14 @@ void ActionManager::pauseTarget(Node* target) {
     for (auto& e : _entries) {
         if (e.target == target) e.paused = true;
     }
-    if (std::find(_pausedTargets.begin(), _pausedTargets.end(), target) == _pausedTargets.end())
-        _pausedTargets.push_back(target);
+    _pausedTargets.insert(target);
 }
 
 void ActionManager::resumeTarget(Node* target) {
     for (auto& e : _entries) {
         if (e.target == target) e.paused = false;
     }
-    _pausedTargets.erase(std::remove(_pausedTargets.begin(), _pausedTargets.end(), target), _pausedTargets.end());
+    _pausedTargets.erase(target);
 }
 
 void ActionManager::update(float dt) {

@@ -2,6 +2,7 @@
 // Runs the actions of every node, once per frame, in the order they were added.
 
 #include <cstddef>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -40,7 +41,9 @@ private:
     void compact();
 
     std::vector<Entry> _entries;
-    std::vector<Node*> _pausedTargets;
+    // A set: every node that enters or leaves a scene passes through it, so a level of many nodes
+    // must not pay a search of the whole list per node.
+    std::unordered_set<Node*> _pausedTargets;
     bool _updating = false;
 };
 

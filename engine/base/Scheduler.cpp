@@ -78,7 +78,7 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     for (auto& e : _updates) {
         if (e.target == target) e.removed = true;
     }
-    _pausedTargets.erase(std::remove(_pausedTargets.begin(), _pausedTargets.end(), target), _pausedTargets.end());
+    _pausedTargets.erase(target);
     if (!_updating) compact();
 }
 
@@ -89,7 +89,7 @@ void Scheduler::pauseTarget(void* target) {
     for (auto& e : _updates) {
         if (e.target == target) e.paused = true;
     }
-    if (!isTargetPaused(target)) _pausedTargets.push_back(target);
+    _pausedTargets.insert(target);
 }
 
 void Scheduler::resumeTarget(void* target) {
@@ -99,12 +99,10 @@ void Scheduler::resumeTarget(void* target) {
     for (auto& e : _updates) {
         if (e.target == target) e.paused = false;
     }
-    _pausedTargets.erase(std::remove(_pausedTargets.begin(), _pausedTargets.end(), target), _pausedTargets.end());
+    _pausedTargets.erase(target);
 }
 
-bool Scheduler::isTargetPaused(void* target) const {
-    return std::find(_pausedTargets.begin(), _pausedTargets.end(), target) != _pausedTargets.end();
-}
+bool Scheduler::isTargetPaused(void* target) const { return _pausedTargets.count(target) > 0; }
 
 void Scheduler::update(float dt) {
     dt *= _timeScale;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -61,7 +62,9 @@ private:
 
     std::vector<UpdateEntry> _updates;
     std::vector<Timer> _timers;
-    std::vector<void*> _pausedTargets;  // targets paused before anything was scheduled for them
+    // Targets paused before anything was scheduled for them. A set: every node entering or leaving a
+    // scene passes through it.
+    std::unordered_set<void*> _pausedTargets;
     float _timeScale = 1.f;
     bool _updating = false;
 };

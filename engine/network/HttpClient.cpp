@@ -256,6 +256,7 @@ HttpClient::HttpClient(const Options& options) : _shared(std::make_shared<Shared
     if (!_shared->multi) {
         log("HttpClient: libcurl could not start; requests will fail");
         _shutDown = true;
+        _unavailable = "the HTTP client could not start";
         return;
     }
     curl_multi_setopt(_shared->multi, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
@@ -265,7 +266,12 @@ HttpClient::HttpClient(const Options& options) : _shared(std::make_shared<Shared
 HttpClient::~HttpClient() { shutdown(); }
 
 void HttpClient::send(HttpRequest request) {
-    if (_shutDown) return;
+    if (_shutDown) {
+        const uint64_t id = _nextId++;
+        _callbacks.emplace(id, Pending{std::move(request.tag), std::move(request.callback)});
+        _failedUnsent.push_back(id);
+        return;
+    }
     Job job;
     job.id = _nextId++;
     job.url = std::move(request.url);
@@ -281,13 +287,27 @@ void HttpClient::send(HttpRequest request) {
 }
 
 size_t HttpClient::dispatchResponses() {
-    if (_shutDown) return 0;
+    size_t delivered = 0;
+    // Requests sent by these callbacks wait for the next dispatch.
+    std::vector<uint64_t> failed;
+    failed.swap(_failedUnsent);
+    for (uint64_t id : failed) {
+        auto it = _callbacks.find(id);
+        if (it == _callbacks.end()) continue;
+        Pending pending = std::move(it->second);
+        _callbacks.erase(it);
+        HttpResponse response;
+        response.tag = std::move(pending.tag);
+        response.errorBuffer = _unavailable;
+        if (pending.callback) pending.callback(response);
+        ++delivered;
+    }
+    if (_shutDown) return delivered;
     std::deque<Completed> arrived;
     {
         std::lock_guard<std::mutex> lock(_shared->mutex);
         arrived.swap(_shared->completed);
     }
-    size_t delivered = 0;
     for (Completed& done : arrived) {
         if (_shutDown) break;  // a callback shut the client down
         auto it = _callbacks.find(done.id);
@@ -309,6 +329,7 @@ void HttpClient::setTimeouts(std::chrono::milliseconds connect, std::chrono::mil
 
 void HttpClient::shutdown() {
     _shutDown = true;
+    if (_unavailable.empty()) _unavailable = "the HTTP client is shut down";
     if (_worker.joinable()) {
         std::unique_lock<std::mutex> lock(_shared->mutex);
         _shared->stopping = true;
@@ -331,7 +352,12 @@ void HttpClient::shutdown() {
         curl_multi_cleanup(_shared->multi);
         _shared->multi = nullptr;
     }
-    _callbacks.clear();
+    // The answers of requests in flight are dropped; those that failed unsent still get theirs.
+    std::unordered_map<uint64_t, Pending> unsent;
+    for (uint64_t id : _failedUnsent) {
+        if (auto it = _callbacks.find(id); it != _callbacks.end()) unsent.emplace(id, std::move(it->second));
+    }
+    _callbacks.swap(unsent);
 }
 
 std::string redactUrlForLog(const std::string& url) {

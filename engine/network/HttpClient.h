@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -42,7 +43,8 @@ struct HttpRequest {
     std::string body;
     // Copied into the response; lets the caller tell answers apart.
     std::string tag;
-    // Runs on the main thread, from dispatchResponses(). Never runs after shutdown().
+    // Runs on the main thread, from dispatchResponses(). For a request in flight when shutdown() is
+    // called, it never runs.
     std::function<void(const HttpResponse&)> callback;
     // Follow up to 5 redirects (http and https only); off, a 3xx answer comes back with redirectUrl.
     bool followRedirects = true;
@@ -81,11 +83,13 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Queues the request; its callback runs from a later dispatchResponses(). Dropped after shutdown().
+    // Queues the request; its callback runs from a later dispatchResponses(). After shutdown(), or when
+    // libcurl could not start, nothing is sent: the callback gets a failed response (status 0, the
+    // error text says why) from the next dispatchResponses(), so that nobody waits for an answer.
     void send(HttpRequest request);
 
-    // Main thread: runs the callbacks of every answer that arrived, in order of arrival. Returns how
-    // many ran.
+    // Main thread: runs the callbacks of every answer that arrived, in order of arrival, after those of
+    // the requests that failed without being sent. Returns how many ran.
     size_t dispatchResponses();
 
     // Requests sent whose callback has not run yet.
@@ -95,7 +99,8 @@ public:
     void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total);
 
     // Aborts every transfer, drops the answers not yet dispatched (their callbacks never run) and stops
-    // the worker, waiting at most Options::shutdownWait. Safe to call twice.
+    // the worker, waiting at most Options::shutdownWait. Safe to call twice. Requests sent afterwards
+    // fail at once (see send()).
     void shutdown();
     bool isShutDown() const { return _shutDown; }
 
@@ -105,6 +110,7 @@ private:
     std::shared_ptr<Shared> _shared;
     std::thread _worker;
     bool _shutDown = false;
+    std::string _unavailable;  // why requests fail without being sent; set with _shutDown
     uint64_t _nextId = 1;
     struct Pending {
         std::string tag;
@@ -113,6 +119,8 @@ private:
     // Main thread only, keyed by request id: callbacks never reach the worker, so whatever they
     // hold is also released on the main thread.
     std::unordered_map<uint64_t, Pending> _callbacks;
+    // Main thread only: requests answered with a failure without being sent, oldest first.
+    std::vector<uint64_t> _failedUnsent;
 };
 
 // The address without its query, fragment and user information, for log lines.

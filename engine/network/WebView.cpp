@@ -9,6 +9,7 @@
 #include "engine/input/Touch.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/WebViewNavigator.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {
@@ -95,7 +96,22 @@ void WebView::layoutPanel() {
 
 void WebView::update(float dt) {
     (void)dt;
+    // A view that was not drawn in the last frame (a parent hidden, the view culled) is off screen.
+    if (_shown && Director::getInstance()->getTotalFrames() > _drawnFrame + 1) setShown(false);
+    RefPtr<WebView> keepAlive(this);  // the backend's callbacks may remove this view from the scene
+    _backend->update();
     updateLoadingStrip();
+}
+
+void WebView::setShown(bool shown) {
+    if (shown == _shown) return;
+    _shown = shown;
+    _backend->setVisible(shown);
+}
+
+void WebView::onExit() {
+    setShown(false);
+    Node::onExit();
 }
 
 void WebView::updateLoadingStrip() {
@@ -161,13 +177,15 @@ void WebView::setContentSize(const Size& size) {
 
 void WebView::setVisible(bool visible) {
     Node::setVisible(visible);
-    if (_backend) _backend->setVisible(visible);
+    // Shown again once it is drawn.
+    if (_backend && !visible) setShown(false);
 }
 
 void WebView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     Node::visit(renderer, parentTransform, parentFlags);
     // A browser backend places its own view over the GL surface: tell it where this node is drawn.
     if (!isVisible()) return;
+    _drawnFrame = Director::getInstance()->getTotalFrames();
     const Size size = getContentSize();
     const Vec2 bottomLeft = convertToWorldSpace(Vec2::ZERO);
     const Vec2 topRight = convertToWorldSpace(Vec2(size.width, size.height));
@@ -177,6 +195,7 @@ void WebView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pa
         _lastFrame = frame;
         _backend->setFrame(frame);
     }
+    setShown(true);
 }
 
 void WebView::cleanup() {

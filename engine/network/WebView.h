@@ -11,6 +11,7 @@
 // Position, content size (the page area, in design units), anchor (the middle by default) and
 // visibility are the node's own.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +55,10 @@ public:
     void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const { return _touchEnabled; }
 
+    // Whether the pages' cookies and site data outlive this run; the sign-in sets it once the player has
+    // signed in. Off (the default), every run starts with a fresh store.
+    void setKeepsSiteData(bool keep) { _backend->setKeepsSiteData(keep); }
+
     void setOnShouldStartLoading(ShouldStartLoadingCallback callback) { _onShouldStart = std::move(callback); }
     void setOnDidFinishLoading(LoadCallback callback) { _onDidFinish = std::move(callback); }
     void setOnDidFailLoading(LoadCallback callback) { _onDidFail = std::move(callback); }
@@ -69,6 +74,7 @@ public:
     void setVisible(bool visible) override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void cleanup() override;  // stops loading
+    void onExit() override;
     void update(float dt) override;
 
 protected:
@@ -87,6 +93,8 @@ private:
     // the title bar, cut to its width.
     void updateTitleLabel();
     bool touchBegan(const Vec2& location) const;
+    // Tells the backend whether the view is on screen (see WebViewBackend::setVisible).
+    void setShown(bool shown);
 
     std::unique_ptr<WebViewBackend> _backend;
     ShouldStartLoadingCallback _onShouldStart;
@@ -97,6 +105,8 @@ private:
     bool _scalesPageToFit = false;
     bool _touchEnabled = true;
     Rect _lastFrame;
+    bool _shown = false;
+    uint64_t _drawnFrame = 0;  // the director's frame that drew the view last
     // Children of this node (retained by it as children).
     LayerColor* _page = nullptr;
     LayerColor* _titleBar = nullptr;

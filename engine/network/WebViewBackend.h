@@ -1,7 +1,7 @@
 #pragma once
-// What shows the pages of a WebView. The first backend is WebViewNavigator (pages fetched with the
-// HTTP client, drawn as a plain panel by the WebView node); a real browser view placed over the GL
-// surface can be added as another backend without changing any caller of WebView.
+// What shows the pages of a WebView: WebViewNavigator (pages fetched with the HTTP client, drawn as a
+// plain panel by the WebView node) or WebViewBrowser (a real browser in a helper process, its page
+// placed over the GL surface). Callers of WebView never see which.
 
 #include <string>
 
@@ -35,12 +35,19 @@ public:
     virtual bool isLoading() const = 0;
 
     virtual void setScalesPageToFit(bool scales) { (void)scales; }
+    // Whether the view is on screen: visible, in the running scene and drawn (a hidden parent hides it).
     virtual void setVisible(bool visible) { (void)visible; }
     virtual void setTouchEnabled(bool enabled) { (void)enabled; }
     // The view's rectangle on screen in design units (origin bottom left), whenever it changes.
     virtual void setFrame(const Rect& frame) { (void)frame; }
     // True when the backend shows the pages itself; false when the WebView draws its stand-in panel.
     virtual bool drawsPages() const { return false; }
+    // Once per frame while the view is in a running scene (a backend with its own process reads its
+    // messages here). The host's callbacks may destroy the backend during this call.
+    virtual void update() {}
+    // Whether cookies and site data outlive this run (the sign-in sets it once the player has signed in;
+    // off: the next run starts with a fresh store). A backend that keeps nothing ignores it.
+    virtual void setKeepsSiteData(bool keep) { (void)keep; }
 };
 
 }  // namespace engine

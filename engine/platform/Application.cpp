@@ -16,6 +16,7 @@
 #include "engine/system/DeviceLanguage.h"
 #include "engine/system/FileUtils.h"
 #include "engine/system/MessageBox.h"
+#include "engine/system/QuitSignal.h"
 #include "engine/system/UserDefault.h"
 
 namespace engine {
@@ -93,6 +94,8 @@ Application::~Application() {
 Application* Application::getInstance() { return g_application; }
 
 int Application::run(const RunOptions& options) {
+    // Before SDL starts, so that SIGINT and SIGTERM reach our frame loop and level builds.
+    installQuitSignalHandlers();
     _options = options;
     setMessageBoxesHeadless(options.headless);
     UserDefault::setDataFolderName(_product.dataFolderName);
@@ -159,14 +162,16 @@ int Application::run(const RunOptions& options) {
     });
 
     if (!applicationDidFinishLaunching()) {
+        if (isQuitSignalled()) _exitStatus = quitSignalExitStatus();
         if (_exitStatus == 0) _exitStatus = 1;
+        if (isQuitSignalled()) log("Quit on signal %d", quitSignalNumber());
         lifecycle::willQuit();
         Director::destroyInstance();
         _view.reset();
         return _exitStatus;
     }
 
-    for (long frame = 1; !_quitRequested && !director->isEndRequested(); ++frame) {
+    for (long frame = 1; !_quitRequested && !director->isEndRequested() && !isQuitSignalled(); ++frame) {
         _view->pollEvents(*director->getEventDispatcher());
         if (!director->isAnimating()) {
             _view->waitEvents(100, *director->getEventDispatcher());
@@ -178,6 +183,10 @@ int Application::run(const RunOptions& options) {
         if (last && !options.screenshot.empty()) director->requestScreenshot(options.screenshot);
         director->mainLoop();
         if (last) break;
+    }
+    if (isQuitSignalled()) {
+        log("Quit on signal %d", quitSignalNumber());
+        _exitStatus = quitSignalExitStatus();
     }
     // Saves the store and stops the HTTP worker while the nodes its callbacks hold still exist.
     lifecycle::willQuit();

@@ -12,6 +12,7 @@
 #include "engine/input/KeyCode.h"
 #include "engine/internal/GL.h"
 #include "engine/internal/GLState.h"
+#include "engine/platform/X11Window.h"
 #include "engine/render/GLCapabilities.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Image.h"
@@ -175,6 +176,17 @@ Vec2 GLView::designToWindow(const Vec2& design) const {
     float px = design.x * getScaleX() + viewport.origin.x;
     float fy = design.y * getScaleY() + viewport.origin.y;
     return Vec2(px, frame.height - fy);
+}
+
+Rect GLView::designToWindow(const Rect& design) const {
+    const Vec2 topLeft = designToWindow(Vec2(design.getMinX(), design.getMaxY()));
+    const Vec2 bottomRight = designToWindow(Vec2(design.getMaxX(), design.getMinY()));
+    return Rect(topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y);
+}
+
+uint64_t GLView::getX11Window() const {
+    if (_headless || !_sdl || !_sdl->window) return 0;
+    return x11WindowOf(SDL_GetWindowID(_sdl->window));
 }
 
 void GLView::pollEvents(EventDispatcher& events) {

@@ -2,6 +2,7 @@
 // The window (or the headless surface) with its GLES 2 context, the design resolution and the mapping
 // from window pixels to design units. Turns SDL events into engine touches, keys and lifecycle notices.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,10 @@ public:
     Vec2 windowToDesign(float x, float y) const;
     // Design units to window pixels (origin top left); used by scripts.
     Vec2 designToWindow(const Vec2& design) const;
+    // A rectangle in design units (origin bottom left) in window pixels (origin top left, y down).
+    Rect designToWindow(const Rect& design) const;
+    // The window's X11 id, for a page shown inside it; 0 when headless or not on X11.
+    uint64_t getX11Window() const;
 
     struct Handlers {
         std::function<void()> quit;

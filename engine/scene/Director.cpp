@@ -200,7 +200,15 @@ void Director::mainLoop() {
     ++_totalFrames;
 }
 
-void Director::drawScene() {
+void Director::drawScene() { drawContent(_runningScene, _displayStats); }
+
+void Director::drawInterimFrame(Node* content) {
+    if (!_glView || !content) return;
+    drawContent(content, false);
+    _glView->swapBuffers();
+}
+
+void Director::drawContent(Node* root, bool withStats) {
     if (!_glView) return;
     unsigned lastBatches = _renderer->getDrawnBatches();
     unsigned lastVertices = _renderer->getDrawnVertices();
@@ -214,9 +222,9 @@ void Director::drawScene() {
     Size visible = getVisibleSize();
     Vec2 origin = getVisibleOrigin();
     _renderer->pushVisitArea(Rect(origin, visible));
-    if (_runningScene) _runningScene->visit(_renderer.get(), Mat4::IDENTITY, 0);
+    if (root) root->visit(_renderer.get(), Mat4::IDENTITY, 0);
     _renderer->popVisitArea();
-    if (_displayStats) _stats->draw(_renderer.get(), lastBatches, lastVertices, _deltaTime);
+    if (withStats) _stats->draw(_renderer.get(), lastBatches, lastVertices, _deltaTime);
     _renderer->render();
 }
 

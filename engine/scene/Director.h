@@ -71,6 +71,10 @@ public:
 
     // Draws the running scene into the current framebuffer (used by the frame loop and screenshots).
     void drawScene();
+    // Draws `content` alone (design coordinates, not part of any scene) as a whole frame and shows it at
+    // once: a progress indication during long work inside a frame or at launch. The running scene, the
+    // clock, the scheduler and the frame count are left as they are.
+    void drawInterimFrame(Node* content);
     // Writes a PNG of the next frame drawn (after drawing, before the swap).
     void requestScreenshot(const std::string& path) { _screenshots.push_back(path); }
     // Called once per frame before the scheduler, e.g. to deliver HTTP answers on the main thread.
@@ -83,6 +87,8 @@ private:
     Director();
     ~Director();
     void setNextScene();
+    // Clears the framebuffer and draws `root` (may be null) into the design area.
+    void drawContent(Node* root, bool withStats);
     float computeDeltaTime();
 
     std::unique_ptr<Scheduler> _scheduler;

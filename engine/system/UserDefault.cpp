@@ -36,7 +36,9 @@ bool pathExists(const std::string& path) {
 enum class ReadResult { OK, MISSING, FAILED };
 
 ReadResult readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a FIFO (or a device) in the file's place must not hold the start-up in open(); it
+    // is found out below and treated like a corrupt file.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) return ReadResult::MISSING;
         error = std::string("cannot open: ") + std::strerror(errno);

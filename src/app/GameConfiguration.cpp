@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "app/TextFile.h"
+#include "app/TuningRanges.h"
 #include "engine/base/Log.h"
 #include "engine/base/XmlNesting.h"
 #include "engine/system/FileUtils.h"
@@ -22,17 +23,6 @@ constexpr int kMaxNesting = 32;
 locale_t cLocale() {
     static locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
     return locale;
-}
-
-float parseFloat(const char* text) { return static_cast<float>(strtod_l(text, nullptr, cLocale())); }
-
-// atoi's reading (leading blanks, sign, digits, anything after ignored; 0 when there are none),
-// clamped to the int range instead of overflowing.
-int parseInt(const char* text) {
-    long value = strtol_l(text, nullptr, 10, cLocale());
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
 }
 
 // A decimal integer with optional leading blanks and sign; anything after the digits is ignored.
@@ -126,10 +116,12 @@ bool GameConfiguration::read(std::vector<char>& text, std::string& problem) {
         value = node->value();
         return true;
     };
+    // Every number must be one and lie within its range (TuningRanges.h).
     auto readFloat = [&](const char* name, float& out) {
         const char* value = nullptr;
-        if (!element(name, value)) return false;
-        out = parseFloat(value);
+        double number = 0.0;
+        if (!element(name, value) || !readTuningValue(name, value, number, problem)) return false;
+        out = static_cast<float>(number);
         return true;
     };
     auto readBool = [&](const char* name, bool& out) {
@@ -221,13 +213,15 @@ bool GameConfiguration::read(std::vector<char>& text, std::string& problem) {
     }
 
     const char* curveResolution = nullptr;
+    double curveResolutionValue = 0.0;
     if (!readFloat("DevelopmentModeMinZoom", _developmentModeMinZoom) ||
         !readFloat("DevelopmentModeMaxZoom", _developmentModeMaxZoom) ||
         !readFloat("DevelopmentModeDefaultZoom", _developmentModeDefaultZoom) ||
-        !element("CurveResolution", curveResolution)) {
+        !element("CurveResolution", curveResolution) ||
+        !readTuningValue("CurveResolution", curveResolution, curveResolutionValue, problem)) {
         return false;
     }
-    _curveResolution = parseInt(curveResolution);
+    _curveResolution = static_cast<int>(curveResolutionValue);  // a whole number of 1 ... 1000
     return readBool("CollisionEnabled", _collisionEnabled) &&
            readBool("LevelUnlockingEnabled", _levelUnlockingEnabled) &&
            readBool("DevelopmentUIEnabled", _developmentUIEnabled) && readFloat("BaseSpeed", _baseSpeed) &&

@@ -1,41 +1,53 @@
 #include "app/LanguageManager.h"
 
-#include <rapidjson/document.h>
+#include <rapidjson/reader.h>
+
+#include <map>
 
 #include "engine/base/Log.h"
 #include "engine/system/DeviceLanguage.h"
 #include "engine/system/FileUtils.h"
 
 struct LanguageManager::Document {
-    rapidjson::Document json;
+    std::map<std::string, std::string, std::less<>> texts;
 };
 
 namespace {
 
-// rapidjson parses and frees nested values recursively; a flat language file needs one level.
-constexpr int kMaxNesting = 32;
+// Collects the string members of the root object from the parser's events, without a document tree:
+// rapidjson 1.1's document stack does arithmetic on a null pointer on first use, which the sanitizers
+// report. Parsing in place, at normal number precision, never touches the parser's own stack (as the
+// ghost reader does). The first member of a name counts, as a lookup by name would find it; members
+// that are no string are left out. The parser recurses once per level of nesting, so the handler stops
+// it beyond MAX_DEPTH.
+class TextHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TextHandler> {
+public:
+    static constexpr int MAX_DEPTH = 32;  // a language file needs one
 
-bool nestingWithinLimit(const std::string& text) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > kMaxNesting) return false;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
+    std::map<std::string, std::string, std::less<>> texts;
+
+    bool Default() { return value(Kind::Scalar); }
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        if (_depth == 1) texts.emplace(_key, std::string(text, length));
+        return value(Kind::Scalar);
     }
-    return true;
-}
+    bool StartObject() { return value(Kind::Object) && ++_depth <= MAX_DEPTH; }
+    bool StartArray() { return value(Kind::Array) && ++_depth <= MAX_DEPTH; }
+    bool Key(const char* name, rapidjson::SizeType length, bool) {
+        if (_depth == 1) _key.assign(name, length);
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType) { return --_depth >= 0; }
+    bool EndArray(rapidjson::SizeType) { return --_depth >= 0; }
+
+private:
+    enum class Kind { Scalar, Object, Array };
+    // Every value; the root must be an object.
+    bool value(Kind kind) { return _depth > 0 || kind == Kind::Object; }
+
+    int _depth = 0;  // containers around the current value
+    std::string _key;
+};
 
 }  // namespace
 
@@ -51,25 +63,25 @@ std::string LanguageManager::languageFileFor(const std::string& deviceLanguage) 
 }
 
 LanguageManager::LanguageManager(const std::string& jsonText) : _document(std::make_unique<Document>()) {
-    rapidjson::Document& json = _document->json;
-    bool shallow = nestingWithinLimit(jsonText);
-    if (shallow) json.Parse(jsonText.data(), jsonText.size());
-    _parsed = shallow && !json.HasParseError() && json.IsObject();
-    if (!_parsed) {
-        engine::log("language file parse error");
-        json.SetObject();  // lookups find no member
+    // A zero byte would end the parser's input early and let what follows it through.
+    if (jsonText.find('\0') == std::string::npos) {
+        std::string buffer(jsonText);  // parsed in place
+        rapidjson::InsituStringStream stream(buffer.data());
+        rapidjson::Reader reader;
+        TextHandler handler;
+        reader.Parse<rapidjson::kParseInsituFlag>(stream, handler);
+        _parsed = !reader.HasParseError();
+        if (_parsed) _document->texts = std::move(handler.texts);
     }
+    if (!_parsed) engine::log("language file parse error");  // lookups find no text
 }
 
 LanguageManager::~LanguageManager() = default;
 
 std::string LanguageManager::getStringForKey(const std::string& key) {
     engine::log("key %s", key.c_str());
-    const rapidjson::Document& json = _document->json;
-    auto member = json.FindMember(rapidjson::StringRef(key.data(), key.size()));
-    if (member != json.MemberEnd() && member->value.IsString()) {
-        return std::string(member->value.GetString(), member->value.GetStringLength());
-    }
+    const auto& texts = _document->texts;
+    if (auto found = texts.find(key); found != texts.end()) return found->second;
     if (_reportedMissing.insert(key).second) engine::log("No text for the key %s; showing the key", key.c_str());
     return key;
 }

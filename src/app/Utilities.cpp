@@ -206,3 +206,38 @@ void eliminateSpecialChars(std::string& text) {
     }
     text.swap(out);
 }
+
+size_t decimalNumberLength(const char* text, bool exponent) {
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0, digits = 0;
+    if (text[i] == '+' || text[i] == '-') ++i;
+    for (; isDigit(text[i]); ++i) ++digits;
+    if (text[i] == '.') {
+        for (++i; isDigit(text[i]); ++i) ++digits;
+    }
+    if (digits == 0) return 0;
+    if (exponent && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1, exponentDigits = 0;
+        if (text[j] == '+' || text[j] == '-') ++j;
+        for (; isDigit(text[j]); ++j) ++exponentDigits;
+        if (exponentDigits > 0) i = j;
+    }
+    return i;
+}
+
+std::string shortenText(const std::string& text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    // Whole characters while they fit: the lead byte gives a character's length; a byte that cannot
+    // start one (not UTF-8) counts as one character of its own.
+    size_t cut = 0;
+    while (cut < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[cut]);
+        const size_t length = lead >= 0xF0 && lead < 0xF8   ? 4
+                              : lead >= 0xE0 && lead < 0xF0 ? 3
+                              : lead >= 0xC0 && lead < 0xE0 ? 2
+                                                            : 1;
+        if (cut + length > maxBytes) break;
+        cut += length;
+    }
+    return text.substr(0, cut) + "...";
+}

@@ -43,6 +43,15 @@ std::map<std::string, std::string> parseQueryString(const std::string& text);
 // Replaces every occurrence of `from` (not empty) by `to`, never re-scanning what was inserted.
 void replaceAll(std::string& text, const std::string& from, const std::string& to);
 
+// The length of the decimal number at the start of `text`: an optional sign, digits with an optional
+// fraction (at least one digit) and, with `exponent`, an optional exponent; never hexadecimal, "inf" or
+// "nan". 0 when no such number stands there.
+size_t decimalNumberLength(const char* text, bool exponent);
+
 // Rewrites the ISO 8859-1 umlauts and sharp s (ä ö ü Ä Ö Ü ß) as ae oe ue Ae Oe Ue s. Bytes that
 // belong to a valid UTF-8 sequence are left alone, so UTF-8 names pass unchanged.
 void eliminateSpecialChars(std::string& text);
+
+// `text` when it is at most `maxBytes` bytes long; otherwise its first `maxBytes` bytes, cut back to the
+// start of a UTF-8 character so that none is split, followed by "...". Names on labels use it.
+std::string shortenText(const std::string& text, size_t maxBytes);

@@ -1,7 +1,8 @@
 #pragma once
 // The level driver at the wheel of the game itself ("inkstride --level STAGE LEVEL --drive [PRESET]"):
-// before every frame it steers the level of the running bare level host. After a crash it drives the
-// restarted run; after the finish it lets go.
+// it presses play on the first start menu of the game scene, as a player would, then steers the running
+// level before every frame. After a crash it drives the restarted run;
+// after the finish it lets go, and drives again whenever the player starts another run.
 
 #include <string>
 

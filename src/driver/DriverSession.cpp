@@ -9,9 +9,11 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/system/QuitSignal.h"
 #include "game/GameLayer.h"
 #include "game/LevelHost.h"
 #include "game/Player.h"
+#include "ghost/GhostDocument.h"
 
 std::string DriveResult::describe() const {
     char text[256];
@@ -48,6 +50,13 @@ bool DriverSession::open(int world, int stage, int level, const std::string& lev
     _host = LevelHost::create(world, stage, level, levelFile);
     if (!_host) {
         error = "the level could not be built";
+        return false;
+    }
+    if (!_host->getGameLayer()) {
+        std::string reasons;
+        for (const std::string& reason : _host->getRefusal()) reasons += (reasons.empty() ? "" : "; ") + reason;
+        error = "the level can't be played: " + reasons;
+        _host = nullptr;  // autoreleased
         return false;
     }
     _scene = engine::Scene::create();
@@ -101,14 +110,22 @@ DriveResult DriverSession::drive(const DriverSettings& settings, float dt, float
 
     const long firstFrame = _frame;
     while (true) {
+        // A quit signal ends the attempt where it is.
+        if (engine::isQuitSignalled()) {
+            result.problem = "stopped";
+            break;
+        }
         runFrame(dt, &driver);
         if (afterFrame) afterFrame(_frame);
         result.progress = std::max(result.progress, driver.getProgress());
         if (layer->isLevelFinished()) {
             result.finished = true;
             result.time = layer->getFinalTime();
-            // Taken at the finish, as the game stores it.
-            result.ghost = layer->getGhostRecorder().getRecordedGhostAsJSONString();
+            // As the game stores and uploads it: taken at the finish, so without a sample the recorder
+            // added later in the finishing frame (its time lies after the finish).
+            std::vector<GhostPosition> samples = layer->getGhostRecorder().getRecordedGhost();
+            while (samples.size() > 1 && samples.back().time > result.time) samples.pop_back();
+            result.ghost = writeGhostDocument(samples);
             break;
         }
         if (layer->isPlayerCrashed()) {
@@ -139,7 +156,7 @@ DriveResult DriverSession::solve(float dt, bool best, const std::function<void(c
                             (!attempt.finished && !chosen.finished && attempt.progress > chosen.progress);
         if (better) chosen = attempt;
         any = true;
-        if (chosen.finished && !best) break;
+        if ((chosen.finished && !best) || engine::isQuitSignalled()) break;
     }
     return chosen;
 }

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/base/Math.h"
+#include "level/LevelBuildProgress.h"
 
 namespace engine {
 class Node;
@@ -49,4 +51,12 @@ public:
     // level are decimal strings; the ghost is the plain ghost document.
     virtual void updateRecord(const std::string& world, const std::string& stage, const std::string& level,
                               float levelTime, const std::string& ghost) = 0;
+
+    // How far the level's build has come, now and then while the layer is made (a loading indication).
+    // False stops the build: the layer is then not made. The layer stops the build by itself on a quit
+    // signal.
+    virtual bool levelBuildProgress(const LevelBuildProgress& /*progress*/) { return true; }
+    // The level cannot be played (its file was refused, or every run would break at its start); the
+    // layer is not made. One sentence per reason.
+    virtual void levelRefused(const std::vector<std::string>& /*reasons*/) {}
 };

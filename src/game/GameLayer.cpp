@@ -10,6 +10,7 @@
 #include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
 #include "app/LanguageManager.h"
+#include "app/TuningRanges.h"
 #include "app/Utilities.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/Log.h"
@@ -20,6 +21,8 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
+#include "engine/system/MessageBox.h"
+#include "engine/system/QuitSignal.h"
 #include "engine/text/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LoadingBar.h"
@@ -32,6 +35,7 @@
 #include "level/BodyKind.h"
 #include "level/Finish.h"
 #include "level/Level.h"
+#include "level/LevelCheck.h"
 #include "level/LevelParser.h"
 
 namespace {
@@ -54,16 +58,6 @@ constexpr int Z_PLAYER = 4;
 // Z-orders in this layer.
 constexpr int Z_CONTROLS = 1;
 constexpr int Z_RESULT = 10;
-
-// The whole file, or nothing when it cannot be read.
-bool readWholeFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return true;
-}
 
 }  // namespace
 
@@ -136,15 +130,32 @@ bool GameLayer::init(int world, int stage, int level, GameHost* host, const std:
     _resultPopUp = nullptr;
     _boostMeter.release();
 
-    // The level file, read once: restarts reuse what it gave.
+    // The level file, read once: restarts reuse what it gave. The host follows the build, which a quit
+    // signal ends.
+    auto refuse = [this](const std::vector<std::string>& reasons) {
+        for (const std::string& reason : reasons) engine::log("The level can't be played: %s", reason.c_str());
+        if (_host) _host->levelRefused(reasons);
+        return false;
+    };
+    LevelBuildObserver observer = [this](const LevelBuildProgress& progress) {
+        if (engine::isQuitSignalled()) return false;
+        return !_host || _host->levelBuildProgress(progress);
+    };
     std::unique_ptr<LevelParser> parser;
     if (!levelFile.empty()) {
-        std::string text;
-        if (!readWholeFile(levelFile, text)) engine::log("GameLayer: can't read %s", levelFile.c_str());
-        parser = std::make_unique<LevelParser>(_physicsWorld.get(), LevelParser::Text{levelFile, text});
+        std::string text, problem;
+        if (!LevelParser::readLevelFile(levelFile, text, problem)) {
+            const std::string reason = "SVG: Couldn't read the file: " + problem;
+            engine::showMessageBox(levelFile + " couldn't be loaded", reason);
+            return refuse({reason});
+        }
+        parser = std::make_unique<LevelParser>(_physicsWorld.get(), LevelParser::Text{levelFile, text}, std::nullopt,
+                                               observer);
     } else {
-        parser = std::make_unique<LevelParser>(_physicsWorld.get(), _levelName);
+        parser = std::make_unique<LevelParser>(_physicsWorld.get(), _levelName, std::nullopt, observer);
     }
+    if (parser->wasStopped()) return false;
+    if (parser->isRefused()) return refuse(parser->getMessages());
     _levelTime = 0.f;
     _finalTime = 0.f;
     _timeForThreeStars = parser->getTimeForThreeStars();
@@ -153,6 +164,11 @@ bool GameLayer::init(int world, int stage, int level, GameHost* host, const std:
     // Player and trail.
     _player = Player::create(_physicsWorld.get(), *parser, _globalColor);
     if (!_player) return false;
+    if (const std::vector<std::string> reasons = findUnplayable(*parser, _player->getSensorRadius());
+        !reasons.empty()) {
+        for (const std::string& reason : reasons) parser->showMessage(reason);
+        return refuse(reasons);
+    }
     _cameraHeading.setHeading(_player->getMovementDirection());
     _worldLayer->addChild(_player, Z_PLAYER);
     _playerTrail = PlayerTrail::createWithColor(_globalColor);
@@ -222,7 +238,9 @@ void GameLayer::initMenu(const engine::Size& size) {
     _zoomSlider = engine::Slider::create(ZOOM_SLIDER_BAR, ZOOM_SLIDER_THUMB);
     _zoomSlider->loadProgressBarTexture(ZOOM_SLIDER_PROGRESS);
     _zoomSlider->setPosition(size.width * 0.5f, _zoomSlider->getContentSize().height * 0.5f + 5.f);
-    _zoomSlider->setPercent(static_cast<int>(sliderZoomToPercent(configuration->getDevelopmentModeDefaultZoom())));
+    _zoomSlider->setPercent(zoomSliderPercent(configuration->getDevelopmentModeDefaultZoom(),
+                                              configuration->getDevelopmentModeMinZoom(),
+                                              configuration->getDevelopmentModeMaxZoom()));
     _zoomSlider->setVisible(false);
     addChild(_zoomSlider, Z_CONTROLS);
 }
@@ -319,7 +337,8 @@ void GameLayer::movePlayer(float dt, float steer) {
     const float radius = _player->getSensorRadius();
     const float reach = (_player->getBaseSpeed() + _player->getBoostSpeed()) * dt;
     int subSteps = 1;
-    if (radius > 0.f && reach > radius) subSteps = std::min(1000, static_cast<int>(std::ceil(reach / radius)));
+    // Held below 1000 as a float first: an infinite reach must not reach the conversion.
+    if (radius > 0.f && reach > radius) subSteps = static_cast<int>(std::fmin(1000.f, std::ceil(reach / radius)));
     const float subDt = dt / static_cast<float>(subSteps);
     for (int i = 0; i < subSteps; ++i) {
         if (i > 0) stepPhysics(subDt);
@@ -405,6 +424,8 @@ void GameLayer::setGhost(const Record& record) {
 
 void GameLayer::removeGhost() {
     _ghostActive = false;
+    // The result names no owner and no friend's time counts once the ghost is gone.
+    _ghostRecord = Record();
     _worldLayer->removeChildByName(GHOST_NAME);
 }
 
@@ -594,12 +615,35 @@ void GameLayer::resetPlayer(float /*dt*/) {
 // --- finish ----------------------------------------------------------------------------------------
 
 void GameLayer::levelFinished() {
-    GameConfiguration* configuration = GameConfiguration::get();
     _levelFinished = true;
     _finalTime = _levelTime;
     engine::log("Finished in %.2f s", static_cast<double>(_levelTime));
+    _recordType = RecordType::FINISHED;
     const std::string ghostText = _ghostRecorder.getRecordedGhostAsJSONString();
 
+    // A finish in the very first step (a start touching the finish) is no run: nothing of it is stored,
+    // uploaded or unlocked. Such levels are refused when they load; this keeps the store clean whatever
+    // the level.
+    if (!(_levelTime >= MIN_RUN_TIME)) {
+        engine::log("A finish after %.2f s is no run: not stored", static_cast<double>(_levelTime));
+        _starsEarned = 1;
+    } else {
+        storeFinishedRun(ghostText);
+    }
+
+    if (_host) _host->levelFinishAnimationStarted();
+
+    _player->runAction(engine::Spawn::create(engine::MoveTo::create(FINISH_MOVE_TIME, getFinishCentre()),
+                                             engine::ScaleTo::create(FINISH_MOVE_TIME, 0.f)));
+    _player->setFrozen(true);
+    scheduleOnce([this](float t) { startLevelFinishAnimation(t); }, FINISH_MOVE_TIME, START_FINISH_ANIMATION_KEY);
+    hideBoostBar();
+    _halfScreenOverlay->setVisible(false);
+    if (_timeLabel) _timeLabel->setVisible(false);
+}
+
+void GameLayer::storeFinishedRun(const std::string& ghostText) {
+    GameConfiguration* configuration = GameConfiguration::get();
     // Faster than the friend whose ghost raced along counts; the own ghost never does.
     std::optional<double> rivalTime;
     if (_host && _host->hasGhost() &&
@@ -633,16 +677,6 @@ void GameLayer::levelFinished() {
             configuration->setLevelUnlocked(_world, _stage, _level + 1, true);
         }
     }
-
-    if (_host) _host->levelFinishAnimationStarted();
-
-    _player->runAction(engine::Spawn::create(engine::MoveTo::create(FINISH_MOVE_TIME, getFinishCentre()),
-                                             engine::ScaleTo::create(FINISH_MOVE_TIME, 0.f)));
-    _player->setFrozen(true);
-    scheduleOnce([this](float t) { startLevelFinishAnimation(t); }, FINISH_MOVE_TIME, START_FINISH_ANIMATION_KEY);
-    hideBoostBar();
-    _halfScreenOverlay->setVisible(false);
-    if (_timeLabel) _timeLabel->setVisible(false);
 }
 
 void GameLayer::startLevelFinishAnimation(float /*dt*/) {

@@ -59,11 +59,15 @@ public:
     static constexpr float FINISH_CAMERA_TIME = 1.5f;  // camera glide to the overview
     static constexpr float FINISH_POPUP_DELAY = 2.f;   // from the glide's start to the pop-up
     static constexpr int CRASH_BURSTS = 10;
+    // A finish earlier than this (seconds of level time) is no run and is not stored: only a finish in
+    // the first physics step, at 0 s, comes before it.
+    static constexpr float MIN_RUN_TIME = 0.001f;
     static constexpr float CRASH_RESTART_DELAY = 0.3f;  // after the last burst
 
     // A run of catalogue level (world, stage, level), started paused. `host` (not owned, may be null)
     // must outlive the layer. `levelFile`, when given, is read instead of the catalogue's file (a full
-    // path, for tools); results are still stored under the catalogue indices.
+    // path, for tools); results are still stored under the catalogue indices. Null when the level
+    // cannot be played (the host hears why: GameHost::levelRefused) or its build was stopped.
     static GameLayer* create(int world, int stage, int level, GameHost* host = nullptr,
                              const std::string& levelFile = "");
     ~GameLayer() override;
@@ -162,6 +166,8 @@ private:
     void movePlayer(float dt, float steer);
     // One physics step, then the finish or the crash it found (the finish when both).
     void stepPhysics(float dt);
+    // Best time, ghost, upload, stars and unlocking of a finished run.
+    void storeFinishedRun(const std::string& ghostText);
     void replaceGhostTrail(const engine::Color3B& color);
     void setTimeLabel(float seconds);
     bool isCatalogueLevel() const;

@@ -13,7 +13,9 @@
 
 namespace {
 constexpr const char* RESTART_HINT = "R or Enter: play again";
-}
+}  // namespace
+
+void LevelHost::setShowEveryProgressReport(bool every) { BuildProgressPacing::setShowEveryReport(every); }
 
 engine::Scene* LevelHost::scene(int world, int stage, int level, const std::string& levelFile) {
     LevelHost* host = create(world, stage, level, levelFile);
@@ -38,8 +40,14 @@ bool LevelHost::init(int world, int stage, int level, const std::string& levelFi
         engine::log("LevelHost: the catalogue has no level %d %d %d", world, stage, level);
         return false;
     }
+    _progressPacing.start();
     _gameLayer = GameLayer::create(world, stage, level, this, levelFile);
-    if (!_gameLayer) return false;
+    _progressLabel.reset();
+    if (!_gameLayer) {
+        if (_refusal.empty()) return false;  // the build was stopped
+        showRefusal();
+        return true;
+    }
     addChild(_gameLayer, 0);
     _gameLayer->setPaused(false);
 
@@ -50,18 +58,54 @@ bool LevelHost::init(int world, int stage, int level, const std::string& levelFi
 }
 
 void LevelHost::setGhost(const Record& record) {
+    if (!_gameLayer) return;
     _gameLayer->setGhost(record);
     _hasGhost = _gameLayer->isGhostActive();
     if (_hasGhost) _ghostRecord = record;
 }
 
 void LevelHost::restart() {
+    if (!_gameLayer) return;
     _gameLayer->reloadGame();
     _gameLayer->setPaused(false);
 }
 
 void LevelHost::keyPressed(engine::KeyCode key) {
-    if ((key == engine::KeyCode::R || key == engine::KeyCode::ENTER) && _gameLayer->isLevelFinished()) restart();
+    if ((key == engine::KeyCode::R || key == engine::KeyCode::ENTER) && _gameLayer && _gameLayer->isLevelFinished())
+        restart();
+}
+
+std::string LevelHost::progressText(const LevelBuildProgress& progress) {
+    return BuildProgressPacing::logLine(progress);
+}
+
+bool LevelHost::levelBuildProgress(const LevelBuildProgress& progress) {
+    if (!_progressPacing.due()) return true;
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    const engine::Vec2 origin = director->getVisibleOrigin();
+    if (!_progressLabel) {
+        _progressLabel = engine::Label::createWithTTF("", GameConfiguration::get()->getFont(), 40.f);
+        if (!_progressLabel) return true;
+        _progressLabel->setPosition(origin.x + visible.width * 0.5f, origin.y + visible.height * 0.5f);
+    }
+    _progressLabel->setString(progressText(progress));
+    director->drawInterimFrame(_progressLabel.get());
+    ++_progressFramesShown;
+    engine::log("%s", progressText(progress).c_str());
+    return true;
+}
+
+void LevelHost::showRefusal() {
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    std::string text = "This level can't be played:";
+    for (const std::string& reason : _refusal) text += "\n" + reason;
+    engine::Label* label =
+        engine::Label::createWithTTF(text, GameConfiguration::get()->getFont(), 28.f,
+                                     engine::Size(visible.width - 80.f, 0.f), engine::TextHAlignment::CENTER);
+    if (!label) return;
+    label->setPosition(visible.width * 0.5f, visible.height * 0.5f);
+    addChild(label);
 }
 
 std::string LevelHost::resultText(const RunResult& result, const std::string& levelName) {

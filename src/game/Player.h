@@ -7,6 +7,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/scene/Node.h"
+#include "level/BodySizes.h"
 
 class b2Body;
 class b2World;
@@ -21,7 +22,7 @@ class Player : public engine::Node {
 public:
     static constexpr const char* BOOST_PARTICLES = "Textures/Player/Boosts/boostparticle.plist";
     // Radius of the sensor relative to half the character's height.
-    static constexpr float SENSOR_SCALE = 0.9f;
+    static constexpr float SENSOR_SCALE = PLAYER_SENSOR_SCALE;
     // Where the character sits on screen: this far right of the left edge (measured from its left side).
     static constexpr float SCREEN_LEFT_MARGIN = 150.f;
 

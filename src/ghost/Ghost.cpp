@@ -1,5 +1,7 @@
 #include "ghost/Ghost.h"
 
+#include <cmath>
+
 #include "app/AssetLoading.h"
 #include "app/Utilities.h"
 #include "engine/actions/IntervalActions.h"
@@ -61,7 +63,7 @@ bool Ghost::init(const std::string& ghostDocument, float startTime, const engine
 }
 
 void Ghost::update(float dt) {
-    if (!_activated || !(dt > 0.f)) return;
+    if (!_activated || !(dt > 0.f) || !std::isfinite(dt)) return;
     _elapsed += dt;
     setLatestPosition(dt);
     displayBoost();
@@ -100,16 +102,21 @@ void Ghost::setLatestPosition(float dt) {
             _segmentTime = to.time - from.time;
             _segmentX = to.x - from.x;
             _segmentY = to.y - from.y;
-            _segmentRotation = to.rotation - from.rotation;
+            // The short way round, however many turns lie between the two samples: [-180, 180).
+            _segmentRotation = std::fmod(to.rotation - from.rotation, 360.f);
             if (_segmentRotation < -180.f) {
                 _segmentRotation += 360.f;
             } else if (_segmentRotation >= 180.f) {
                 _segmentRotation -= 360.f;
             }
             ++_index;
+            // Too short to drive (two samples at one time, or nearly): the ghost jumps to its end.
+            if (_segmentTime < MIN_SEGMENT_TIME) {
+                setPosition(to.x, to.y);
+                setRotation(to.rotation);
+            }
         }
-        // A segment without duration (two samples at one time) moves nothing.
-        if (dt > 0.f && _segmentTime > 0.f) {
+        if (dt > 0.f && _segmentTime >= MIN_SEGMENT_TIME) {
             const float steps = _segmentTime / dt;
             _stepX = _segmentX / steps;
             _stepY = _segmentY / steps;
@@ -117,8 +124,12 @@ void Ghost::setLatestPosition(float dt) {
         } else {
             _stepX = _stepY = _stepRotation = 0.f;
         }
-        setPosition(getPositionX() + _stepX, getPositionY() + _stepY);
-        setRotation(getRotation() + _stepRotation);
+        // Sums that no longer fit a float (frames of absurd length) leave the ghost where it is.
+        const float x = getPositionX() + _stepX, y = getPositionY() + _stepY, rotation = getRotation() + _stepRotation;
+        if (std::isfinite(x) && std::isfinite(y) && std::isfinite(rotation)) {
+            setPosition(x, y);
+            setRotation(rotation);
+        }
     } else {
         _activated = false;
         runAction(engine::Spawn::create(engine::MoveTo::create(FINISH_GLIDE_TIME, _finishCentre),

@@ -19,6 +19,8 @@ public:
     static constexpr uint8_t OPACITY = 150;
     static constexpr float FAST_FORWARD_STEP = 0.01f;  // seconds
     static constexpr float FINISH_GLIDE_TIME = 1.f;    // seconds
+    // A segment shorter than this (seconds) is not driven: the ghost jumps to its end.
+    static constexpr float MIN_SEGMENT_TIME = 0.001f;
 
     // A ghost replaying `ghostDocument`, caught up to `startTime` (the current level time), that ends
     // its run at `finishCentre`. Null when the document is rejected (see readGhostDocument).
@@ -26,7 +28,7 @@ public:
     virtual bool init(const std::string& ghostDocument, float startTime, const engine::Vec2& finishCentre);
     using engine::Node::init;
 
-    // One frame of replay. A frame time of zero or less changes nothing.
+    // One frame of replay. A frame time of zero or less (or not finite) changes nothing.
     void update(float dt) override;
     // Back to the first sample, visible and replaying.
     void reset();

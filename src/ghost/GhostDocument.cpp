@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -105,9 +104,11 @@ private:
         for (int f = 0; f < NUMBERS; ++f) {
             if (_key != NAMES[f] || (_seen & (1u << f))) continue;
             _seen |= 1u << f;
-            // Out of float range the conversion would give infinity: not a usable sample either.
-            if (kind != Kind::Number || !(std::fabs(_number) <= std::numeric_limits<float>::max())) {
-                return fail(where() + " has a non-numeric \"" + std::string(NAMES[f]) + "\"");
+            if (kind != Kind::Number) return fail(where() + " has a non-numeric \"" + std::string(NAMES[f]) + "\"");
+            // Huge values would overflow the replay's sums to infinity.
+            if (!(std::fabs(_number) <= MAX_GHOST_VALUE)) {
+                return fail(where() + " has \"" + std::string(NAMES[f]) + "\" beyond " +
+                            std::to_string(static_cast<long>(MAX_GHOST_VALUE)));
             }
             *fields[f] = static_cast<float>(_number);
             return true;

@@ -6,6 +6,7 @@
 #include "engine/base/Math.h"
 #include "engine/scene/Node.h"
 #include "level/BodyKind.h"
+#include "level/BodySizes.h"
 
 class b2Body;
 class b2World;
@@ -17,7 +18,7 @@ class Sprite;
 class Finish : public engine::Node {
 public:
     static constexpr const char* TEXTURE = "Textures/Finish/colorfinish.png";
-    static constexpr float RADIUS = 200.f;  // world units
+    static constexpr float RADIUS = FINISH_RADIUS;  // world units
     static constexpr float SECONDS_PER_TURN = 2.f;
 
     static Finish* create(b2World* world, const engine::Vec2& position);

@@ -32,21 +32,28 @@ bool Level::init(b2World* world, const LevelParser& parser) {
     const std::vector<Obstacle*> obstacles = parser.getObstacles();
     for (Obstacle* obstacle : obstacles) addChild(obstacle, 0);
 
+    using Phase = LevelBuildProgress::Phase;
     const std::vector<Track*> tracks = parser.getTracks();
     if (!tracks.empty()) {
+        if (!parser.reportProgress(Phase::SURFACE, LevelBuildProgress::SURFACE_START)) return false;
         // Only the first track is shown; the chain loops of the others stay in the world.
         _track = tracks.front();
-        if (!_track->buildWithHoles(world, obstacles)) {
-            parser.showMessage(EMPTY_SURFACE_MESSAGE);
-        }
+        const bool built = _track->buildWithHoles(world, obstacles, [&parser](float done) {
+            constexpr float span = LevelBuildProgress::PRE_RENDER_START - LevelBuildProgress::SURFACE_START;
+            return parser.reportProgress(Phase::SURFACE, LevelBuildProgress::SURFACE_START + span * done);
+        });
+        // A stopped build leaves the level unfinished: it is not to be shown.
+        if (parser.wasStopped()) return false;
+        if (!built) parser.showMessage(EMPTY_SURFACE_MESSAGE);
         _staticNode->addChild(_track, 1);
     }
 
     _finish = parser.getFinish();
     if (_finish) addChild(_finish, 1);
 
+    if (!parser.reportProgress(Phase::PRE_RENDER, LevelBuildProgress::PRE_RENDER_START)) return false;
     renderStatic();
-    return true;
+    return parser.reportProgress(Phase::DONE, 1.f);
 }
 
 void Level::renderStatic() {

@@ -24,6 +24,8 @@ public:
     static constexpr const char* EMPTY_SURFACE_MESSAGE =
         "Track: nothing of the track's surface is left once the obstacles are cut out";
 
+    // The level of what `parser` read, reporting its progress to the parser's observer. Null when the
+    // observer stopped the build.
     static Level* create(b2World* world, const LevelParser& parser);
     ~Level() override;
 

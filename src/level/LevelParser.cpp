@@ -1,17 +1,25 @@
 #include "level/LevelParser.h"
 
+#include <fcntl.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <rapidxml/rapidxml.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "app/GameConfiguration.h"
+#include "app/Utilities.h"
+#include "engine/base/Log.h"
 #include "engine/system/FileUtils.h"
 #include "engine/system/MessageBox.h"
+#include "level/Crossings.h"
 #include "level/Outline.h"
 
 namespace {
@@ -44,6 +52,9 @@ const char* attributeValue(XmlNode* node, const char* name) {
 }
 
 bool withinRange(double value) { return std::isfinite(value) && std::fabs(value) <= LevelParser::MAX_COORDINATE; }
+
+// Shapes read between two progress reports.
+constexpr size_t kShapesPerReport = 64;
 
 // Deepest element nesting of an XML text as the XML reader will recurse into it: comments, CDATA
 // sections, processing instructions and declarations are skipped the way the reader skips them, and
@@ -113,21 +124,22 @@ int elementNesting(std::string_view text, int limit) {
 
 }  // namespace
 
-LevelParser::LevelParser(std::unique_ptr<LevelPieceBuilder> builder, std::optional<int> curveResolution)
-    : _builder(std::move(builder)), _curveResolution(curveResolution) {}
+LevelParser::LevelParser(std::unique_ptr<LevelPieceBuilder> builder, std::optional<int> curveResolution,
+                         LevelBuildObserver observer)
+    : _builder(std::move(builder)), _curveResolution(curveResolution), _observer(std::move(observer)) {}
 
 LevelParser::LevelParser(LevelParser&&) noexcept = default;
 LevelParser& LevelParser::operator=(LevelParser&&) noexcept = default;
 LevelParser::~LevelParser() = default;
 
 LevelParser LevelParser::readOnly(const std::string& levelName, std::optional<int> curveResolution) {
-    LevelParser parser(nullptr, curveResolution);
+    LevelParser parser(nullptr, curveResolution, nullptr);
     parser.readLevel(levelName);
     return parser;
 }
 
 LevelParser LevelParser::readOnly(const Text& text, std::optional<int> curveResolution) {
-    LevelParser parser(nullptr, curveResolution);
+    LevelParser parser(nullptr, curveResolution, nullptr);
     parser.readText(text);
     return parser;
 }
@@ -135,19 +147,122 @@ LevelParser LevelParser::readOnly(const Text& text, std::optional<int> curveReso
 void LevelParser::readLevel(const std::string& levelName) {
     generateFilePath(levelName);
     if (_filePath.empty()) return;
-    std::string svg;
-    if (!engine::FileUtils::getInstance()->readFile(_filePath, svg)) svg.clear();
-    parseXML(svg);
+    std::string svg, problem;
+    if (readLevelFile(_filePath, svg, problem)) {
+        parseXML(svg);
+    } else {
+        refuse("SVG: Couldn't read the file: " + problem);
+    }
+    countMessagesNotShown();
 }
 
 void LevelParser::readText(const Text& text) {
     _filePath = text.filePath;
-    parseXML(text.svg);
+    if (text.svg.size() > MAX_FILE_BYTES) {
+        refuse("SVG: Couldn't read the file: it has " + std::to_string(text.svg.size()) + " bytes, at most " +
+               std::to_string(MAX_FILE_BYTES) + " are allowed");
+    } else {
+        parseXML(text.svg);
+    }
+    countMessagesNotShown();
+}
+
+bool LevelParser::readLevelFile(const std::string& path, std::string& text, std::string& problem) {
+    text.clear();
+    // Non-blocking, so that a FIFO or a device in the file's place cannot hold the reader in open().
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    bool ok = false;
+    if (::fstat(fd, &info) != 0) {
+        problem = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+    } else if (static_cast<unsigned long long>(info.st_size) > MAX_FILE_BYTES) {
+        problem = "it has " + std::to_string(info.st_size) + " bytes, at most " + std::to_string(MAX_FILE_BYTES) +
+                  " are allowed";
+    } else {
+        text.reserve(static_cast<size_t>(info.st_size));
+        char buffer[65536];
+        ok = true;
+        while (true) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                problem = std::strerror(errno);
+                ok = false;
+                break;
+            }
+            if (got == 0) break;
+            // A file that grows while it is read is cut off at the limit, not read for ever.
+            if (text.size() + static_cast<size_t>(got) > MAX_FILE_BYTES) {
+                problem = "it has more than " + std::to_string(MAX_FILE_BYTES) + " bytes";
+                ok = false;
+                break;
+            }
+            text.append(buffer, static_cast<size_t>(got));
+        }
+    }
+    ::close(fd);
+    if (!ok) text.clear();
+    return ok;
 }
 
 void LevelParser::showMessage(const std::string& text) const {
+    // Every message is a message box a player has to close: a broken file must not bring thousands.
+    if (_messages.size() >= MAX_MESSAGES) {
+        ++_messagesNotShown;
+        return;
+    }
     _messages.push_back(text);
     engine::showMessageBox(_filePath + " couldn't be loaded", text);
+}
+
+void LevelParser::countMessagesNotShown() {
+    if (_messagesNotShown == 0) return;
+    _messages.push_back(std::to_string(_messagesNotShown) + " more messages not shown");
+    engine::showMessageBox(_filePath + " couldn't be loaded", _messages.back());
+}
+
+bool LevelParser::reportProgress(LevelBuildProgress::Phase phase, float fraction) const {
+    if (_stopped) return false;
+    if (_observer && !_observer(LevelBuildProgress{phase, fraction})) _stopped = true;
+    return !_stopped;
+}
+
+void LevelParser::refuse(const std::string& reason) {
+    if (!reason.empty()) showMessage(reason);
+    // The pieces are autoreleased nodes that nobody adopts. Their bodies stay in the world, which is
+    // dropped with the refused level (destroying them one by one costs the physics engine a search of
+    // its move buffer per edge: minutes for a large outline).
+    _tracks.clear();
+    _obstacles.clear();
+    _trackOutlines.clear();
+    _obstacleOutlines.clear();
+    _gameElements = 0;
+    _finishPosition.reset();
+    _refused = true;
+}
+
+void LevelParser::checkCrossings() {
+    // The walls as the physics engine gets them: the clean outlines (what Obstacle::cleanPath() holds
+    // when the pieces are built). Computed from the outlines, so that reading only finds the same.
+    std::vector<std::vector<engine::Vec2>> clean;
+    clean.reserve(_trackOutlines.size() + _obstacleOutlines.size());
+    for (const auto& outline : _trackOutlines) clean.push_back(cleanOutline(outline));
+    for (const auto& outline : _obstacleOutlines) clean.push_back(cleanOutline(outline));
+    std::vector<const std::vector<engine::Vec2>*> rings;
+    rings.reserve(clean.size());
+    for (const auto& ring : clean) rings.push_back(&ring);
+    const double crossings = estimateCrossings(rings, MAX_CROSSINGS);
+    if (crossings > MAX_CROSSINGS) {
+        refuse("Level: the outlines cross themselves and one another about " +
+               std::to_string(static_cast<long long>(crossings)) + " times, at most " +
+               std::to_string(static_cast<long long>(MAX_CROSSINGS)) + " crossings are allowed");
+    }
 }
 
 void LevelParser::generateFilePath(const std::string& levelName) {
@@ -162,6 +277,10 @@ void LevelParser::generateFilePath(const std::string& levelName) {
 }
 
 void LevelParser::parseXML(std::string_view svg) {
+    if (!reportProgress(LevelBuildProgress::Phase::READING, 0.f)) {
+        refuse("");
+        return;
+    }
     if (elementNesting(svg, MAX_NESTING) > MAX_NESTING) {
         showMessage("SVG: Couldn't read the file: elements are nested deeper than " + std::to_string(MAX_NESTING) +
                     " levels");
@@ -189,21 +308,54 @@ void LevelParser::parseXML(std::string_view svg) {
         return;
     }
     if (!attributeValue(root, "width")) showMessage("SVG: Couldn't read document width");
+    // A decimal, positive height, and perhaps a unit after it ("11250px").
     const char* height = attributeValue(root, "height");
-    if (!height || !std::isfinite(readNumber(height))) {
-        showMessage("SVG: Couldn't read document height");
+    double heightValue = 0.0;
+    if (height) {
+        const char* number = height;
+        while (isBlank(*number)) ++number;
+        const size_t length = decimalNumberLength(number, false);
+        heightValue = length > 0 ? strtod_l(std::string(number, length).c_str(), nullptr, cLocale()) : 0.0;
+    }
+    if (!(heightValue > 0.0) || !std::isfinite(heightValue)) {
+        showMessage(height
+                        ? "SVG: Couldn't read document height: \"" + std::string(height) + "\" is not a positive number"
+                        : "SVG: Couldn't read document height");
         return;
     }
-    _documentHeight = readNumber(height);
+    _documentHeight = heightValue;
+    _documentRead = true;
+    _text = buffer.data();
+    _textSize = buffer.size();
 
-    for (XmlNode* group = root->first_node("g"); group; group = group->next_sibling()) readGroup(group);
+    for (XmlNode* group = root->first_node("g"); group && !_refused; group = group->next_sibling()) readGroup(group);
+    _text = nullptr;
+    if (_stopped) {
+        engine::log("Reading of %s stopped", _filePath.c_str());
+        refuse("");
+    }
+    if (_refused) return;
+
+    checkCrossings();
+    if (_refused) return;
+    if (_gameElements > 1) {
+        showMessage("Game: the file has " + std::to_string(_gameElements) +
+                    " game elements, only the last one is used: a level has one start and one finish");
+    }
+    // One finish, of the game element that counts: earlier ones leave no body behind.
+    if (_builder && _finishPosition) _finish = _builder->createFinish(*_finishPosition);
 }
 
 void LevelParser::readGroup(XmlNode* group) {
     const char* groupType = nullptr;
     if (XmlNode* entity = group->first_node("entity")) groupType = attributeValue(entity, "type");
 
-    for (XmlNode* shape = group->first_node(); shape; shape = shape->next_sibling()) {
+    size_t shapes = 0;
+    for (XmlNode* shape = group->first_node(); shape && !_refused; shape = shape->next_sibling()) {
+        if (++shapes % kShapesPerReport == 0 && _text && _textSize > 0) {
+            const float read = static_cast<float>(shape->name() - _text) / static_cast<float>(_textSize);
+            if (!reportProgress(LevelBuildProgress::Phase::READING, LevelBuildProgress::SURFACE_START * read)) return;
+        }
         std::string_view name(shape->name(), shape->name_size());
         if (name == "path") {
             const char* data = attributeValue(shape, "d");
@@ -212,7 +364,18 @@ void LevelParser::readGroup(XmlNode* group) {
                 continue;
             }
             std::vector<engine::Vec2> points;
-            if (!getPathFromCommands(getCommandsFromData(data), points)) continue;
+            const bool read = getPathFromCommands(getCommandsFromData(data), points);
+            if (_overLimit) {
+                refuse("");
+                return;
+            }
+            if (!read) continue;
+            _pointsRead += points.size();
+            if (_trackOutlines.size() + _obstacleOutlines.size() >= MAX_SHAPES) {
+                refuse("Level: more than " + std::to_string(MAX_SHAPES) +
+                       " paths (tracks and obstacles together), the level is not loaded");
+                return;
+            }
             createObjectFromPath(groupType ? groupType : "track", std::move(points));
         } else if (name == "rect") {
             auto number = [&](const char* attribute) {
@@ -230,16 +393,18 @@ void LevelParser::readGroup(XmlNode* group) {
 }
 
 void LevelParser::readGameProperties(XmlNode* game) {
-    // A missing (or unreadable) value counts as 0 unless `unchanged` keeps the current one.
+    // A missing or unreadable value (not a plain decimal, or beyond MAX_COORDINATE) counts as 0 unless
+    // `unchanged` keeps the current one.
     auto read = [&](const char* attribute, const char* message, float unchanged) {
         const char* text = attributeValue(game, attribute);
-        double value = text ? readNumber(text) : 0.0;
-        if (!text || !withinRange(value)) {
+        double value = 0.0;
+        if (!text || !readDecimal(text, value) || !withinRange(value)) {
             showMessage(message);
             return unchanged;
         }
         return static_cast<float>(value);
     };
+    ++_gameElements;
     float x = read("x", "Game: Couldn't read starting position x value", 0.f);
     float y = read("y", "Game: Couldn't read starting position y value", 0.f);
     float rotation = read("startRotation", "Game: Couldn't read starting rotation value", 0.f);
@@ -250,9 +415,8 @@ void LevelParser::readGameProperties(XmlNode* game) {
         read("timeForThreeStars", "Game: Couldn't read time for three stars value", _timeForThreeStars);
     _timeForTwoStars = read("timeForTwoStars", "Game: Couldn't read time for two stars value", _timeForTwoStars);
 
-    // An earlier finish keeps its body in the world; its node goes with the frame's autorelease pool.
+    // The finish is made once the file is read, for the last game element (parseXML).
     _finishPosition = engine::Vec2(finishX, finishY);
-    if (_builder) _finish = _builder->createFinish(*_finishPosition);
     _startPosition = engine::Vec2(x, y);
     _startRotation = -rotation;
 }
@@ -298,8 +462,10 @@ bool LevelParser::getPathFromCommands(const std::vector<std::string>& commands,
     points.clear();
     engine::Vec2 current;
     auto tooManyPoints = [&](size_t more) {
-        if (points.size() + more <= MAX_PATH_POINTS) return false;
-        showMessage("Path: Couldn't read path data: more than " + std::to_string(MAX_PATH_POINTS) + " points");
+        if (_pointsRead + points.size() + more <= MAX_POINTS) return false;
+        showMessage("Level: more than " + std::to_string(MAX_POINTS) +
+                    " outline points (lines and flattened curves of all paths together), the level is not loaded");
+        _overLimit = true;
         return true;
     };
     for (const std::string& command : commands) {
@@ -384,6 +550,17 @@ std::vector<engine::Vec2> LevelParser::parseCurve(const engine::Vec2& p0, const 
 }
 
 double LevelParser::readNumber(const char* text) { return strtod_l(text, nullptr, cLocale()); }
+
+bool LevelParser::readDecimal(const char* text, double& value) {
+    while (isBlank(*text)) ++text;
+    const size_t length = decimalNumberLength(text, false);
+    if (length == 0) return false;
+    for (const char* rest = text + length; *rest; ++rest) {
+        if (!isBlank(*rest)) return false;
+    }
+    value = strtod_l(std::string(text, length).c_str(), nullptr, cLocale());
+    return true;
+}
 
 void LevelParser::createObjectFromPath(const std::string& type, std::vector<engine::Vec2> points) {
     if (type != "track" && type != "obstacle") {

@@ -5,13 +5,14 @@
 //
 // The reading needs no GL and no physics (this file and LevelParser.cpp): a program that only wants
 // the outlines, the start, the finish and the star times uses readOnly(). A level run constructs the
-// parser with its physics world (LevelPieces.cpp), and then every track, obstacle and finish is also
-// built as it is read.
+// parser with its physics world (LevelPieces.cpp), and then every track and obstacle is also built as
+// it is read, and the finish of the last game element once the whole file is read.
 //
 // The file's units are world units. Paths and rectangles are flipped to y up (y' = document height - y);
 // the game element's numbers are taken as they stand. Problems are shown to the level author in a
 // message box (title: the file path + " couldn't be loaded") and reading goes on; a shape with a
-// problem is skipped.
+// problem is skipped. A file beyond one of the limits below is refused as a whole (isRefused()), both
+// ways of reading alike.
 //
 // The tracks, obstacles and finish are autoreleased engine nodes with their bodies already in the
 // world; the level node adopts them before the frame ends. The parser does not own them.
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "level/LevelBuildProgress.h"
 
 class b2World;
 class Finish;
@@ -48,10 +50,23 @@ public:
     // Larger coordinates (world units) are refused: far beyond any level, and kept well inside what
     // the physics engine and the clipping grid handle.
     static constexpr double MAX_COORDINATE = 1.0e6;
-    // Points one path may produce (lines and flattened curves together).
-    static constexpr size_t MAX_PATH_POINTS = 1000000;
     // Elements nested deeper than this are refused before the XML reader sees them (it recurses).
     static constexpr int MAX_NESTING = 256;
+
+    // What a level may hold. Beyond any of these the whole level is refused with a message (nothing of
+    // it is built), so that every accepted level builds in about a second or two: the shipped levels
+    // stay below a tenth of each (22 KB, 8.4k points, 43 paths). bench/level_build.cpp measures builds
+    // at the limits.
+    static constexpr size_t MAX_FILE_BYTES = 8u << 20;  // bytes of the file
+    // Outline points of all paths together, lines and flattened curves.
+    static constexpr size_t MAX_POINTS = 200000;
+    // Tracks and obstacles together: each is a physics body and a node. With the finish, the bodies of
+    // a level are at most MAX_SHAPES + 1.
+    static constexpr size_t MAX_SHAPES = 10000;
+    // Crossings of the outlines with themselves and one another (estimated; see estimateCrossings).
+    static constexpr double MAX_CROSSINGS = 250000;
+    // Messages shown for one file; the rest are counted in one last message.
+    static constexpr size_t MAX_MESSAGES = 50;
 
     // A level file held in memory (the checker, tests); `filePath` names it in the message titles.
     struct Text {
@@ -60,10 +75,14 @@ public:
     };
 
     // Reads "Levels/" + levelName + ".svg" from the assets. Curves are flattened into
-    // `curveResolution` points each, or the configuration's CurveResolution when not given.
-    // The tracks, obstacles and finish are built in `world` as they are read (LevelPieces.cpp).
-    LevelParser(b2World* world, const std::string& levelName, std::optional<int> curveResolution = std::nullopt);
-    LevelParser(b2World* world, const Text& text, std::optional<int> curveResolution = std::nullopt);
+    // `curveResolution` points each, or the configuration's CurveResolution when not given. `observer`,
+    // when given, is told how far the reading has come and may stop it.
+    // The tracks and obstacles are built in `world` as they are read, the finish at the end
+    // (LevelPieces.cpp).
+    LevelParser(b2World* world, const std::string& levelName, std::optional<int> curveResolution = std::nullopt,
+                LevelBuildObserver observer = nullptr);
+    LevelParser(b2World* world, const Text& text, std::optional<int> curveResolution = std::nullopt,
+                LevelBuildObserver observer = nullptr);
     // Reading only: outlines, finish position, numbers and messages; no node and no body is made, so
     // getTracks(), getObstacles() and getFinish() stay empty.
     static LevelParser readOnly(const std::string& levelName, std::optional<int> curveResolution = std::nullopt);
@@ -71,6 +90,10 @@ public:
     LevelParser(LevelParser&&) noexcept;
     LevelParser& operator=(LevelParser&&) noexcept;
     ~LevelParser();
+
+    // Reads a level file anywhere (tools, tests): only a regular file of at most MAX_FILE_BYTES. False,
+    // with `problem`, otherwise.
+    [[nodiscard]] static bool readLevelFile(const std::string& path, std::string& text, std::string& problem);
 
     std::vector<Track*> getTracks() const { return _tracks; }
     std::vector<Obstacle*> getObstacles() const { return _obstacles; }
@@ -93,6 +116,19 @@ public:
     const std::vector<std::vector<engine::Vec2>>& getObstacleOutlines() const { return _obstacleOutlines; }
     // Every message shown so far, in order.
     const std::vector<std::string>& getMessages() const { return _messages; }
+    // The number of game elements read; only the last one counts.
+    size_t getGameElementCount() const { return _gameElements; }
+    // The file was refused as a whole (unreadable, over a limit, or the build was stopped): the parser
+    // holds no piece, and the level must not be played. Bodies made before the refusal stay in the
+    // world; its owner drops it with the level.
+    bool isRefused() const { return _refused; }
+    // The file could be read as a level document: an svg root with a height.
+    bool isDocumentRead() const { return _documentRead; }
+
+    // Tells the build's observer where the build stands; false, and the build counts as stopped, when
+    // the observer asks to stop (then and ever after). True without an observer.
+    bool reportProgress(LevelBuildProgress::Phase phase, float fraction) const;
+    bool wasStopped() const { return _stopped; }
 
     // Shows `text` in a message box titled with the file path; reading goes on.
     void showMessage(const std::string& text) const;
@@ -108,13 +144,17 @@ public:
     // The decimal number at the start of `text` (after blanks), read as strtod reads it in the "C"
     // locale; 0 when there is none.
     [[nodiscard]] static double readNumber(const char* text);
+    // A plain decimal (blanks around it, optional sign, digits with an optional fraction, nothing else:
+    // no exponent, hexadecimal, "inf" or unit); false when `text` is anything else.
+    [[nodiscard]] static bool readDecimal(const char* text, double& value);
     // The points of a path's command strings (flipped with this parser's document height). False, after
     // a message, when the path is malformed and must be skipped.
     [[nodiscard]] bool getPathFromCommands(const std::vector<std::string>& commands,
                                            std::vector<engine::Vec2>& points) const;
 
 private:
-    LevelParser(std::unique_ptr<LevelPieceBuilder> builder, std::optional<int> curveResolution);
+    LevelParser(std::unique_ptr<LevelPieceBuilder> builder, std::optional<int> curveResolution,
+                LevelBuildObserver observer);
     // The constructors' work: the asset "Levels/" + levelName + ".svg", or a file held in memory.
     void readLevel(const std::string& levelName);
     void readText(const Text& text);
@@ -126,9 +166,16 @@ private:
     int curveResolution() const;
     void createObjectFromPath(const std::string& type, std::vector<engine::Vec2> points);
     void createObjectFromRect(const std::string& type, const engine::Rect& rect);
+    // Drops every piece read so far after `reason` is shown (their bodies stay in the world, see
+    // isRefused()).
+    void refuse(const std::string& reason);
+    void checkCrossings();
+    // The last message of a file with more than MAX_MESSAGES: how many were left out.
+    void countMessagesNotShown();
 
     std::unique_ptr<LevelPieceBuilder> _builder;  // null: reading only
     std::optional<int> _curveResolution;
+    LevelBuildObserver _observer;
 
     std::vector<Track*> _tracks;
     std::vector<Obstacle*> _obstacles;
@@ -145,4 +192,15 @@ private:
     std::vector<std::vector<engine::Vec2>> _trackOutlines;
     std::vector<std::vector<engine::Vec2>> _obstacleOutlines;
     mutable std::vector<std::string> _messages;
+    mutable size_t _messagesNotShown = 0;
+
+    size_t _pointsRead = 0;  // outline points of the paths read so far
+    mutable bool _overLimit = false;
+    bool _refused = false;
+    bool _documentRead = false;
+    mutable bool _stopped = false;
+    size_t _gameElements = 0;
+    // Where the walk stands in the file, for progress: the file's first byte and its size.
+    const char* _text = nullptr;
+    size_t _textSize = 0;
 };

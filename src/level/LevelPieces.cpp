@@ -1,5 +1,7 @@
 // The level parser of a level run: what it reads becomes tracks, obstacles and the finish, with their
-// bodies in the run's physics world, as it is read.
+// bodies in the run's physics world, as it is read (the finish once the file is read).
+
+#include <utility>
 
 #include "level/Finish.h"
 #include "level/LevelParser.h"
@@ -23,12 +25,14 @@ private:
 
 }  // namespace
 
-LevelParser::LevelParser(b2World* world, const std::string& levelName, std::optional<int> curveResolution)
-    : LevelParser(std::make_unique<WorldPieceBuilder>(world), curveResolution) {
+LevelParser::LevelParser(b2World* world, const std::string& levelName, std::optional<int> curveResolution,
+                         LevelBuildObserver observer)
+    : LevelParser(std::make_unique<WorldPieceBuilder>(world), curveResolution, std::move(observer)) {
     readLevel(levelName);
 }
 
-LevelParser::LevelParser(b2World* world, const Text& text, std::optional<int> curveResolution)
-    : LevelParser(std::make_unique<WorldPieceBuilder>(world), curveResolution) {
+LevelParser::LevelParser(b2World* world, const Text& text, std::optional<int> curveResolution,
+                         LevelBuildObserver observer)
+    : LevelParser(std::make_unique<WorldPieceBuilder>(world), curveResolution, std::move(observer)) {
     readText(text);
 }

@@ -2,6 +2,7 @@
 // The outline of the drivable area: a wall like an obstacle, and the owner of the level's visible
 // surface (the outline textured, every obstacle cut out as a hole).
 
+#include <functional>
 #include <vector>
 
 #include "level/Obstacle.h"
@@ -17,7 +18,9 @@ public:
 
     // Builds the surface from the clean path with the obstacles' clean paths as holes and adds it as a
     // child. False when nothing of the surface is left (no triangle), which is worth telling the author.
-    bool buildWithHoles(b2World* world, const std::vector<Obstacle*>& obstacles);
+    // `proceed` follows the triangulation (see triangulate()); when it stops it, the surface is empty.
+    bool buildWithHoles(b2World* world, const std::vector<Obstacle*>& obstacles,
+                        const std::function<bool(float)>& proceed = nullptr);
     // The surface, once built.
     TexturedPolygon* getSurface() const { return _surface; }
 

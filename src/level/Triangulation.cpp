@@ -2,15 +2,21 @@
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Spatial_sort_traits_adapter_2.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
+#include <CGAL/property_map.h>
+#include <CGAL/spatial_sort.h>
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <exception>
+#include <numeric>
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "level/Crossings.h"
 
 namespace {
 
@@ -32,6 +38,9 @@ using Point = CDT::Point;
 
 constexpr float kGridScale = 1024.f;
 constexpr float kInverseGridScale = 0.0009765625f;  // 1 / 1024
+// Detail finer than the physics engine's linear slop (0.005 units, about five grid steps) is dropped
+// from every ring before clipping: the walls ignore it as well.
+constexpr double kCleanDistance = 0.005 * kGridScale;
 
 bool toGrid(const std::vector<engine::Vec2>& ring, ClipperLib::Path& out) {
     out.clear();
@@ -45,8 +54,15 @@ bool toGrid(const std::vector<engine::Vec2>& ring, ClipperLib::Path& out) {
         // Truncation towards zero, as the grid is defined.
         out.emplace_back(static_cast<ClipperLib::cInt>(x), static_cast<ClipperLib::cInt>(y));
     }
+    // An outline that runs back over itself along a line (spikes, collinear and repeated points, as a
+    // curve folded onto a straight line makes) has thousands of edges lying on one another; the clipper's
+    // intersection pass grows with the square of such edges and more. They enclose nothing, so they go
+    // first; a ring that collapses entirely is left empty.
+    ClipperLib::CleanPolygon(out, kCleanDistance);
     return true;
 }
+
+// --- triangulation ---------------------------------------------------------------------------------
 
 Point fromGrid(const ClipperLib::IntPoint& p) {
     return Point(static_cast<double>(static_cast<float>(p.X) * kInverseGridScale),
@@ -95,16 +111,56 @@ void markNesting(CDT& cdt) {
     }
 }
 
-// One outer contour with its direct holes.
-void triangulatePolygon(const ClipperLib::PolyNode& outer, std::vector<engine::Vec3>& triangles) {
+// Counts the triangulation's steps (points and constraints inserted) and asks `proceed` every few
+// thousand of them whether to go on.
+class Steps {
+public:
+    Steps(const std::function<bool(float)>& proceed, size_t total, float from)
+        : _proceed(proceed), _total(std::max<size_t>(total, 1)), _from(from) {}
+    // False once the triangulation is to stop.
+    bool step() {
+        if (_stopped) return false;
+        if (++_done % 4096 == 0 && _proceed) {
+            const float done = static_cast<float>(_done) / static_cast<float>(_total);
+            _stopped = !_proceed(_from + (1.f - _from) * std::min(1.f, done));
+        }
+        return !_stopped;
+    }
+    bool stopped() const { return _stopped; }
+
+private:
+    const std::function<bool(float)>& _proceed;
+    size_t _total, _done = 0;
+    float _from;
+    bool _stopped = false;
+};
+
+// One outer contour with its direct holes. False when `steps` says stop.
+bool triangulatePolygon(const ClipperLib::PolyNode& outer, std::vector<engine::Vec3>& triangles, Steps& steps) {
     std::vector<Point> points;
     std::vector<std::pair<std::size_t, std::size_t>> constraints;
     appendContour(outer.Contour, points, constraints);
     for (const ClipperLib::PolyNode* hole : outer.Childs) appendContour(hole->Contour, points, constraints);
-    if (constraints.size() < 3) return;
+    if (constraints.size() < 3) return true;
 
+    // As CGAL's own insert_constraints does (points in spatial order, then the constraints), one at a
+    // time so that a long triangulation can be stopped.
     CDT cdt;
-    cdt.insert_constraints(points.begin(), points.end(), constraints.begin(), constraints.end());
+    std::vector<std::size_t> order(points.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    using SortTraits = CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::Pointer_property_map<Point>::type>;
+    CGAL::spatial_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(points)));
+    std::vector<CDT::Vertex_handle> vertices(points.size());
+    CDT::Face_handle hint;
+    for (std::size_t index : order) {
+        if (!steps.step()) return false;
+        vertices[index] = cdt.insert(points[index], hint);
+        hint = vertices[index]->face();
+    }
+    for (const auto& [a, b] : constraints) {
+        if (!steps.step()) return false;
+        if (vertices[a] != vertices[b]) cdt.insert_constraint(vertices[a], vertices[b]);
+    }
     markNesting(cdt);
     for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
         if (f->info().nesting % 2 != 1) continue;
@@ -113,36 +169,62 @@ void triangulatePolygon(const ClipperLib::PolyNode& outer, std::vector<engine::V
             triangles.emplace_back(static_cast<float>(p.x()), static_cast<float>(p.y()), 0.f);
         }
     }
+    return true;
 }
 
 // Every outer contour of the tree, at any depth: islands inside holes are part of the polygon too.
-void triangulateOuterContours(const ClipperLib::PolyNode& node, std::vector<engine::Vec3>& triangles) {
+// False when `steps` says stop.
+bool triangulateOuterContours(const ClipperLib::PolyNode& node, std::vector<engine::Vec3>& triangles, Steps& steps) {
     for (const ClipperLib::PolyNode* child : node.Childs) {
-        if (!child->IsHole()) triangulatePolygon(*child, triangles);
-        triangulateOuterContours(*child, triangles);
+        if (!child->IsHole() && !triangulatePolygon(*child, triangles, steps)) return false;
+        if (!triangulateOuterContours(*child, triangles, steps)) return false;
     }
+    return true;
+}
+
+// Points and constraints the triangulation of `node`'s tree inserts.
+size_t countSteps(const ClipperLib::PolyNode& node) {
+    size_t steps = 0;
+    for (const ClipperLib::PolyNode* child : node.Childs) steps += 2 * child->Contour.size() + countSteps(*child);
+    return steps;
 }
 
 }  // namespace
 
 std::vector<engine::Vec3> triangulate(const std::vector<engine::Vec2>& outline,
-                                      const std::vector<std::vector<engine::Vec2>>& holes) {
+                                      const std::vector<std::vector<engine::Vec2>>& holes,
+                                      const std::function<bool(float)>& proceed) {
     std::vector<engine::Vec3> triangles;
     try {
         ClipperLib::Clipper clipper;
         ClipperLib::Path path;
+        RingEdges edges;  // the rings as the clipper gets them
+        auto gridPoint = [](const ClipperLib::IntPoint& p) {
+            return std::pair{static_cast<double>(p.X), static_cast<double>(p.Y)};
+        };
         if (!toGrid(outline, path) || !clipper.AddPath(path, ClipperLib::ptSubject, true)) return triangles;
+        edges.add(path, gridPoint);
         for (const auto& hole : holes) {
             if (!toGrid(hole, path)) continue;
             // One orientation for every hole, so that overlapping holes merge whichever way each was drawn
             // (under the non-zero rule, opposite windings would cancel and show surface where both are).
             if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
-            clipper.AddPath(path, ClipperLib::ptClip, true);
+            if (clipper.AddPath(path, ClipperLib::ptClip, true)) edges.add(path, gridPoint);
         }
+        const double crossings = edges.estimateCrossings(MAX_TRIANGULATION_CROSSINGS);
+        if (crossings > MAX_TRIANGULATION_CROSSINGS) {
+            engine::log("triangulate: the rings cross one another about %.0f times; no surface", crossings);
+            return triangles;
+        }
+        if (proceed && !proceed(0.f)) return triangles;
         ClipperLib::PolyTree tree;
         if (!clipper.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
             return triangles;
-        triangulateOuterContours(tree, triangles);
+        // Clipping is one step that cannot be interrupted; the crossing bound keeps it short.
+        constexpr float kClipped = 0.3f;
+        if (proceed && !proceed(kClipped)) return triangles;
+        Steps steps(proceed, countSteps(tree), kClipped);
+        if (!triangulateOuterContours(tree, triangles, steps)) triangles.clear();
     } catch (const std::exception& e) {
         // Neither library should throw on the checked input; never let it leave the level set-up.
         engine::log("triangulate: %s", e.what());

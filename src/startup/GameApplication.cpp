@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/AssetLoading.h"
+#include "app/BackgroundPause.h"
 #include "app/BuildSettings.h"
 #include "app/GameConfiguration.h"
 #include "demo/EngineDemo.h"
@@ -13,12 +14,16 @@
 #include "driver/LevelDriver.h"
 #include "engine/base/Log.h"
 #include "engine/base/OptionParser.h"
+#include "engine/network/WebView.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/system/MessageBox.h"
-#include "game/LevelHost.h"
+#include "engine/system/UserDefault.h"
+#include "game/Game.h"
+#include "ingame/IngameScreens.h"
+#include "ingame/IngameServices.h"
 #include "level/ProceduralBackground.h"
 #include "menu/PlaceholderMenu.h"
 #include "startup/SplashScreen.h"
@@ -33,6 +38,17 @@ const std::map<std::string, std::function<engine::Scene*()>>& demos() {
     };
     return table;
 }
+
+// Until the menus exist, every way out of a level leads to the placeholder main menu.
+class PlaceholderNavigation : public GameNavigation {
+public:
+    engine::Scene* createLevelSelectionScene(int page, int stage, const engine::Color3B& /*color*/) override {
+        engine::log("Level selection (page %d of stage %d): the main menu stands in for it", page, stage);
+        return GameApplication::createMainMenuScene();
+    }
+    engine::Scene* createMainMenuScene() override { return GameApplication::createMainMenuScene(); }
+    engine::Node* createMenuBar(const engine::Color3B& /*color*/) override { return nullptr; }
+};
 
 }  // namespace
 
@@ -52,7 +68,7 @@ void GameApplication::declareOptions(engine::OptionParser& parser, GameOptions& 
     const std::string levelProblem = "--level needs two whole numbers: STAGE LEVEL (counted from 0)";
     parser.option(
         "--level", {"STAGE", "LEVEL"}, false,
-        "play that level of world 0 at once (counted from 0), without the menus; R or Enter plays again",
+        "open that level of world 0 (counted from 0) in the game scene: start menu, run, pause menu, result card",
         [&options, levelProblem](const std::vector<std::string>& values) {
             long stage = 0, level = 0;
             const bool read = engine::OptionParser::readInteger(values[0], stage) &&
@@ -65,17 +81,43 @@ void GameApplication::declareOptions(engine::OptionParser& parser, GameOptions& 
         },
         levelProblem);
     parser.option("--drive", {"PRESET"}, true,
-                  "with --level: the level driver plays it (default, careful, brisk, bold or racing, the default)",
+                  "with --level: the level driver presses play and plays it (default, careful, brisk, bold or "
+                  "racing, the default)",
                   [&options](const std::vector<std::string>& values) {
                       const std::string preset = values.empty() ? "racing" : values[0];
                       if (!findDriverPreset(preset)) return "no driver preset named \"" + preset + "\"";
                       options.drivePreset = preset;
                       return std::string();
                   });
+    engine::addWebViewOption(parser, options.webview);
+}
+
+void GameApplication::chooseWebView(engine::View* view) const {
+    auto* window = dynamic_cast<engine::GLView*>(view);
+    const uint64_t x11Window = window ? window->getX11Window() : 0;
+    const std::string helper = engine::WebViewBrowser::defaultHelperPath();
+    const engine::WebViewBackendChoice choice = engine::chooseWebViewBackend(_gameOptions.webview, x11Window, helper);
+    if (!choice.browser) {
+        engine::log("WebView: pages go through the navigator (%s)", choice.reason.c_str());
+        engine::WebView::setBackendFactory(nullptr);
+        return;
+    }
+    engine::log("WebView: pages are shown by the browser (%s)", choice.reason.c_str());
+    engine::WebViewBrowser::Settings settings;
+    settings.helperPath = helper;
+    settings.window = x11Window;
+    settings.toWindowPixels = [window](const engine::Rect& design) { return window->designToWindow(design); };
+    settings.dataFolder = engine::UserDefault::getDataDirectory() + "/webview";
+    engine::WebView::setBackendFactory([settings] { return std::make_unique<engine::WebViewBrowser>(settings); });
 }
 
 GameApplication::GameApplication(GameOptions options)
-    : engine::Application(product()), _gameOptions(std::move(options)) {}
+    : engine::Application(product()),
+      _gameOptions(std::move(options)),
+      _navigation(std::make_unique<PlaceholderNavigation>()),
+      // No record server client yet.
+      _online(std::make_unique<OfflinePlay>()),
+      _screens(std::make_unique<IngameScreens>(IngameServices{_navigation.get(), _online.get()})) {}
 
 GameApplication::~GameApplication() = default;
 
@@ -88,6 +130,10 @@ engine::Size GameApplication::designResolutionFor(const engine::Size& frameSize)
 }
 
 engine::Scene* GameApplication::createMainMenuScene() { return PlaceholderMenu::scene(); }
+
+engine::Scene* GameApplication::createLevelScene(int stage, int level) {
+    return Game::scene(0, stage, level, _screens.get());
+}
 
 bool GameApplication::applicationDidFinishLaunching() {
     const engine::RunOptions& options = getOptions();
@@ -111,6 +157,8 @@ bool GameApplication::applicationDidFinishLaunching() {
         view = _ownView.get();
         director->setOpenGLView(view);
     }
+
+    chooseWebView(view);
 
     // A development gallery ("--demo NAME") needs no configuration.
     std::function<engine::Scene*()> demo;
@@ -148,7 +196,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     if (demo) {
         first = demo();
     } else if (_gameOptions.levelGiven) {
-        first = LevelHost::scene(0, _gameOptions.stage, _gameOptions.level);
+        // The level is built in the scene's first frame, behind its loading screen.
+        first = createLevelScene(_gameOptions.stage, _gameOptions.level);
         if (!first) {
             engine::log("Cannot start: no level %d %d in world 0 of the catalogue", _gameOptions.stage,
                         _gameOptions.level);
@@ -167,6 +216,11 @@ bool GameApplication::applicationDidFinishLaunching() {
     return true;
 }
 
-void GameApplication::applicationDidEnterBackground() { engine::Director::getInstance()->stopAnimation(); }
+void GameApplication::applicationDidEnterBackground() {
+    engine::Director* director = engine::Director::getInstance();
+    // The game scene pauses a run in progress, so that the player comes back to a pause menu.
+    notifyEnterBackground(director->getRunningScene());
+    director->stopAnimation();
+}
 
 void GameApplication::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }

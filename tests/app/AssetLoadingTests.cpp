@@ -1,4 +1,4 @@
-// The texture and file loaders.
+// The texture, sprite-frame and file loaders.
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,9 @@
 
 #include "AppTestSupport.h"
 #include "app/AssetLoading.h"
+#include "app/SpriteFrames.h"
 #include "engine/render/GLCapabilities.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -160,6 +162,17 @@ TEST_F(TextureLoading, WithoutTheErrorTextureAGeneratedOneIsVisible) {
 
     cache()->removeTextureForKey(ERROR_TEXTURE_PATH);
     files->setSearchPaths(saved);
+}
+
+TEST_F(TextureLoading, AMissingSpriteFrameShowsTheErrorTextureAndIsReportedOnce) {
+    engine::SpriteFrame* frame = getSpriteFrameSafe("no-such-frame.png");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getTexture(), loadTextureSafe(ERROR_TEXTURE_PATH));
+    EXPECT_EQ(getSpriteFrameSafe("no-such-frame.png"), frame);
+    ASSERT_EQ(engine::shownMessageBoxes().size(), 1u);
+    EXPECT_EQ(engine::shownMessageBoxes()[0].title, "Sprite frame missing");
+    EXPECT_NE(engine::shownMessageBoxes()[0].text.find("no-such-frame.png"), std::string::npos);
+    engine::SpriteFrameCache::getInstance()->removeSpriteFrameByName("no-such-frame.png");
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "AppTestSupport.h"
 #include "app/GameConfiguration.h"
+#include "app/TuningRanges.h"
 
 namespace {
 
@@ -28,11 +33,11 @@ TEST(GameConfiguration, ReadsTheTuningValuesAsWritten) {
     GameConfiguration config(fixturePath());
     ASSERT_TRUE(config.isLoaded()) << config.getLoadError();
     EXPECT_FLOAT_EQ(config.getWindowResolutionX(), 1280.5f);
-    EXPECT_EQ(config.getWindowResolutionY(), 0.f);  // empty element
+    EXPECT_EQ(config.getWindowResolutionY(), 720.f);
     EXPECT_FLOAT_EQ(config.getDevelopmentModeMinZoom(), 0.05f);
     EXPECT_FLOAT_EQ(config.getDevelopmentModeMaxZoom(), 1.45f);
     EXPECT_FLOAT_EQ(config.getDevelopmentModeDefaultZoom(), 0.5f);
-    EXPECT_EQ(config.getCurveResolution(), 24);  // "24 segments": the leading digits
+    EXPECT_EQ(config.getCurveResolution(), 24);  // " 24 ": blanks around a number are fine
     EXPECT_FLOAT_EQ(config.getBaseSpeed(), 550.f);
     EXPECT_FLOAT_EQ(config.getRotationSpeed(), 3.5f);
     EXPECT_FLOAT_EQ(config.getBoostSpeed(), 400.f);
@@ -132,6 +137,76 @@ TEST(GameConfiguration, BrokenFilesAreReportedWithTheFileAndTheProblem) {
         EXPECT_NE(config.getLoadError().find(c.problem), std::string::npos) << c.name << ": " << config.getLoadError();
         EXPECT_TRUE(config.getWorlds().empty()) << c.name;
         EXPECT_EQ(config.getStagesCount(), 0) << c.name;
+    }
+}
+
+TEST(GameConfiguration, EveryTuningValueMustBeANumberWithinItsRange) {
+    struct Case {
+        const char* element;
+        const char* value;
+        const char* problem;
+    } cases[] = {
+        {"BaseSpeed", "fast", "<BaseSpeed> is \"fast\", not a number"},
+        {"BaseSpeed", "-550", "<BaseSpeed> is -550, outside its range (1 ... 10000 world units per second)"},
+        {"BaseSpeed", "1e30", "<BaseSpeed> is 1e30, outside its range"},
+        {"BaseSpeed", "nan", "<BaseSpeed> is \"nan\", not a number"},
+        {"BaseSpeed", "", "<BaseSpeed> is \"\", not a number"},
+        {"BaseSpeed", "550 units", "not a number"},
+        {"BaseSpeed", "0x226", "not a number"},
+        {"RotationSpeed", "inf", "<RotationSpeed> is \"inf\", not a number"},
+        {"RotationSpeed", "1e400", "<RotationSpeed> is 1e400, outside its range"},
+        {"DevelopmentModeMaxZoom", "0", "<DevelopmentModeMaxZoom> is 0, outside its range"},
+        {"CurveResolution", "24.5", "<CurveResolution> is 24.5, not a whole number"},
+        {"CurveResolution", "24 segments", "not a number"},
+        {"CurveResolution", "0", "<CurveResolution> is 0, outside its range (1 ... 1000 points per curve)"},
+        {"WindowResolutionY", "", "<WindowResolutionY> is \"\", not a number"},
+    };
+    for (const Case& c : cases) {
+        const std::string element = std::string("<") + c.element + ">";
+        std::string text = apptest::readText(fixturePath());
+        const size_t from = text.find(element) + element.size();
+        text.replace(from, text.find('<', from) - from, c.value);
+        auto config = GameConfiguration::fromText(text, "Configuration.xml");
+        EXPECT_FALSE(config->isLoaded()) << c.element << " " << c.value;
+        EXPECT_EQ(config->getLoadError().rfind("Configuration.xml: <", 0), 0u) << config->getLoadError();
+        EXPECT_NE(config->getLoadError().find(c.problem), std::string::npos) << config->getLoadError();
+    }
+}
+
+TEST(GameConfiguration, EveryRangeIncludesItsEndsAndNothingBeyond) {
+    const std::string fixture = apptest::readText(fixturePath());
+    ASSERT_EQ(tuningRanges().size(), 11u);
+    for (const TuningRange& range : tuningRanges()) {
+        const std::string element = std::string("<") + range.element + ">";
+        const size_t from = fixture.find(element) + element.size();
+        ASSERT_NE(from, std::string::npos + element.size()) << range.element;
+        auto withValue = [&](double value) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%.17g", value);
+            std::string text = fixture;
+            text.replace(from, text.find('<', from) - from, number);
+            return GameConfiguration::fromText(text, "Configuration.xml");
+        };
+        const double step = range.whole ? 1 : std::max(1e-3, std::fabs(range.max) * 1e-6);
+        EXPECT_TRUE(withValue(range.min)->isLoaded()) << range.element;
+        EXPECT_TRUE(withValue(range.max)->isLoaded()) << range.element;
+        EXPECT_FALSE(withValue(range.min - step)->isLoaded()) << range.element;
+        EXPECT_FALSE(withValue(range.max + step)->isLoaded()) << range.element;
+    }
+}
+
+TEST(GameConfiguration, TheZoomSliderPercentIsAlwaysAWholePercent) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float zoom, min, span;
+        int percent;
+    } cases[] = {
+        {0.5f, 0.05f, 1.45f, 31}, {0.05f, 0.05f, 1.45f, 0},  {1.5f, 0.05f, 1.45f, 100}, {0.f, 0.05f, 1.45f, 0},
+        {9.f, 0.05f, 1.45f, 100}, {0.5f, 0.05f, 0.f, 100},   {0.05f, 0.05f, 0.f, 0},    {inf, 0.f, 1.f, 100},
+        {nan, 0.f, 1.f, 0},       {1e30f, 0.f, 1e-30f, 100},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(zoomSliderPercent(c.zoom, c.min, c.span), c.percent) << c.zoom << " " << c.min << " " << c.span;
     }
 }
 

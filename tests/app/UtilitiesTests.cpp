@@ -187,3 +187,29 @@ TEST(Utilities, EliminateSpecialCharsRewritesLatin1AndLeavesUtf8Alone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Utilities, ShortenTextCutsAtACharacterBoundaryAndAddsDots) {
+    struct Case {
+        std::string text;
+        size_t bytes;
+        std::string expected;
+    } cases[] = {
+        {"", 16, ""},
+        {"Sixteen bytes!!!", 16, "Sixteen bytes!!!"},                              // exactly 16: whole
+        {"Seventeen bytes!!", 16, "Seventeen bytes!..."},                          // 17: 16 and the dots
+        {"Fifteen bytes..\xC3\xA4", 17, "Fifteen bytes..\xC3\xA4"},                // ä as bytes 16 and 17: whole in 17
+        {"Fifteen bytes..\xC3\xA4", 16, "Fifteen bytes....."},                     // the cut would split ä: it goes
+        {"Fourteen byte.\xE2\x82\xAC", 16, "Fourteen byte...."},                   // € (3 bytes) from byte 15 to 17
+        {"Twelve bytes\xF0\x9F\x98\x80x", 16, "Twelve bytes\xF0\x9F\x98\x80..."},  // 😀 ends exactly at 16
+        {"Thirteen byte\xF0\x9F\x98\x80", 16, "Thirteen byte..."},  // 😀 from byte 14 to 17: cut before it
+    };
+    for (const Case& c : cases) EXPECT_EQ(shortenText(c.text, c.bytes), c.expected) << c.text;
+    // The cut keeps every character whole, so the result always decodes cleanly.
+    EXPECT_EQ(shortenText("\xC3\xA4\xC3\xA4\xC3\xA4", 3), "\xC3\xA4...");
+    // Stray continuation bytes (not UTF-8 at all) are cut where the limit says.
+    EXPECT_EQ(shortenText("abc\x80\x80\x80\x80\x80", 5), "abc\x80\x80...");
+}
+
+}  // namespace

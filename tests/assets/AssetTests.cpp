@@ -364,6 +364,43 @@ TEST(Assets, FilesOfTheTableExist) {
     EXPECT_EQ(white.rgba, (std::vector<unsigned char>{255, 255, 255, 255}));
 }
 
+// What the screens of a level show: the game scene, the in-level menu with its tabs, panels and help
+// overlay, the records list and the result card. A level has only the in-game sheet loaded, so every
+// frame must be there.
+TEST(Assets, TheScreensOfALevelFindTheirFramesInTheInGameSheetAndTheirTextures) {
+    Sheet sheet;
+    std::string error;
+    ASSERT_TRUE(readSheet(kAssets / "UserInterface" / "ingame.plist", sheet, error)) << error;
+    const char* const frames[] = {
+        // in-level menu, its tabs and panels
+        "playbutton-big.png", "restartlevelbutton.png", "levelselectbutton.png", "ingamemenuforeground.png",
+        "statusbarforeground.png", "userbutton.png", "nextlevelbutton.png", "stopwatchbutton.png", "stopwatchicon.png",
+        "helpbutton.png", "closewebviewbutton.png", "loadingicon.png",
+        // account panel and records list
+        "googlelogin.png", "facebooklogin.png", "twitterlogin.png", "refreshbutton.png",
+        // result card
+        "stageitemforeground.png", "recordpopupbarforeground.png", "starwhite.png", "starwhiteblank.png",
+        "g_logo_70.png", "fb_logo_70.png", "tw_logo_70.png",
+        // help overlay
+        "upperleftarrow.png", "lowerleftarrow.png", "upperrightarrow.png"};
+    for (const char* frame : frames) EXPECT_TRUE(sheet.frames.count(frame)) << frame << " is not in ingame.plist";
+    const char* const textures[] = {"Textures/Tileable/solid/white.png",    "UserInterface/others/pausebutton.png",
+                                    "UserInterface/others/splitscreen.png", "Textures/Tileable/listviewbg.png",
+                                    "Textures/Tileable/paper.png",          "Textures/Tileable/paper.dds.gz",
+                                    "Textures/Tileable/paper.pvr.ccz"};
+    for (const char* texture : textures) EXPECT_TRUE(fs::exists(kAssets / texture)) << texture;
+    // The panels' frames have the sizes of the paper the screens cut for them.
+    const std::pair<const char*, std::pair<float, float>> panels[] = {{"ingamemenuforeground.png", {400, 740}},
+                                                                      {"statusbarforeground.png", {900, 100}},
+                                                                      {"stageitemforeground.png", {440, 440}},
+                                                                      {"recordpopupbarforeground.png", {110, 310}}};
+    for (const auto& [frame, size] : panels) {
+        ASSERT_TRUE(sheet.frames.count(frame)) << frame;
+        EXPECT_EQ(sheet.frames[frame].sourceW, size.first) << frame;
+        EXPECT_EQ(sheet.frames[frame].sourceH, size.second) << frame;
+    }
+}
+
 TEST(Assets, CompressedVariantsShowThePngPremultiplied) {
     for (const Row& row : readmeRows("Files")) {
         if (row.where != "variants") continue;

@@ -191,6 +191,10 @@ TEST_F(DriverTest, EveryShippedLevelIsFinished) {
             const DriveResult result = session.solve(FRAME, false);
             EXPECT_TRUE(result.finished) << result.describe();
             EXPECT_LT(result.time, session.getGameLayer()->getTimeForTwoStars()) << result.describe();
+            // The ghost is the one the game uploads: nothing recorded after the finish.
+            const auto samples = readGhostDocument(result.ghost);
+            ASSERT_TRUE(samples.has_value());
+            EXPECT_LE(samples->back().time, result.time);
             ++levels;
         }
     }

@@ -60,6 +60,36 @@ add_test(NAME e2e_no_display
              --data "${INKSTRIDE_E2E_OUT}/no_display-data")
 set_tests_properties(e2e_unknown_option e2e_no_display PROPERTIES TIMEOUT 120)
 
+# A tuning value that is no number (here "nan") stops it the same way: no instant 0.00 s finish.
+add_test(NAME e2e_configuration_value_out_of_range
+  COMMAND "${CMAKE_CURRENT_LIST_DIR}/run-exit-test.sh" 1
+          --expect "Cannot start: "
+          --expect "Configuration.xml: <BaseSpeed> is \"nan\", not a number"
+          --expect "MessageBox: Configuration error"
+          -- $<TARGET_FILE:inkstride> --headless --frames 5
+             --assets "${CMAKE_SOURCE_DIR}/tests/app/fixtures/nan-speed-assets"
+             --data "${INKSTRIDE_E2E_OUT}/configuration_value_out_of_range-data")
+set_tests_properties(e2e_configuration_value_out_of_range PROPERTIES TIMEOUT 120)
+
+# No secret of the build reaches the log of a real run: start-up, splash and menu, then a level the
+# driver plays to the finish (results stored, the account's tokens looked up in the encrypted store).
+foreach(run splash level)
+  if(run STREQUAL "splash")
+    set(run_args --frames 300 --fixed-dt 0.0166667 --seed 1)
+    set(run_expect --expect "starteedd")
+  else()
+    # Through the game scene's start menu to the finish and the result card.
+    set(run_args --level 0 0 --drive --frames 722 --fixed-dt 0.0166667 --seed 1)
+    set(run_expect --expect "starteedd" --expect "Finished in")
+  endif()
+  add_test(NAME e2e_log_keeps_secrets_${run}
+    COMMAND "${CMAKE_CURRENT_LIST_DIR}/run-log-test.sh" ${run_expect}
+            --secret "store key" "${INKSTRIDE_STORE_KEY}" --secret "sign-in state constant" "${INKSTRIDE_STATE_SECRET}"
+            -- $<TARGET_FILE:inkstride> --headless --assets "${INKSTRIDE_ASSETS}"
+               --data "${INKSTRIDE_E2E_OUT}/log_keeps_secrets_${run}-data" ${run_args})
+  set_tests_properties(e2e_log_keeps_secrets_${run} PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen" TIMEOUT 600)
+endforeach()
+
 inkstride_screenshot_test(widget_gallery GOLDEN widget_gallery.png
   ARGS --demo widgets --frames 90 --fixed-dt 0.0166667 --seed 1
        --script "${CMAKE_CURRENT_LIST_DIR}/scripts/widget_gallery.txt")

@@ -1,9 +1,14 @@
-// The Configuration.xml reader on arbitrary bytes, then every catalogue query the menus make.
+// The Configuration.xml reader on arbitrary bytes, then every catalogue query the menus make. Whatever
+// it accepts has every tuning value within its range, and the numbers the game turns into whole ones
+// convert without overflow (run under -fsanitize=float-cast-overflow).
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "app/GameConfiguration.h"
+#include "app/TuningRanges.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
@@ -21,5 +26,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     for (int stage = 0; stage < static_cast<int>(worlds.at(0).size()); ++stage) (void)config->getStageColor(stage);
+
+    const std::pair<const char*, double> values[] = {
+        {"WindowResolutionX", config->getWindowResolutionX()},
+        {"WindowResolutionY", config->getWindowResolutionY()},
+        {"DevelopmentModeMinZoom", config->getDevelopmentModeMinZoom()},
+        {"DevelopmentModeMaxZoom", config->getDevelopmentModeMaxZoom()},
+        {"DevelopmentModeDefaultZoom", config->getDevelopmentModeDefaultZoom()},
+        {"CurveResolution", config->getCurveResolution()},
+        {"BaseSpeed", config->getBaseSpeed()},
+        {"RotationSpeed", config->getRotationSpeed()},
+        {"BoostSpeed", config->getBoostSpeed()},
+        {"BoostAcceleration", config->getBoostAcceleration()},
+        {"BoostDeacceleration", config->getBoostDeacceleration()},
+    };
+    for (const auto& [element, value] : values) {
+        const TuningRange* range = findTuningRange(element);
+        // The range is checked in double; the value kept is a float, which may round to just past an end.
+        if (!range || !(value >= static_cast<float>(range->min) && value <= static_cast<float>(range->max)))
+            std::abort();
+    }
+    const int percent = zoomSliderPercent(config->getDevelopmentModeDefaultZoom(), config->getDevelopmentModeMinZoom(),
+                                          config->getDevelopmentModeMaxZoom());
+    if (percent < 0 || percent > 100) std::abort();
     return 0;
 }

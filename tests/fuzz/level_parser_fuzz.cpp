@@ -9,37 +9,15 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/Log.h"
+#include "HeadlessEngine.h"
 #include "engine/base/Ref.h"
-#include "engine/platform/GLView.h"
-#include "engine/scene/Director.h"
 #include "engine/system/MessageBox.h"
 #include "level/LevelParser.h"
 #include "level/Obstacle.h"
 #include "level/Track.h"
 
-namespace {
-
-// The finish loads its picture, the surface makes a vertex buffer: both want a GL context. Without an
-// asset folder the pictures are the loader's stand-in, which is all the reader needs.
-bool startEngine() {
-    engine::setLogSink([](const std::string&) {});
-    engine::setMessageBoxesHeadless(true);
-    setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
-    engine::GLView::Options options;
-    options.headless = true;
-    std::string error;
-    static std::unique_ptr<engine::GLView> view = engine::GLView::create(options, error);
-    if (!view) return false;
-    view->setDesignResolutionSize(1280, 720, engine::ResolutionPolicy::SHOW_ALL);
-    engine::Director::getInstance()->setOpenGLView(view.get());
-    return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool started = startEngine();
+    static const bool started = startHeadlessEngine();
     if (!started) std::abort();
     std::string_view svg(reinterpret_cast<const char*>(data), size);
     {

@@ -20,10 +20,12 @@
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/system/MessageBox.h"
 #include "engine/system/UserDefault.h"
+#include "game/Game.h"
 #include "game/GameHost.h"
 #include "game/GameLayer.h"
 #include "support/EngineTime.h"
@@ -62,6 +64,9 @@ public:
     int buttonRecolours = 0;
     int uploads = 0;
     std::vector<RunResult> results;
+    std::vector<LevelBuildProgress> progress;
+    std::vector<std::string> refusal;
+    bool stopBuild = false;  // answer the first progress report with "stop"
 
     bool hasGhost() const override { return ghostChosen; }
     void levelFinishAnimationStarted() override { ++finishAnimationsStarted; }
@@ -73,6 +78,11 @@ public:
     void updateRecord(const std::string&, const std::string&, const std::string&, float, const std::string&) override {
         ++uploads;
     }
+    bool levelBuildProgress(const LevelBuildProgress& report) override {
+        progress.push_back(report);
+        return !stopBuild;
+    }
+    void levelRefused(const std::vector<std::string>& reasons) override { refusal = reasons; }
 };
 
 // Level runs in the director's running scene (touches and keys reach only that scene): every test
@@ -85,6 +95,7 @@ protected:
         engine::setMessageBoxesHeadless(true);
         engine::clearShownMessageBoxes();
         warmUp();
+        warmUpMore();
         engine::UserDefault::destroyInstance();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         engine::UserDefault::setDataDirectory(
@@ -139,6 +150,14 @@ protected:
     }
 
     static engine::EventDispatcher* input() { return engine::Director::getInstance()->getEventDispatcher(); }
+    // A tap as a finger gives it (down and up at the same point).
+    static void tap(const engine::Vec2& point, int id = 7) {
+        input()->touchBegan(id, point);
+        input()->touchEnded(id, point);
+    }
+
+    // Fixtures whose screens fill more caches warm them up here (once per program: keep a flag).
+    virtual void warmUpMore() {}
 
     RecordingHost host;
 
@@ -169,6 +188,14 @@ private:
         layer->levelFinished();
         layer->finishedGame(0.f);
         layer->removeFromParent();
+        // The game scene: the in-game sheet (loaded at start-up in the game), its flash and pause button.
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+            "UserInterface/ingame.plist", getCompressedTexturePath("UserInterface/ingame"));
+        Game* game = Game::create(0, 0, 0, nullptr, fixtureLevel("corridor_finish.svg"));
+        ASSERT_NE(game, nullptr);
+        stage->addChild(game);
+        game->loadLevel(0.f);
+        game->removeFromParent();
         engine::AutoreleasePool::current().clear();
         engine::UserDefault::destroyInstance();
     }

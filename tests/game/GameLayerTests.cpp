@@ -278,6 +278,7 @@ TEST_F(GameLayerTest, AGhostIsAttachedOnlyFromAValidDocument) {
 
     layer->removeGhost();
     EXPECT_FALSE(layer->isGhostActive());
+    EXPECT_EQ(layer->getGhostRecord(), Record()) << "no owner and no time left to count at the finish";
     EXPECT_EQ(layer->getWorldLayer()->getChildByName("ghost"), nullptr);
     EXPECT_NE(layer->getWorldLayer()->getChildByName("ghostTrail"), nullptr);  // stays until the restart
     frames(5);
@@ -293,7 +294,7 @@ TEST_F(GameLayerTest, TheGhostDrivesBesideThePlayerAndStartsAgainWithEveryRestar
     ASSERT_NE(trail, nullptr);
     EXPECT_GT(trail->getChildrenCount(), 0u);
     // Kept alive, so that the restart's trail can never take over its memory (and its address).
-    trail->retain();
+    const engine::RefPtr<engine::Node> oldTrail(trail);
     ASSERT_GT(framesUntil([&] { return layer->isPlayerCrashed(); }), 0);
     ASSERT_GT(framesUntil([&] { return !layer->isPlayerCrashed(); }), 0);
     EXPECT_EQ(ghost->getPosition(), Vec2(0.f, 0.f));
@@ -305,7 +306,6 @@ TEST_F(GameLayerTest, TheGhostDrivesBesideThePlayerAndStartsAgainWithEveryRestar
     EXPECT_GT(trail->getChildrenCount(), 0u);
     EXPECT_EQ(newTrail->getChildrenCount(), 0u);
     EXPECT_EQ(newTrail->getColor(), ghost->getColor());
-    trail->release();
 }
 
 TEST_F(GameLayerTest, TheDevelopmentInterfaceGivesTheButtonThatOpensTheViewAtTheConfiguredZoom) {

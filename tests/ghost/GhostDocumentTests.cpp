@@ -113,6 +113,10 @@ TEST(GhostDocumentReader, RejectsDocumentsThatCannotBeReplayed) {
         {"{\"ghost\":[{\"t\":0,\"x\":1,\"y\":null,\"r\":3}]}", "y is null"},
         {"{\"ghost\":[{\"t\":0,\"x\":1,\"y\":2,\"r\":true}]}", "r is a bool"},
         {"{\"ghost\":[{\"t\":0,\"x\":1e39,\"y\":2,\"r\":3}]}", "x beyond float"},
+        {"{\"ghost\":[{\"t\":0,\"x\":3e38,\"y\":2,\"r\":3}]}", "x beyond the bound of coordinates"},
+        {"{\"ghost\":[{\"t\":0,\"x\":1,\"y\":-1000001,\"r\":3}]}", "y beyond the bound"},
+        {"{\"ghost\":[{\"t\":0,\"x\":1,\"y\":2,\"r\":1e7}]}", "r beyond the bound"},
+        {"{\"ghost\":[{\"t\":0,\"x\":1,\"y\":2,\"r\":3},{\"t\":1e30,\"x\":1,\"y\":2,\"r\":3}]}", "t beyond the bound"},
         {"{\"ghost\":[{\"t\":0,\"x\":NaN,\"y\":2,\"r\":3}]}", "NaN is no JSON"},
         {"{\"ghost\":[{\"t\":0,\"x\":1,\"y\":2,\"r\":3},{\"t\":0.4,\"x\":1,\"y\":2,\"r\":3},"
          "{\"t\":0.2,\"x\":1,\"y\":2,\"r\":3}]}",
@@ -123,6 +127,8 @@ TEST(GhostDocumentReader, RejectsDocumentsThatCannotBeReplayed) {
         EXPECT_FALSE(readGhostDocument(c.text, &reason).has_value()) << c.why;
         EXPECT_FALSE(reason.empty()) << c.why;
     }
+    // The bounds themselves are fine.
+    EXPECT_TRUE(readGhostDocument("{\"ghost\":[{\"t\":0,\"x\":1000000,\"y\":-1000000,\"r\":-1e6}]}").has_value());
     using namespace std::string_literals;
     const std::string withZero = "{\"ghost\":[{\"t\":0,\"x\":1,\"y\":2,\"r\":3}]}\0junk"s;
     ASSERT_TRUE(readGhostDocument(withZero.substr(0, withZero.find('\0'))).has_value());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -73,8 +74,10 @@ TEST_F(GhostTest, TurnsTheShortWayRound) {
     struct Case {
         float from, to, turn;
     };
+    // Whole turns between the two samples are no turn at all.
     const Case cases[] = {{170.f, -170.f, 20.f}, {-170.f, 170.f, -20.f}, {0.f, 180.f, -180.f},
-                          {0.f, -180.f, -180.f}, {10.f, 40.f, 30.f},     {-90.f, 89.f, 179.f}};
+                          {0.f, -180.f, -180.f}, {10.f, 40.f, 30.f},     {-90.f, 89.f, 179.f},
+                          {10.f, 760.f, 30.f},   {0.f, -1070.f, 10.f},   {-3600.f, 3610.f, 10.f}};
     for (const Case& c : cases) {
         Ghost* ghost = addGhost(
             writeGhostDocument({GhostPosition(0.f, 0.f, 0.f, c.from, false), GhostPosition(0.5f, 0.f, 0.f, c.to, false),
@@ -137,7 +140,7 @@ TEST_F(GhostTest, TheCatchUpEndsWithTheRecordingOrWhenItsStepsStopCounting) {
     delete ghost;
     // So large that taking a hundredth off changes nothing in single precision: no endless loop.
     auto* far = new CountingGhost();
-    ASSERT_TRUE(far->init(straightRun({0.f, 1e9f, 2e9f}, {0.f, 10.f, 20.f}), 1e9f, FINISH));
+    ASSERT_TRUE(far->init(straightRun({0.f, 5e5f, 1e6f}, {0.f, 10.f, 20.f}), 1e9f, FINISH));
     EXPECT_LT(far->frameTimes.size(), 5u);
     EXPECT_TRUE(std::isfinite(far->getPositionX()));
     delete far;
@@ -157,19 +160,19 @@ TEST_F(GhostTest, LongFramesAdvanceOneSegmentEachAndFallBehind) {
     EXPECT_FALSE(ghost->isActivated());
 }
 
-TEST_F(GhostTest, NoFrameTimeOrNoSegmentTimeMovesNothing) {
+TEST_F(GhostTest, NoFrameTimeMovesNothingAndASegmentOfNoTimeIsAJump) {
     Ghost* ghost = addGhost(straightRun({0.f, 0.f, 0.5f, 1.f}, {0.f, 10.f, 20.f, 30.f}));
     ASSERT_NE(ghost, nullptr);
-    for (float dt : {0.f, -0.1f, std::nanf("")}) {
+    for (float dt : {0.f, -0.1f, std::nanf(""), std::numeric_limits<float>::infinity()}) {
         ghost->update(dt);
         EXPECT_EQ(ghost->getPosition(), Vec2(0.f, 0.f));
         EXPECT_EQ(ghost->getRotation(), 0.f);
         EXPECT_EQ(ghost->getElapsed(), 0.f);
     }
-    ghost->update(0.1f);  // into the segment of no duration
-    EXPECT_EQ(ghost->getPosition(), Vec2(0.f, 0.f));
+    ghost->update(0.1f);  // into the segment of no duration: straight to its end
+    EXPECT_EQ(ghost->getPosition(), Vec2(10.f, 0.f));
     ghost->update(0.1f);  // the next segment: 10 units in 0.5 s
-    EXPECT_FLOAT_EQ(ghost->getPositionX(), 2.f);
+    EXPECT_FLOAT_EQ(ghost->getPositionX(), 12.f);
     EXPECT_TRUE(std::isfinite(ghost->getPositionY()));
 
     // A recording whose first sample lies after the start waits there.
@@ -177,6 +180,31 @@ TEST_F(GhostTest, NoFrameTimeOrNoSegmentTimeMovesNothing) {
     ASSERT_NE(late, nullptr);
     late->update(0.1f);
     EXPECT_EQ(late->getPosition(), Vec2(5.f, 0.f));
+}
+
+TEST_F(GhostTest, SegmentsTooShortToDriveAreJumpsAndNothingOverflows) {
+    // 1000 units in a microsecond, then in 1e-45 s: driven, either would have taken the ghost a billion
+    // units or to infinity in one frame.
+    for (float shortTime : {1e-6f, 1e-45f}) {
+        Ghost* ghost = addGhost(writeGhostDocument({GhostPosition(0.f, 0.f, 0.f, 0.f, false),
+                                                    GhostPosition(shortTime, 1000.f, -1000.f, 90.f, false),
+                                                    GhostPosition(1.f, 1000.f, -1000.f, 90.f, false)}));
+        ASSERT_NE(ghost, nullptr);
+        ghost->update(1.f / 60.f);
+        EXPECT_EQ(ghost->getPosition(), Vec2(1000.f, -1000.f)) << shortTime;
+        EXPECT_EQ(ghost->getRotation(), 90.f) << shortTime;
+        ghost->removeFromParent();
+    }
+    // Samples at the bounds, frames of any length: every position stays finite.
+    Ghost* far = addGhost(writeGhostDocument({GhostPosition(0.f, -1e6f, 1e6f, -1e6f, false),
+                                              GhostPosition(0.001f, 1e6f, -1e6f, 1e6f, true),
+                                              GhostPosition(1e6f, -1e6f, 1e6f, -1e6f, false)}));
+    ASSERT_NE(far, nullptr);
+    for (float dt : {0.5f, 1e30f, 3e38f, 1e-30f, 1e6f}) {
+        far->update(dt);
+        EXPECT_TRUE(std::isfinite(far->getPositionX()) && std::isfinite(far->getPositionY())) << dt;
+        EXPECT_TRUE(std::isfinite(far->getRotation())) << dt;
+    }
 }
 
 TEST_F(GhostTest, ResetReturnsToTheFirstSample) {

@@ -15,6 +15,7 @@
 #include "level/Track.h"
 
 using engine::Vec2;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -243,8 +244,10 @@ TEST_F(LevelParserTest, MissingTimesKeepTheEarlierGameElementsTimes) {
     EXPECT_EQ(parser.getStartRotation(), 45.f);
     EXPECT_EQ(parser.getLevelFinishZoom(), 2.f);
     EXPECT_EQ(parser.getFinish()->getCenterOfCircle(), Vec2(5, 6));
-    // The first finish's body stays in the world.
-    EXPECT_EQ(countBodiesOfKind(world, BODY_KIND_FINISH), 2);
+    // Only the last game element counts: the earlier one leaves no finish in the world, and the author
+    // hears of it.
+    EXPECT_EQ(countBodiesOfKind(world, BODY_KIND_FINISH), 1);
+    EXPECT_THAT(parser.getMessages(), Contains(HasSubstr("2 game elements, only the last one is used")));
 }
 
 TEST_F(LevelParserTest, GameValuesOutOfRangeCountAsMissing) {
@@ -331,6 +334,25 @@ TEST_F(LevelParserTest, MissingFileIsReportedUnderItsAssetPath) {
     EXPECT_EQ(parser.getFilePath(), "");
     EXPECT_TRUE(parser.getTracks().empty());
     EXPECT_EQ(parser.getFinish(), nullptr);
+}
+
+TEST_F(LevelParserTest, ReadingOnlyGivesTheSameOutlinesAndNumbersAndMakesNothing) {
+    const std::string body = pathGroup("M 0,0 L 50,0 L 50,50") + pathGroup("M 0,0 L 10,0 L 10,10", "obstacle") +
+                             pathGroup("M 0,0 L 0.001,0 L 0.002,0", "obstacle") + gameElement(kFullGame);
+    LevelParser withWorld = parse(body);
+    LevelParser withoutWorld = LevelParser::readOnly(LevelParser::Text{"Levels/test.svg", svgDocument(body)}, 4);
+    EXPECT_EQ(withoutWorld.getTrackOutlines(), withWorld.getTrackOutlines());
+    EXPECT_EQ(withoutWorld.getObstacleOutlines(), withWorld.getObstacleOutlines());
+    EXPECT_EQ(withoutWorld.getMessages(), withWorld.getMessages()) << "the outline too small for a body is refused";
+    EXPECT_EQ(withoutWorld.getObstacleOutlines().size(), 1u);
+    ASSERT_TRUE(withoutWorld.getFinishPosition());
+    EXPECT_EQ(*withoutWorld.getFinishPosition(), Vec2(300, 400));
+    EXPECT_EQ(withWorld.getFinishPosition(), withWorld.getFinish()->getCenterOfCircle());
+    EXPECT_EQ(withoutWorld.getStartPosition(), Vec2(10, 20));
+    EXPECT_EQ(withoutWorld.getTimeForTwoStars(), 20.f);
+    EXPECT_TRUE(withoutWorld.getTracks().empty());
+    EXPECT_TRUE(withoutWorld.getObstacles().empty());
+    EXPECT_EQ(withoutWorld.getFinish(), nullptr);
 }
 
 }  // namespace

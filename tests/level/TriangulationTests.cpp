@@ -1,3 +1,4 @@
+#include "level/Crossings.h"
 #include "level/Triangulation.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,123 @@ TEST(Triangulate, RandomPolygonsWithRandomHolesAreCoveredExactly) {
                                       << " times, expected " << expected;
             }
         }
+    }
+}
+
+// The outline a level reader makes of "M 0,0" followed by "C 1,1 2,2 3,3" repeated: curves folded
+// onto the line x = y and back, flattened in single precision and flipped with a document height of
+// 11250, so that rounding scatters the points a grid step or so off the line.
+Ring foldedCurves(int curves) {
+    Ring outline{{0, 11250}};
+    Vec2 current = outline.back();
+    for (int c = 0; c < curves; ++c) {
+        const float n = 24;
+        for (int i = 1; i <= 24; ++i) {
+            const float t = static_cast<float>(i) / n, u = 1 - t;
+            const float v = 3 * u * u * t * 1 + 3 * u * t * t * 2 + t * t * t * 3 + u * u * u * current.x;
+            outline.emplace_back(v, static_cast<float>(11250.0 - v));
+        }
+        current = outline.back();
+    }
+    return outline;
+}
+
+TEST(Triangulate, OutlineFoldedOntoALineEnclosesNothing) {
+    // It has no area at all: nothing may be drawn of it (and the clipper must not work on thousands of
+    // edges lying on one another, which took seconds for 160 curves and minutes for 1000).
+    EXPECT_TRUE(triangulate(foldedCurves(160), {}).empty());
+    // A spike on a square changes nothing of the square.
+    Ring spiked = rectangle(0, 0, 100, 100);
+    spiked.insert(spiked.begin() + 2, {{100, 50}, {300, 50.001f}, {100, 50}});
+    const std::vector<Vec3> triangles = triangulate(spiked, {});
+    EXPECT_NEAR(totalArea(triangles), 10000.0, 0.1);
+    for (const Vec3& v : triangles) EXPECT_LE(v.x, 100.f);
+}
+
+// A zigzag between y = 0 and y = 1000 through `points` random x: every edge spans the whole height, so
+// about a third of all edge pairs cross, all in one band.
+Ring zigzag(int points, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> x(0, 1000);
+    Ring ring;
+    for (int i = 0; i < points; ++i) ring.emplace_back(x(rng), static_cast<float>(i % 2) * 1000.f);
+    return ring;
+}
+
+double countCrossings(const Ring& ring) {
+    auto side = [](Vec2 a, Vec2 b, Vec2 p) {
+        const double c = (double(b.x) - a.x) * (double(p.y) - a.y) - (double(b.y) - a.y) * (double(p.x) - a.x);
+        return (c > 0) - (c < 0);
+    };
+    double n = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
+        for (size_t j = i + 1; j < ring.size(); ++j) {
+            const Vec2 c = ring[j], d = ring[(j + 1) % ring.size()];
+            n += side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
+        }
+    }
+    return n;
+}
+
+TEST(EstimateCrossings, CountsSmallCasesExactly) {
+    const struct {
+        const char* name;
+        std::vector<Ring> rings;
+        double crossings;
+    } cases[] = {
+        {"square", {rectangle(0, 0, 10, 10)}, 0},
+        {"bow tie", {{{0, 0}, {10, 10}, {10, 0}, {0, 10}}}, 1},
+        {"pentagram", {{{0, 10}, {5.9f, -8.1f}, {-9.5f, 3.1f}, {9.5f, 3.1f}, {-5.9f, -8.1f}}}, 5},
+        {"two squares crossing", {rectangle(0, 0, 10, 10), rectangle(5, 5, 15, 15)}, 2},
+        {"touching at a corner", {rectangle(0, 0, 10, 10), rectangle(10, 10, 20, 20)}, 0},
+        {"sharing an edge", {rectangle(0, 0, 10, 10), rectangle(10, 0, 20, 10)}, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<const Ring*> rings;
+        for (const Ring& ring : c.rings) rings.push_back(&ring);
+        EXPECT_EQ(estimateCrossings(rings, 1000), c.crossings) << c.name;
+    }
+}
+
+TEST(EstimateCrossings, EstimatesManyCrossingsCloseToTheCountAndAlwaysAlike) {
+    for (int points : {3000, 5000}) {
+        const Ring ring = zigzag(points, static_cast<unsigned>(points));
+        const double exact = countCrossings(ring);
+        const double estimate = estimateCrossings({&ring}, exact);
+        EXPECT_NEAR(estimate, exact, 0.15 * exact) << points << " points";
+        EXPECT_EQ(estimateCrossings({&ring}, exact), estimate) << "the same rings, the same estimate";
+    }
+}
+
+TEST(Triangulate, RingsCrossingTooOftenGiveNoSurface) {
+    // About 600,000 crossings: clipping them took seconds.
+    const Ring ring = zigzag(2400, 7);
+    ASSERT_GT(estimateCrossings({&ring}, MAX_TRIANGULATION_CROSSINGS), MAX_TRIANGULATION_CROSSINGS);
+    EXPECT_TRUE(triangulate(ring, {}).empty());
+    // Fewer crossings are clipped as ever.
+    EXPECT_FALSE(triangulate(zigzag(400, 7), {}).empty());
+}
+
+TEST(Triangulate, ReportsItsProgressAndStopsWhenTold) {
+    std::mt19937 rng(5);
+    const Ring outline = randomRing(rng, {0, 0}, 5000, 9000);
+    std::vector<float> reports;
+    const std::vector<Vec3> triangles = triangulate(outline, {}, [&](float done) {
+        reports.push_back(done);
+        return true;
+    });
+    ASSERT_FALSE(triangles.empty());
+    ASSERT_GE(reports.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_EQ(reports.front(), 0.f);
+    EXPECT_GT(reports.back(), 0.9f);
+    EXPECT_LE(reports.back(), 1.f);
+
+    for (size_t stopAt : {size_t{1}, size_t{2}, reports.size()}) {
+        size_t calls = 0;
+        EXPECT_TRUE(triangulate(outline, {}, [&](float) { return ++calls < stopAt; }).empty()) << stopAt;
+        EXPECT_EQ(calls, stopAt) << "no call after the one that stopped it";
     }
 }
 

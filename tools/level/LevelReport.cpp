@@ -4,11 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "level/Finish.h"
 #include "level/Level.h"
+#include "level/LevelCheck.h"
 #include "level/LevelParser.h"
 #include "level/Obstacle.h"
 #include "level/Track.h"
@@ -18,34 +17,10 @@ namespace {
 
 using Ring = std::vector<engine::Vec2>;
 
-// Non-zero winding, like the surface's fill rule.
-bool contains(const Ring& ring, const engine::Vec2& p) {
-    int winding = 0;
-    for (size_t i = 0; i < ring.size(); ++i) {
-        const engine::Vec2& a = ring[i];
-        const engine::Vec2& b = ring[(i + 1) % ring.size()];
-        double cross = (double(b.x) - a.x) * (double(p.y) - a.y) - (double(p.x) - a.x) * (double(b.y) - a.y);
-        if (a.y <= p.y) {
-            if (b.y > p.y && cross > 0) ++winding;
-        } else if (b.y <= p.y && cross < 0) {
-            --winding;
-        }
-    }
-    return winding != 0;
-}
-
 std::string number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", value);
     return text;
-}
-
-std::string point(const engine::Vec2& p) {
-    std::string out = "(";
-    out += number(p.x);
-    out += ", ";
-    out += number(p.y);
-    return out + ")";
 }
 
 std::string jsonString(const std::string& text) {
@@ -114,30 +89,23 @@ double area(const std::vector<engine::Vec3>& triangles) {
     return sum;
 }
 
-void findProblems(LevelReport& inspection) {
+void findProblems(LevelReport& inspection, float sensorRadius, const LevelBuildObserver& observer) {
     const LevelParser& parser = *inspection.parser;
     auto& problems = inspection.problems;
+    if (parser.isRefused()) return;
     const std::vector<Track*> tracks = parser.getTracks();
-    const std::vector<Obstacle*> obstacles = parser.getObstacles();
-
-    if (tracks.empty()) {
-        problems.push_back("No track: the file has no path of type track");
-    } else {
+    if (!tracks.empty()) {
         std::vector<Ring> holes;
-        for (const Obstacle* obstacle : obstacles) holes.push_back(obstacle->cleanPath());
-        inspection.surface = triangulate(tracks.front()->cleanPath(), holes);
-        if (inspection.surface.empty()) problems.push_back(Level::EMPTY_SURFACE_MESSAGE);
+        for (const Obstacle* obstacle : parser.getObstacles()) holes.push_back(obstacle->cleanPath());
+        constexpr float start = LevelBuildProgress::SURFACE_START;
+        constexpr float span = LevelBuildProgress::PRE_RENDER_START - start;
+        inspection.surface = triangulate(tracks.front()->cleanPath(), holes, [&](float done) {
+            return !observer || observer(LevelBuildProgress{LevelBuildProgress::Phase::SURFACE, start + span * done});
+        });
     }
-    if (!parser.getFinish()) problems.push_back("No finish: the file has no game element");
-
-    const engine::Vec2 start = parser.getStartPosition();
-    bool onTrack = false;
-    for (const Track* track : tracks) onTrack = onTrack || contains(track->cleanPath(), start);
-    if (!tracks.empty() && !onTrack) problems.push_back("Start position " + point(start) + " lies outside every track");
-    for (size_t i = 0; i < obstacles.size(); ++i) {
-        if (contains(obstacles[i]->cleanPath(), start))
-            problems.push_back("Start position " + point(start) + " lies inside obstacle " + std::to_string(i + 1));
-    }
+    problems = findLevelProblems(parser, sensorRadius);
+    // Right after the messages about the track, where the checker always said it.
+    if (!tracks.empty() && inspection.surface.empty()) problems.insert(problems.begin(), Level::EMPTY_SURFACE_MESSAGE);
 }
 
 }  // namespace
@@ -145,21 +113,18 @@ void findProblems(LevelReport& inspection) {
 LevelReport::LevelReport() : world(std::make_unique<b2World>(b2Vec2(0.f, 0.f))) {}
 LevelReport::~LevelReport() = default;
 
-std::unique_ptr<LevelReport> inspectLevel(const std::string& path, int curveResolution, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    std::string svg((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file.good() && !file.eof()) {
-        error = "can't read " + path;
-        return nullptr;
-    }
-    if (!file.is_open()) {
-        error = "can't open " + path;
+std::unique_ptr<LevelReport> inspectLevel(const std::string& path, int curveResolution, float sensorRadius,
+                                          std::string& error, const LevelBuildObserver& observer) {
+    std::string svg, problem;
+    if (!LevelParser::readLevelFile(path, svg, problem)) {
+        error = "can't read " + path + ": " + problem;
         return nullptr;
     }
     auto inspection = std::make_unique<LevelReport>();
     inspection->parser =
-        std::make_unique<LevelParser>(inspection->world.get(), LevelParser::Text{path, svg}, curveResolution);
-    findProblems(*inspection);
+        std::make_unique<LevelParser>(inspection->world.get(), LevelParser::Text{path, svg}, curveResolution, observer);
+    findProblems(*inspection, sensorRadius, observer);
+    if (observer) observer(LevelBuildProgress{LevelBuildProgress::Phase::DONE, 1.f});
     return inspection;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "level/LevelBuildProgress.h"
 
 class b2World;
 class LevelParser;
@@ -24,9 +25,11 @@ struct LevelReport {
     std::vector<std::string> problems;
 };
 
-// Reads `path` (a file anywhere) with the given curve resolution. Null, with `error`, when the file
-// cannot be read at all.
-std::unique_ptr<LevelReport> inspectLevel(const std::string& path, int curveResolution, std::string& error);
+// Reads `path` (a file anywhere) with the given curve resolution; `sensorRadius` is the player's
+// collision radius. Null, with `error`, when the file cannot be read at all: not a regular file, larger
+// than LevelParser::MAX_FILE_BYTES, unreadable. `observer` follows the reading and the surface.
+std::unique_ptr<LevelReport> inspectLevel(const std::string& path, int curveResolution, float sensorRadius,
+                                          std::string& error, const LevelBuildObserver& observer = nullptr);
 
 // The parser's messages (line breaks as blanks) followed by the problems, one per line.
 std::vector<std::string> checkLines(const LevelReport& inspection);

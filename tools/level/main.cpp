@@ -9,9 +9,12 @@
 //                                                      its best finishing time (or where it crashed);
 //                                                      exit 1 if one is not finished
 // Options: --curve-resolution N (default: Configuration.xml's), --assets DIR, --seed N (background dots),
-// --verbose (the engine's log on standard error).
+// --verbose (the engine's log on standard error), --help.
+// A level file must be a regular file of at most LevelParser::MAX_FILE_BYTES; a level that takes long
+// to build shows its progress on standard error. SIGINT and SIGTERM stop at once (status 130 and 143).
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +26,7 @@
 
 #include "LevelPreview.h"
 #include "LevelReport.h"
+#include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
 #include "driver/DriverSession.h"
 #include "engine/base/Log.h"
@@ -30,10 +34,14 @@
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/GLView.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/system/FileUtils.h"
 #include "engine/system/MessageBox.h"
+#include "engine/system/QuitSignal.h"
 #include "engine/system/UserDefault.h"
+#include "game/Player.h"
+#include "level/LevelParser.h"
 
 namespace {
 
@@ -53,14 +61,16 @@ struct Options {
     float fixedDt = 1.f / 60.f;
 };
 
-const char* const kCommands =
+const std::string kCommands =
     "commands: check FILE.svg...              every message and problem, one per line; exit 1 if any\n"
     "          dump FILE.svg                  what the game reads, as JSON\n"
     "          preview FILE.svg OUT.png       the whole level as the game draws it (OUT.png may be given\n"
     "                                         as --screenshot OUT.png)\n"
     "          solve FILE.svg...              the level driver plays each level: its best finishing time\n"
     "                                         (or where it crashed); exit 1 if one is not finished\n"
-    "check exits with 1 when a file has any message or problem, 2 on wrong use.";
+    "check exits with 1 when a file has any message or problem, 2 on wrong use or a file that can't be read\n"
+    "(not a regular file, or larger than " +
+    std::to_string(LevelParser::MAX_FILE_BYTES) + " bytes). SIGINT and SIGTERM stop it (status 130, 143).";
 
 void declareOptions(engine::OptionParser& parser, Options& options, std::vector<std::string>& words) {
     parser.positional(kCommands, words);
@@ -82,7 +92,7 @@ void declareOptions(engine::OptionParser& parser, Options& options, std::vector<
                       }
                       return std::string();
                   });
-    parser.flag("--verbose", "show the engine's log", options.verbose);
+    parser.flag("--verbose", "show the engine's log and every step of a level's build", options.verbose);
     parser.option("--size", {"WxH"}, false, "preview: the picture's size in pixels (default 1024x1024)",
                   [&options](const std::vector<std::string>& values) {
                       long width = 0, height = 0;
@@ -209,9 +219,51 @@ int curveResolutionFor(const Options& options, std::string& error) {
     return configuration->getCurveResolution();
 }
 
+// The player's collision radius, as the game gives the default character.
+float sensorRadius() {
+    engine::Texture2D* texture = loadTextureSafe(GameConfiguration::get()->getDefaultPlayerTexture());
+    return texture->getContentSize().height * 0.5f * Player::SENSOR_SCALE;
+}
+
+// Prints how far a long build has come on standard error, from half a second after its start, every
+// half second (with `everyReport`, every report at once); stops the build on a quit signal.
+class ProgressLine {
+public:
+    ProgressLine(std::string file, bool everyReport)
+        : _file(std::move(file)), _everyReport(everyReport), _start(Clock::now()), _last(_start) {}
+    LevelBuildObserver observer() {
+        return [this](const LevelBuildProgress& progress) {
+            if (engine::isQuitSignalled()) return false;
+            const auto now = Clock::now();
+            const bool due =
+                now - _start >= kDelay && (now - _last >= kDelay || progress.phase == LevelBuildProgress::Phase::DONE);
+            if (_everyReport || due) {
+                _last = now;
+                std::fprintf(stderr, "%s: %s, %d %%\n", _file.c_str(), describePhase(progress.phase),
+                             static_cast<int>(progress.fraction * 100.f));
+            }
+            return true;
+        };
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kDelay{500};
+    std::string _file;
+    bool _everyReport;
+    Clock::time_point _start, _last;
+};
+
 int solveLevels(const Options& options) {
     int status = 0;
     for (const std::string& file : options.files) {
+        if (engine::isQuitSignalled()) break;
+        std::string text, problem;
+        if (!LevelParser::readLevelFile(file, text, problem)) {
+            std::fprintf(stderr, "inkstride-level: can't read %s: %s\n", file.c_str(), problem.c_str());
+            status = 2;
+            continue;
+        }
         const CatalogueLevel level = findInCatalogue(file);
         DriverSession session;
         std::string error;
@@ -251,26 +303,35 @@ int run(const Options& options) {
         return 2;
     }
 
+    const float radius = sensorRadius();
     if (options.command == "solve") return solveLevels(options);
 
     if (options.command == "check") {
         int status = 0;
         for (const std::string& file : options.files) {
-            std::unique_ptr<LevelReport> inspection = inspectLevel(file, curveResolution, error);
+            ProgressLine progress(file, options.verbose);
+            std::unique_ptr<LevelReport> inspection =
+                inspectLevel(file, curveResolution, radius, error, progress.observer());
+            if (engine::isQuitSignalled()) break;
             if (!inspection) {
                 std::fprintf(stderr, "inkstride-level: %s\n", error.c_str());
-                return 2;
+                status = 2;
+                continue;
             }
             for (const std::string& line : checkLines(*inspection)) {
                 std::printf("%s: %s\n", file.c_str(), line.c_str());
-                status = 1;
+                if (status == 0) status = 1;
             }
+            std::fflush(stdout);
             engine::AutoreleasePool::current().clear();
         }
         return status;
     }
 
-    std::unique_ptr<LevelReport> inspection = inspectLevel(options.files[0], curveResolution, error);
+    ProgressLine progress(options.files[0], options.verbose);
+    std::unique_ptr<LevelReport> inspection =
+        inspectLevel(options.files[0], curveResolution, radius, error, progress.observer());
+    if (engine::isQuitSignalled()) return 0;
     if (!inspection) {
         std::fprintf(stderr, "inkstride-level: %s\n", error.c_str());
         return 2;
@@ -278,6 +339,13 @@ int run(const Options& options) {
     if (options.command == "dump") {
         std::fputs(dumpJson(*inspection).c_str(), stdout);
         return 0;
+    }
+    // A picture of a file that is no level would only show the background.
+    if (!inspection->parser->isDocumentRead() || inspection->parser->isRefused()) {
+        for (const std::string& line : checkLines(*inspection))
+            std::fprintf(stderr, "%s: %s\n", options.files[0].c_str(), line.c_str());
+        std::fprintf(stderr, "inkstride-level: %s is not a level; no preview written\n", options.files[0].c_str());
+        return 1;
     }
     if (!renderLevelPreview(*inspection, options.width, options.height, options.preRendered, options.files[1], error)) {
         std::fprintf(stderr, "inkstride-level: %s\n", error.c_str());
@@ -289,6 +357,7 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::installQuitSignalHandlers();
     Options options;
     std::vector<std::string> words;
     engine::OptionParser parser("inkstride-level", "COMMAND FILE... [options]");
@@ -302,7 +371,14 @@ int main(int argc, char** argv) {
             error = parser.error();
             break;
         case engine::OptionParser::Outcome::RUN:
-            if (checkCommand(words, options, error)) return run(options);
+            if (checkCommand(words, options, error)) {
+                const int status = run(options);
+                if (engine::isQuitSignalled()) {
+                    std::fprintf(stderr, "inkstride-level: stopped by signal %d\n", engine::quitSignalNumber());
+                    return engine::quitSignalExitStatus();
+                }
+                return status;
+            }
             break;
     }
     if (!error.empty()) std::fprintf(stderr, "inkstride-level: %s\n", error.c_str());

@@ -1,5 +1,7 @@
-# A level played end to end by the real game: the level driver at the wheel of "inkstride --level",
-# screenshots at the start, mid-run, in the finish and on the result, and a crash steered by the keys.
+# A level played end to end by the real game scene ("inkstride --level"): the level driver at the wheel
+# (it presses the start menu's play button), screenshots at the start, mid-run, in the finish and on
+# the result card; a crash steered by the keys; the pause menu's records panel; a restart and the next
+# level from the result card.
 
 set(GAMEPLAY_E2E "${CMAKE_CURRENT_LIST_DIR}")
 
@@ -19,14 +21,28 @@ function(inkstride_gameplay_test name script)
 endfunction()
 
 inkstride_gameplay_test(level_driven driven.txt
-  EXPECT "Finished in" "Result: New record!"
+  EXPECT "The driver pressed play" "Finished in" "Result card: new record, 1-1 in"
   SHOTS gameplay_driven_start.png gameplay_driven_mid.png gameplay_driven_finish.png gameplay_driven_result.png
-  ARGS --level 0 0 --drive --frames 560)
+  ARGS --level 0 0 --drive --frames 722)
 
 inkstride_gameplay_test(level_crash crash.txt
   EXPECT "Crashed at"
   SHOTS gameplay_crash_explosion.png gameplay_crash_restart.png
-  ARGS --level 0 0 --frames 110)
+  ARGS --level 0 0 --frames 182)
+
+inkstride_gameplay_test(level_pause_records pause_records.txt
+  SHOTS gameplay_pause_records.png
+  ARGS --level 0 0 --frames 202)
+
+inkstride_gameplay_test(level_restart restart.txt
+  EXPECT "Result card: new record" "Finished in"
+  SHOTS gameplay_restart_menu.png gameplay_restart_ghost.png gameplay_restart_race.png
+  ARGS --level 0 0 --drive --frames 1002)
+
+inkstride_gameplay_test(level_next next.txt
+  EXPECT "Result card: new record, 1-1 in"
+  SHOTS gameplay_next_loading.png gameplay_next_menu.png
+  ARGS --level 0 0 --drive --frames 802)
 
 # A level the catalogue does not have, or no level at all, stops the game with a message.
 add_test(NAME e2e_level_unknown

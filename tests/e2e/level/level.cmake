@@ -49,3 +49,17 @@ add_test(NAME e2e_level_preview_5_5_pre_rendered
           --pre-rendered)
 set_tests_properties(e2e_level_preview_5_5_pre_rendered PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen"
                      TIMEOUT 300)
+
+# Folders, devices, FIFOs and files over the size limit are refused by every command with a message.
+add_test(NAME level_tool_refuses_what_is_no_level_file
+  COMMAND "${LEVEL_E2E}/run-refusal-test.sh" "${INKSTRIDE_E2E_OUT}/level_refusals" -- ${LEVEL_TOOL})
+set_tests_properties(level_tool_refuses_what_is_no_level_file PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen"
+                     TIMEOUT 600)
+
+# A level's build reports its progress on standard error (after half a second; with --verbose every step).
+add_test(NAME level_tool_shows_the_progress_of_a_build
+  COMMAND "${CMAKE_SOURCE_DIR}/tests/e2e/run-exit-test.sh" 0 --expect "loop.svg: reading the file, 0 %"
+          --expect "loop.svg: building the surface, 60 %" --expect "loop.svg: done, 100 %" --
+          ${LEVEL_TOOL} check loop.svg --curve-resolution 8 --verbose)
+set_tests_properties(level_tool_shows_the_progress_of_a_build PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=offscreen"
+                     TIMEOUT 300 WORKING_DIRECTORY "${LEVEL_FIXTURES}")

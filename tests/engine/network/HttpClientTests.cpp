@@ -250,10 +250,48 @@ TEST(HttpClient, ShutdownWithTransfersInFlightIsQuickAndSilent) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);  // aborted, not waited out
     EXPECT_TRUE(client.isShutDown());
     EXPECT_EQ(client.dispatchResponses(), 0u);
-    client.send(get(server.url("/fast")));  // dropped
     EXPECT_EQ(client.getPendingCount(), 0u);
     EXPECT_EQ(calls, 0);
     client.shutdown();  // twice is harmless
+}
+
+TEST(HttpClient, ARequestAfterShutdownGetsAFailedAnswerInsteadOfNone) {
+    TestHttpServer server;
+    server.route("/page", TestHttpServer::page("never fetched"));
+    HttpClient client(quickOptions());
+    client.shutdown();
+    std::vector<HttpResponse> answers;
+    for (const char* tag : {"first", "second"}) {
+        HttpRequest request = get(server.url("/page"), tag);
+        request.callback = [&](const HttpResponse& response) {
+            answers.push_back(response);
+            if (answers.size() == 1) {
+                HttpRequest next = get(server.url("/page"), "from a callback");
+                next.callback = [&](const HttpResponse& later) { answers.push_back(later); };
+                client.send(std::move(next));
+            }
+        };
+        client.send(std::move(request));
+    }
+    EXPECT_EQ(client.getPendingCount(), 2u);
+    EXPECT_TRUE(answers.empty()) << "answers come from the frame loop, not from send()";
+    EXPECT_EQ(client.dispatchResponses(), 2u);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].tag, "first");
+    EXPECT_EQ(answers[1].tag, "second");
+    for (const HttpResponse& answer : answers) {
+        EXPECT_FALSE(answer.succeeded);
+        EXPECT_EQ(answer.responseCode, 0);
+        EXPECT_EQ(answer.errorBuffer, "the HTTP client is shut down");
+    }
+    EXPECT_EQ(client.dispatchResponses(), 1u);  // the one sent from a callback
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[2].tag, "from a callback");
+    client.send(get(server.url("/page")));  // no callback: answered all the same
+    client.shutdown();
+    EXPECT_EQ(client.dispatchResponses(), 1u);
+    EXPECT_EQ(client.getPendingCount(), 0u);
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST(HttpClient, DestroyingTheClientMidTransferIsSafe) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "support/LogCapture.h"
+#include "support/SceneRoot.h"
 #include "support/TestHttpServer.h"
 #include "support/TestSupport.h"
 
@@ -37,21 +39,11 @@ class WebViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(engine::test::ensureHeadlessGL());
-        // Touches only reach nodes of the running scene. The views of a test live under their own
-        // root node, which leaves the scene again afterwards.
-        auto* director = engine::Director::getInstance();
-        if (!director->getRunningScene()) director->runWithScene(engine::Scene::create());
-        scene = engine::Node::create();
-        scene->retain();
-        director->getRunningScene()->addChild(scene);
+        scene = root.emplace().node();
     }
     void TearDown() override {
-        if (scene) {
-            scene->removeFromParent();
-            scene->release();
-        }
+        root.reset();
         client.shutdown();
-        engine::AutoreleasePool::current().clear();
     }
 
     // A running view (in the scene) whose navigator uses this test's client; it records every callback.
@@ -86,6 +78,7 @@ protected:
 
     TestHttpServer server;
     HttpClient client{quickOptions()};
+    std::optional<testsupport::SceneRoot> root;
     engine::Node* scene = nullptr;  // root of this test's nodes, in the running scene
     std::vector<std::string> events;
     std::string refused;  // addresses containing this are refused

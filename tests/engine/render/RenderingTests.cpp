@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Ref.h"
+#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/RenderTexture.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/View.h"
 #include "support/DrawIntoTarget.h"
 #include "support/TestSupport.h"
 
@@ -267,4 +270,23 @@ TEST_F(Rendering, CornerCutDrawsAnOctagonOfTheQuad) {
     for (auto [x, y] : {std::pair{32, 17}, {17, 32}, {46, 32}, {32, 46}, {32, 32}, {26, 19}}) {
         EXPECT_EQ(pixelAt(px, x, y)[2], 255) << "inside " << x << ", " << y;
     }
+}
+
+TEST_F(Rendering, AnInterimFrameShowsItsContentAloneAndLeavesTheLoopAsItWas) {
+    Director* director = Director::getInstance();
+    View* view = director->getOpenGLView();
+    ASSERT_NE(view, nullptr);
+    Scene* scene = director->getRunningScene();
+    const uint64_t frames = director->getTotalFrames();
+    RefPtr<LayerColor> content(LayerColor::create(Color4B(255, 0, 0, 255)));  // the whole design area
+    director->drawInterimFrame(content.get());
+    Image shown;
+    ASSERT_TRUE(view->readFrame(shown));
+    const auto width = static_cast<size_t>(shown.getWidth()), height = static_cast<size_t>(shown.getHeight());
+    const size_t centre = (height / 2 * width + width / 2) * 4;
+    EXPECT_EQ(shown.getPixels()[centre], 255);
+    EXPECT_EQ(shown.getPixels()[centre + 1], 0);
+    EXPECT_EQ(director->getTotalFrames(), frames);
+    EXPECT_EQ(director->getRunningScene(), scene);
+    director->drawInterimFrame(nullptr);  // nothing to show: nothing happens
 }

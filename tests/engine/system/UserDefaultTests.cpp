@@ -263,6 +263,38 @@ TEST(UserDefault, FolderInThePlaceOfTheFileIsSetAside) {
     EXPECT_EQ(UserDefault(path).getIntegerForKey("x"), 1);
 }
 
+TEST(UserDefault, FifoInThePlaceOfTheFileIsSetAsideWithoutWaiting) {
+    // Opening a FIFO for reading waits for a writer: the start-up hung there. A child process tries
+    // first, so that a wait ends the test after five seconds instead of hanging it.
+    const std::string first = testsupport::freshFolder() + "/store";
+    ASSERT_EQ(::mkfifo(first.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            ::alarm(5);
+            LogCapture log;
+            UserDefault store(first);
+            std::exit(store.getLoadProblem() == "not a regular file" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    const std::string path = testsupport::freshFolder() + "/store";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    LogCapture log;
+    {
+        UserDefault store(path);
+        EXPECT_EQ(store.getLoadProblem(), "not a regular file");
+        EXPECT_EQ(store.getSetAsidePath(), path + ".corrupt");
+        store.setIntegerForKey("x", 1);
+        EXPECT_TRUE(store.flush());
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat((path + ".corrupt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    UserDefault reloaded(path);
+    EXPECT_TRUE(reloaded.getLoadProblem().empty());
+    EXPECT_EQ(reloaded.getIntegerForKey("x"), 1);
+}
+
 TEST(UserDefault, FailedFlushKeepsTheValuesAndTriesAgain) {
     const std::string folder = testsupport::freshFolder();
     writeFile(folder + "/blocker", "a file where a folder should be");
