@@ -114,6 +114,8 @@ void levelFrame(benchmark::State& state, bool withGL) {
     size_t frame = 0;
     size_t commands = 0, mostCommands = 0;
     unsigned mostDrawCalls = 0;
+    double fill = 0.0, mostFill = 0.0;  // pixels covered per frame, in screens of 1280 x 720
+    renderer->setMeasureFill(withGL);
     for (auto _ : state) {
         if (frame == run->inputs.size()) {
             fingers.applyInput(run->session.getGameLayer(), 0, false);
@@ -127,6 +129,8 @@ void levelFrame(benchmark::State& state, bool withGL) {
             director->drawScene();
             renderer->finish();
             mostDrawCalls = std::max(mostDrawCalls, renderer->getDrawnBatches());
+            fill = renderer->getDrawnPixels() / (1280.0 * 720.0);
+            mostFill = std::max(mostFill, fill);
         } else {
             renderer->pushVisitArea(engine::Rect(0, 0, 1280, 720));
             scene->visit(renderer, engine::Mat4::IDENTITY, 0);
@@ -136,8 +140,11 @@ void levelFrame(benchmark::State& state, bool withGL) {
             renderer->clean();
         }
     }
+    renderer->setMeasureFill(false);
     fingers.applyInput(run->session.getGameLayer(), 0, false);
     if (withGL) {
+        state.counters["fill_screens"] = fill;
+        state.counters["most_fill_screens"] = mostFill;
         state.counters["draw_calls"] = renderer->getDrawnBatches();
         state.counters["most_draw_calls"] = mostDrawCalls;
         state.counters["vertices"] = renderer->getDrawnVertices();

@@ -3,10 +3,12 @@
 // the whole in-game build of a level (read, bodies, level node with its pre-render), and the reading
 // of the shipped levels per byte of file. Each measured step is a function of its own, so that
 // bench/callgrind-cost counts it alone:
-//   bench/callgrind-cost build/release/bench/bench_level_load 'BM_GeometryBuild/2000$' geometryOnce
+//   bench/callgrind-cost build/release/bench/bench_level_load BM_GeometryBuild/2000/ geometryOnce
 //   bench/callgrind-cost build/release/bench/bench_level_load BM_InGameLevelBuild buildOnce
 //   bench/callgrind-cost build/release/bench/bench_level_load BM_ParseShippedLevels parseOnce
-// (parseOnce reads every shipped level once a call: divide by the bytes the benchmark prints.)
+//   bench/callgrind-cost build/release/bench/bench_level_load BM_ReadShippedLevels readOnce
+// (parseOnce reads every shipped level once a call with its bodies, readOnce without: divide by the
+// bytes the benchmark prints.)
 // The shared background and the finish picture exist before a level is built (the splash makes them).
 //   build/release/bench/bench_level_load [--benchmark_filter=...]
 // Figures: docs/performance.md.
@@ -105,7 +107,8 @@ std::string levelFile(int points) {
 
 [[gnu::noinline]] size_t geometryOnce(const std::vector<engine::Vec2>& ring,
                                       const std::vector<std::vector<engine::Vec2>>& cut) {
-    TexturedPolygon* surface = TexturedPolygon::createWithUntriangulated(ring, "Textures/Tileable/solid/greytransparent.png", 1.f, cut);
+    TexturedPolygon* surface =
+        TexturedPolygon::createWithUntriangulated(ring, "Textures/Tileable/solid/greytransparent.png", 1.f, cut);
     return surface ? surface->getTriangleCount() : 0;
 }
 
@@ -147,6 +150,15 @@ const std::vector<ShippedLevel>& shippedLevels() {
     engine::AutoreleasePool::current().clear();
 }
 
+// Every shipped level read only (no body: what reading a file costs, as the level tool and the record
+// server read it), once.
+[[gnu::noinline]] void readOnce() {
+    for (const ShippedLevel& level : shippedLevels()) {
+        LevelParser parser = LevelParser::readOnly(LevelParser::Text{level.path, level.svg});
+        benchmark::DoNotOptimize(parser.getTrackOutlines().size());
+    }
+}
+
 void BM_GeometryBuild(benchmark::State& state) {
     prepareRun();
     const std::vector<engine::Vec2> ring = outline(static_cast<int>(state.range(0)));
@@ -186,9 +198,20 @@ void BM_ParseShippedLevels(benchmark::State& state) {
     for (auto _ : state) parseOnce();
     state.counters["levels"] = static_cast<double>(shippedLevels().size());
     state.counters["bytes_per_call"] = static_cast<double>(bytes);
-    state.SetBytesProcessed(static_cast<int64_t>(bytes * state.iterations()));
+    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
 }
 BENCHMARK(BM_ParseShippedLevels)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_ReadShippedLevels(benchmark::State& state) {
+    prepareRun();
+    size_t bytes = 0;
+    for (const ShippedLevel& level : shippedLevels()) bytes += level.svg.size();
+    for (auto _ : state) readOnce();
+    state.counters["levels"] = static_cast<double>(shippedLevels().size());
+    state.counters["bytes_per_call"] = static_cast<double>(bytes);
+    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+}
+BENCHMARK(BM_ReadShippedLevels)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
