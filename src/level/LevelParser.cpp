@@ -255,6 +255,7 @@ void LevelParser::refuse(const std::string& reason) {
     _obstacles.clear();
     _trackOutlines.clear();
     _obstacleOutlines.clear();
+    for (auto& kind : _cleanOutlines) kind.clear();
     _gameElements = 0;
     _finishPosition.reset();
     _refused = true;
@@ -262,14 +263,12 @@ void LevelParser::refuse(const std::string& reason) {
 
 void LevelParser::checkCrossings() {
     // The walls as the physics engine gets them: the clean outlines (what Obstacle::cleanPath() holds
-    // when the pieces are built). Computed from the outlines, so that reading only finds the same.
-    std::vector<std::vector<engine::Vec2>> clean;
-    clean.reserve(_trackOutlines.size() + _obstacleOutlines.size());
-    for (const auto& outline : _trackOutlines) clean.push_back(cleanOutline(outline));
-    for (const auto& outline : _obstacleOutlines) clean.push_back(cleanOutline(outline));
+    // when the pieces are built), made when each outline was accepted.
     std::vector<const std::vector<engine::Vec2>*> rings;
-    rings.reserve(clean.size());
-    for (const auto& ring : clean) rings.push_back(&ring);
+    rings.reserve(_cleanOutlines[0].size() + _cleanOutlines[1].size());
+    for (const auto& kind : _cleanOutlines) {
+        for (const auto& ring : kind) rings.push_back(&ring);
+    }
     const double crossings = estimateCrossings(rings, MAX_CROSSINGS);
     if (crossings > MAX_CROSSINGS) {
         refuse("Level: the outlines cross themselves and one another about " +
@@ -595,17 +594,17 @@ void LevelParser::createObjectFromPath(const std::string& type, std::vector<engi
             if (shape) _obstacles.push_back(shape);
             made = shape != nullptr;
         }
-    } else {
-        made = isValidChainLoop(cleanOutline(points));
     }
+    std::vector<engine::Vec2> clean = cleanOutline(points);
+    if (!_builder) made = isValidChainLoop(clean);
     if (!made) {
-        showMessage("Path of type " + type +
-                    " doesn't make an outline: " + std::to_string(cleanOutline(points).size()) +
+        showMessage("Path of type " + type + " doesn't make an outline: " + std::to_string(clean.size()) +
                     " points are left after removing those closer than 0.005 to their neighbours, at least 3 "
                     "are needed");
         return;
     }
     (track ? _trackOutlines : _obstacleOutlines).push_back(std::move(points));
+    _cleanOutlines[track ? 0 : 1].push_back(std::move(clean));
 }
 
 void LevelParser::createObjectFromRect(const std::string& type, const engine::Rect& /*rect*/) {

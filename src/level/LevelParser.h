@@ -17,6 +17,7 @@
 // The tracks, obstacles and finish are autoreleased engine nodes with their bodies already in the
 // world; the level node adopts them before the frame ends. The parser does not own them.
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -192,6 +193,8 @@ private:
 
     std::vector<std::vector<engine::Vec2>> _trackOutlines;
     std::vector<std::vector<engine::Vec2>> _obstacleOutlines;
+    // The clean outlines of the tracks [0] and of the obstacles [1] (cleanOutline), for the crossing check.
+    std::array<std::vector<std::vector<engine::Vec2>>, 2> _cleanOutlines;
     mutable std::vector<std::string> _messages;
     mutable size_t _messagesNotShown = 0;
 
