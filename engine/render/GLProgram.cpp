@@ -13,6 +13,7 @@ const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR = "ShaderPositio
 const char* const GLProgram::SHADER_NAME_POSITION_COLOR = "ShaderPositionColor";
 const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_COLOR = "ShaderPositionTextureAlphaColor";
 const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_LAYERED = "ShaderPositionTextureColorLayered";
+const char* const GLProgram::SHADER_NAME_POSITION_COLOR_TINTED = "ShaderPositionColorTinted";
 
 namespace {
 
@@ -101,6 +102,15 @@ precision mediump float;
 varying lowp vec4 v_color;
 void main() {
     gl_FragColor = v_color;
+}
+)";
+
+const char* kFragmentPositionColorTinted = R"(
+precision mediump float;
+varying lowp vec4 v_color;
+uniform lowp vec4 u_tint;
+void main() {
+    gl_FragColor = v_color * u_tint;
 }
 )";
 
@@ -252,6 +262,8 @@ void GLProgramCache::loadDefaultGLPrograms() {
                  GLProgram::SHADER_NAME_POSITION_COLOR);
     addGLProgram(GLProgram::createWithSources(kVertexLayered, kFragmentLayered),
                  GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_LAYERED);
+    addGLProgram(GLProgram::createWithSources(kVertexPositionColor, kFragmentPositionColorTinted),
+                 GLProgram::SHADER_NAME_POSITION_COLOR_TINTED);
 }
 
 }  // namespace engine

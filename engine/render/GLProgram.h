@@ -26,6 +26,9 @@ public:
     // Two layers in one pass: texture 1 × colour 1 (premultiplied) over texture × colour, as drawing
     // the first opaque and blending the second over it would (the renderer folds such pairs).
     static const char* const SHADER_NAME_POSITION_TEXTURE_COLOR_LAYERED;
+    // Vertex colour × the uniform u_tint: what the textured program gives with a texture whose texels
+    // are all alike, without sampling it (the renderer draws such meshes with it).
+    static const char* const SHADER_NAME_POSITION_COLOR_TINTED;
 
     // Built-in uniforms: u_MVPMatrix (projection × model view), u_texture (sampler on unit 0) and
     // u_texture1 (on unit 1).

@@ -371,12 +371,25 @@ void Renderer::drawMesh(const MeshCommand& command) {
     const std::vector<VertexRange>* ranges = mesh->getIndices().empty() ? command.getVertexRanges() : nullptr;
     // The set-up of the mesh drawn just before still holds when nothing was drawn in between.
     if (!_lastMesh || !_lastMesh->sameSetUp(command)) {
-        if (GLProgram* program = command.getProgram()) {
+        GLProgram* program = command.getProgram();
+        const GLProgramCache* programs = GLProgramCache::getInstance();
+        // A textured mesh over a solid swatch: its colour times the vertex colours, nothing sampled.
+        Color4B swatch;
+        GLProgram* tinted = nullptr;
+        if (program && program == programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR) &&
+            Texture2D::uniformColorOf(command.getTextureId(), swatch))
+            tinted = programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR_TINTED);
+        if (tinted) {
+            tinted->use();
+            tinted->setUniformsForBuiltins(getProjection(), command.getModelView());
+            tinted->setUniform4f(tinted->getUniformLocation("u_tint"), swatch.r / 255.f, swatch.g / 255.f,
+                                 swatch.b / 255.f, swatch.a / 255.f);
+        } else if (program) {
             program->use();
             program->setUniformsForBuiltins(getProjection(), command.getModelView());
         }
         glstate::blendFunc(command.getBlendFunc());
-        glstate::bindTexture2D(command.getTextureId());
+        if (!tinted) glstate::bindTexture2D(command.getTextureId());
     }
     mesh->drawNow(ranges);
     if (_measureFill) {
