@@ -37,7 +37,11 @@ bool SplashScreen::init() {
                                              engine::FadeOut::create(1.f),
                                              engine::CallFunc::create([this] { redirect(); })));
 
-    scheduleOnce([this](float dt) { initBackground(dt); }, 0.f, "initBackground");
+    // The shared background and the finish picture take a while to make: they are made on the second
+    // update, once the first frame (white, the logo appearing) is on the screen, so that the game shows
+    // itself at once. A callback scheduled during an update runs on the next one.
+    scheduleOnce([this](float) { scheduleOnce([this](float dt) { initBackground(dt); }, 0.f, "initBackground"); }, 0.f,
+                 "afterFirstFrame");
     return true;
 }
 

@@ -63,8 +63,12 @@ TEST(Splash, FadesTheLogoPreparesTheBackgroundAndHandsOverAfterThreeAndAHalfSeco
         for (int i = 0; i < static_cast<int>(seconds / dt + 0.5f); ++i) director->mainLoop();
     };
     ASSERT_FALSE(ProceduralBackground::hasGlobalBackground());
-    runFor(0.5f);
-    // The shared background was made on the first frame, for the menus to take.
+    director->mainLoop();
+    // The first frame is shown before the shared background is made, right after it, for the menus.
+    EXPECT_FALSE(ProceduralBackground::hasGlobalBackground());
+    director->mainLoop();
+    EXPECT_TRUE(ProceduralBackground::hasGlobalBackground());
+    runFor(0.4f);
     ASSERT_TRUE(ProceduralBackground::hasGlobalBackground());
     EXPECT_EQ(ProceduralBackground::getOrCreateGlobalBackground(false)->getParent(), nullptr);
     EXPECT_GT(logo->getOpacity(), 100);
