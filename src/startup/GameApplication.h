@@ -57,6 +57,10 @@ public:
     // 1280 wide, the height following the frame's aspect ratio: 1280 / (fw / fh) in single precision.
     static engine::Size designResolutionFor(const engine::Size& frameSize);
 
+    // The in-game sheet (the level's controls and screens), kept in the sprite-frame cache for the life
+    // of the process: loaded at launch, or by the splash once its first frame is shown.
+    static void loadInGameSheet();
+
     // The main menu scene (null when it cannot be built). Until the menus exist it is a placeholder.
     static engine::Scene* createMainMenuScene();
     // The game scene of level (stage, level) of world 0 with the in-level screens; null when the

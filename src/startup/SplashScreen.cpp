@@ -37,9 +37,9 @@ bool SplashScreen::init() {
                                              engine::FadeOut::create(1.f),
                                              engine::CallFunc::create([this] { redirect(); })));
 
-    // The shared background and the finish picture take a while to make: they are made on the second
-    // update, once the first frame (white, the logo appearing) is on the screen, so that the game shows
-    // itself at once. A callback scheduled during an update runs on the next one.
+    // The in-game sheet, the shared background and the finish picture take a while to make: they are
+    // made on the second update, once the first frame (white, the logo appearing) is on the screen, so
+    // that the game shows itself at once. A callback scheduled during an update runs on the next one.
     scheduleOnce([this](float) { scheduleOnce([this](float dt) { initBackground(dt); }, 0.f, "initBackground"); }, 0.f,
                  "afterFirstFrame");
     return true;
@@ -52,6 +52,7 @@ void SplashScreen::redirect() {
 }
 
 void SplashScreen::initBackground(float /*dt*/) {
+    GameApplication::loadInGameSheet();
     ProceduralBackground::getOrCreateGlobalBackground(true);
     Finish::preloadTexture();
 }

@@ -19,7 +19,7 @@ public:
 
     // End of the logo animation: fades through white into the main menu.
     void redirect();
-    // One-shot once the first frame is shown: prepares the shared procedural background (detached) and
-    // the finish picture, so that the menus and the first level find them ready.
+    // One-shot once the first frame is shown: loads the in-game sheet and prepares the shared procedural
+    // background (detached) and the finish picture, so that the menus and the first level find them.
     void initBackground(float dt);
 };
