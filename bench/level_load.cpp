@@ -112,13 +112,15 @@ std::string levelFile(int points) {
     return surface ? surface->getTriangleCount() : 0;
 }
 
-[[gnu::noinline]] void buildOnce(const std::string& svg) {
+[[gnu::noinline]] void buildLevel(const std::string& svg) {
     b2World world(b2Vec2(0, 0));
     LevelParser parser(&world, LevelParser::Text{"generated.svg", svg});
     Level::create(&world, parser);
     engine::Director::getInstance()->getRenderer()->finish();
     engine::AutoreleasePool::current().clear();
 }
+
+[[gnu::noinline]] void buildOnce(const std::string& svg) { buildLevel(svg); }
 
 struct ShippedLevel {
     std::string path, svg;
@@ -186,6 +188,9 @@ BENCHMARK(BM_GeometryBuild)
 void BM_InGameLevelBuild(benchmark::State& state) {
     prepareRun();
     const std::string svg = levelFile(2000);
+    // Once unmeasured: GL compiles the variants of its programs that the build draws with on their
+    // first use in the process, which a game does once, not per level.
+    buildLevel(svg);
     for (auto _ : state) buildOnce(svg);
     state.counters["file_bytes"] = static_cast<double>(svg.size());
 }
