@@ -8,8 +8,9 @@
 // the peak resident memory of the process.
 //   build/release/bench/bench_level_frame [--benchmark_filter=...]
 //
-// Figures (release build, 15-core machine shared with other builds, llvmpipe, medians of 3-5; the
-// driver's run of 1-1 is 365 frames, of 5-8 1 684 frames):
+// Draw calls and fill (pixels drawn in screens, counters fill_screens and most_fill_screens) of the
+// current game: docs/performance.md. Earlier figures (release build, 15-core machine shared with
+// other builds, llvmpipe, medians of 3-5; the driver's run of 1-1 is 365 frames, of 5-8 1 684 frames):
 //                                          pre-rendered dots              live dots
 //   update + visit, level 1-1              40 us, 12-13 commands          64 us, 19-23 commands
 //   update + visit, level 5-8              78 us, 12-13 commands         101 us, 18-24 commands
