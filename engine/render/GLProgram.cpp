@@ -1,6 +1,5 @@
 #include "engine/render/GLProgram.h"
 
-#include <string>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -15,7 +14,6 @@ const char* const GLProgram::SHADER_NAME_POSITION_COLOR = "ShaderPositionColor";
 const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_COLOR = "ShaderPositionTextureAlphaColor";
 const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_LAYERED = "ShaderPositionTextureColorLayered";
 const char* const GLProgram::SHADER_NAME_POSITION_COLOR_TINTED = "ShaderPositionColorTinted";
-const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_MULTI = "ShaderPositionTextureColorMulti";
 
 namespace {
 
@@ -116,54 +114,6 @@ void main() {
 }
 )";
 
-const char* kVertexMulti = R"(
-attribute vec4 a_position;
-attribute vec4 a_color;
-attribute vec2 a_texCoord;
-attribute float a_unit;
-uniform mat4 u_MVPMatrix;
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
-varying mediump float v_unit;
-void main() {
-    gl_Position = u_MVPMatrix * a_position;
-    v_color = a_color;
-    v_texCoord = a_texCoord;
-    v_unit = a_unit;
-}
-)";
-
-// GLSL ES 1.0 indexes samplers by constants only: one branch per unit (a quad's pixels take one).
-const char* kFragmentMulti = R"(
-precision mediump float;
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
-varying mediump float v_unit;
-uniform sampler2D u_texture;
-uniform sampler2D u_texture1;
-uniform sampler2D u_texture2;
-uniform sampler2D u_texture3;
-uniform sampler2D u_texture4;
-uniform sampler2D u_texture5;
-uniform sampler2D u_texture6;
-uniform sampler2D u_texture7;
-void main() {
-    lowp vec4 texel;
-    if (v_unit < 3.5) {
-        if (v_unit < 1.5) {
-            texel = v_unit < 0.5 ? texture2D(u_texture, v_texCoord) : texture2D(u_texture1, v_texCoord);
-        } else {
-            texel = v_unit < 2.5 ? texture2D(u_texture2, v_texCoord) : texture2D(u_texture3, v_texCoord);
-        }
-    } else if (v_unit < 5.5) {
-        texel = v_unit < 4.5 ? texture2D(u_texture4, v_texCoord) : texture2D(u_texture5, v_texCoord);
-    } else {
-        texel = v_unit < 6.5 ? texture2D(u_texture6, v_texCoord) : texture2D(u_texture7, v_texCoord);
-    }
-    gl_FragColor = v_color * texel;
-}
-)";
-
 GLuint compile(GLenum type, const std::string& source, std::string& log) {
     GLuint shader = glCreateShader(type);
     const char* text = source.c_str();
@@ -214,7 +164,6 @@ bool GLProgram::initWithSources(const std::string& vertex, const std::string& fr
     glBindAttribLocation(_program, VERTEX_ATTRIB_TEX_COORD, "a_texCoord");
     glBindAttribLocation(_program, VERTEX_ATTRIB_COLOR_1, "a_color1");
     glBindAttribLocation(_program, VERTEX_ATTRIB_TEX_COORD_1, "a_texCoord1");
-    glBindAttribLocation(_program, VERTEX_ATTRIB_TEXTURE_UNIT, "a_unit");
     glLinkProgram(_program);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -234,12 +183,10 @@ bool GLProgram::initWithSources(const std::string& vertex, const std::string& fr
         glstate::useProgram(_program);
         glUniform1i(_textureLocation, 0);
     }
-    for (unsigned unit = 1; unit < MULTI_TEXTURE_UNITS; ++unit) {
-        const GLint sampler = glGetUniformLocation(_program, ("u_texture" + std::to_string(unit)).c_str());
-        if (sampler >= 0) {
-            glstate::useProgram(_program);
-            glUniform1i(sampler, static_cast<GLint>(unit));
-        }
+    const GLint texture1 = glGetUniformLocation(_program, "u_texture1");
+    if (texture1 >= 0) {
+        glstate::useProgram(_program);
+        glUniform1i(texture1, 1);
     }
     return true;
 }
@@ -317,8 +264,6 @@ void GLProgramCache::loadDefaultGLPrograms() {
                  GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_LAYERED);
     addGLProgram(GLProgram::createWithSources(kVertexPositionColor, kFragmentPositionColorTinted),
                  GLProgram::SHADER_NAME_POSITION_COLOR_TINTED);
-    addGLProgram(GLProgram::createWithSources(kVertexMulti, kFragmentMulti),
-                 GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_MULTI);
 }
 
 }  // namespace engine

@@ -18,9 +18,6 @@ public:
     // The second layer of the layered program: its colour and texture coordinates.
     static constexpr unsigned VERTEX_ATTRIB_COLOR_1 = 3;
     static constexpr unsigned VERTEX_ATTRIB_TEX_COORD_1 = 4;
-    // The texture unit of a vertex of the multi-texture program (0 .. MULTI_TEXTURE_UNITS - 1).
-    static constexpr unsigned VERTEX_ATTRIB_TEXTURE_UNIT = 5;
-    static constexpr unsigned MULTI_TEXTURE_UNITS = 8;  // what every GLES2 fragment shader may sample
 
     // Built-in programs, by name.
     static const char* const SHADER_NAME_POSITION_TEXTURE_COLOR;        // texture × vertex colour
@@ -32,12 +29,9 @@ public:
     // Vertex colour × the uniform u_tint: what the textured program gives with a texture whose texels
     // are all alike, without sampling it (the renderer draws such meshes with it).
     static const char* const SHADER_NAME_POSITION_COLOR_TINTED;
-    // Texture × vertex colour with the texture of each vertex chosen by its unit (u_texture, u_texture1
-    // ... u_texture7): quads of several textures in one draw call.
-    static const char* const SHADER_NAME_POSITION_TEXTURE_COLOR_MULTI;
 
     // Built-in uniforms: u_MVPMatrix (projection × model view), u_texture (sampler on unit 0) and
-    // u_texture1 ... u_texture7 (on units 1 ... 7).
+    // u_texture1 (on unit 1).
     static GLProgram* createWithSources(const std::string& vertex, const std::string& fragment);
     bool initWithSources(const std::string& vertex, const std::string& fragment);
     ~GLProgram() override;

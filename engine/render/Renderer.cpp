@@ -313,8 +313,6 @@ void Renderer::clean() {
     }
     _groupStack.assign(1, 0);
     _batchVertices.clear();
-    _batchUnits.clear();
-    _batchTextures.clear();
     _batchMaterial = nullptr;
     _lastMesh = nullptr;
 }
@@ -337,7 +335,7 @@ void Renderer::processQueue(int queueId, int depth) {
                     ++i;
                     break;
                 }
-                if (_batchMaterial && !_batchMaterial->sameMaterial(*quad) && !canJoinBatch(*quad)) flush();
+                if (_batchMaterial && !_batchMaterial->sameMaterial(*quad)) flush();
                 appendQuads(*quad);
                 break;
             }
@@ -565,65 +563,16 @@ bool Renderer::drawLayered(const QuadCommand& under, const QuadCommand& over) {
     return true;
 }
 
-bool Renderer::quadsAreSmall(const QuadCommand& command) const {
-    // Areas in normalised device coordinates, where the whole target is 4.
-    constexpr float kSmall = 4.f / 16.f;
-    const Mat4 mvp = getProjection() * command.getModelView();
-    for (size_t q = 0; q < command.getQuadCount(); ++q) {
-        const V3F_C4B_T2F_Quad& quad = command.getQuads()[q];
-        const Vec3 tl = mvp.transformPoint(quad.tl.vertices), bl = mvp.transformPoint(quad.bl.vertices),
-                   tr = mvp.transformPoint(quad.tr.vertices);
-        const float area = std::fabs((bl.x - tl.x) * (tr.y - tl.y) - (bl.y - tl.y) * (tr.x - tl.x));
-        if (!(area <= kSmall)) return false;
-    }
-    return true;
-}
-
-bool Renderer::canJoinBatch(const QuadCommand& command) const {
-    if (!_batchMaterial || !_batchSmall || command.getProgram() != _batchMaterial->getProgram() ||
-        !(command.getBlendFunc() == _batchMaterial->getBlendFunc()))
-        return false;
-    const GLProgramCache* programs = GLProgramCache::getInstance();
-    if (command.getProgram() != programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR) ||
-        !programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_MULTI))
-        return false;
-    const bool known =
-        std::find(_batchTextures.begin(), _batchTextures.end(), command.getTextureId()) != _batchTextures.end();
-    if (!known && _batchTextures.size() >= GLProgram::MULTI_TEXTURE_UNITS) return false;
-    return quadsAreSmall(command);
-}
-
 void Renderer::appendQuads(const QuadCommand& command) {
     const Mat4& mv = command.getModelView();
-    // Small until a batch of several textures needs to know: then every quad that joins is checked
-    // (canJoinBatch), and a batch's first quads are checked when a second texture asks to join.
-    bool smallKnown = false;
     for (size_t q = 0; q < command.getQuadCount(); ++q) {
         if (_batchVertices.size() >= kMaxBatchQuads * 4) flush();
-        if (_batchVertices.empty()) {
-            _batchTextures.clear();
-            _batchUnits.clear();
-            _batchSmall = true;
-            smallKnown = false;
-        }
-        auto unit = std::find(_batchTextures.begin(), _batchTextures.end(), command.getTextureId());
-        if (unit == _batchTextures.end()) {
-            _batchTextures.push_back(command.getTextureId());
-            unit = _batchTextures.end() - 1;
-            if (_batchTextures.size() > 1) smallKnown = true;  // canJoinBatch checked this command
-        }
-        if (!smallKnown && _batchSmall) {
-            _batchSmall = quadsAreSmall(command);
-            smallKnown = true;
-        }
         _batchMaterial = &command;
-        const auto unitValue = static_cast<float>(unit - _batchTextures.begin());
         const V3F_C4B_T2F* corners = &command.getQuads()[q].tl;
         for (int i = 0; i < 4; ++i) {
             V3F_C4B_T2F v = corners[i];
             v.vertices = mv.transformPoint(v.vertices);
             _batchVertices.push_back(v);
-            _batchUnits.push_back(unitValue);
         }
     }
     if (command.getQuadCount() > 0) _batchMaterial = &command;
@@ -632,13 +581,7 @@ void Renderer::appendQuads(const QuadCommand& command) {
 void Renderer::flush() {
     if (_batchVertices.empty() || !_batchMaterial) {
         _batchVertices.clear();
-        _batchUnits.clear();
-        _batchTextures.clear();
         _batchMaterial = nullptr;
-        return;
-    }
-    if (_batchTextures.size() > 1) {
-        flushMultiTexture();
         return;
     }
     const QuadCommand& material = *_batchMaterial;
@@ -675,57 +618,6 @@ void Renderer::flush() {
     addDrawnBatches(1);
     addDrawnVertices(static_cast<unsigned>(_batchVertices.size()));
     _batchVertices.clear();
-    _batchUnits.clear();
-    _batchTextures.clear();
-    _batchMaterial = nullptr;
-}
-
-void Renderer::flushMultiTexture() {
-    GLProgram* program =
-        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_MULTI);
-    _lastMesh = nullptr;
-    program->use();
-    program->setUniformsForBuiltins(getProjection(), Mat4::IDENTITY);
-    for (size_t unit = _batchTextures.size(); unit-- > 1;) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        glBindTexture(GL_TEXTURE_2D, _batchTextures[unit]);
-    }
-    glActiveTexture(GL_TEXTURE0);
-    glstate::bindTexture2D(_batchTextures[0]);
-    glstate::blendFunc(_batchMaterial->getBlendFunc());
-    _multiVertices.resize(_batchVertices.size());
-    for (size_t i = 0; i < _batchVertices.size(); ++i) _multiVertices[i] = {_batchVertices[i], _batchUnits[i]};
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_multiVertices.size() * sizeof(MultiVertex)),
-                 _multiVertices.data(), GL_STREAM_DRAW);
-    glstate::enableVertexAttribs(glstate::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEXTURE_UNIT);
-    constexpr GLsizei stride = sizeof(MultiVertex);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(MultiVertex, vertex) + offsetof(V3F_C4B_T2F, vertices)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<void*>(offsetof(MultiVertex, vertex) + offsetof(V3F_C4B_T2F, colors)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(MultiVertex, vertex) + offsetof(V3F_C4B_T2F, u)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEXTURE_UNIT, 1, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(MultiVertex, unit)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
-    if (_measureFill) {
-        for (size_t q = 0; q + 3 < _batchVertices.size(); q += 4) {
-            const V3F_C4B_T2F* c = &_batchVertices[q];  // tl, bl, tr, br
-            addFill(c[0].vertices, c[1].vertices, c[2].vertices);
-            addFill(c[2].vertices, c[1].vertices, c[3].vertices);
-        }
-    }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_batchVertices.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
-    glDisableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEXTURE_UNIT);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    addDrawnBatches(1);
-    addDrawnVertices(static_cast<unsigned>(_batchVertices.size()));
-    _batchVertices.clear();
-    _batchUnits.clear();
-    _batchTextures.clear();
     _batchMaterial = nullptr;
 }
 

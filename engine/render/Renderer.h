@@ -1,8 +1,6 @@
 #pragma once
 // Queues the commands of a visit and executes them: stable sort by global z-order per queue, quads
-// batched into one draw call while texture, program and blend stay the same (small quads of up to
-// eight textures with the plain textured program and one blend share a draw call through the
-// multi-texture program), meshes one draw call
+// batched into one draw call while texture, program and blend stay the same, meshes one draw call
 // each (neighbours with the same texture, program, blend and model view share one set-up), custom and
 // group commands at their turn. Counts draw calls and vertices of every frame.
 
@@ -103,12 +101,6 @@ public:
 private:
     void processQueue(int queueId, int depth);
     void appendQuads(const QuadCommand& command);
-    // Whether `command` may join the batch being collected although its texture differs: small quads
-    // (each at most a sixteenth of the target) of the plain textured program and the batch's blend,
-    // joining a batch of such quads with a texture unit left.
-    bool canJoinBatch(const QuadCommand& command) const;
-    bool quadsAreSmall(const QuadCommand& command) const;
-    void flushMultiTexture();
     void drawMesh(const MeshCommand& command);
     void flush();
     // An opaque quad with a premultiplied quad over exactly its corners (a backdrop and its overlay)
@@ -129,15 +121,7 @@ private:
     int _viewport[4] = {0, 0, 1, 1};
 
     std::vector<V3F_C4B_T2F> _batchVertices;
-    const QuadCommand* _batchMaterial = nullptr;  // the command appended last: program and blend
-    std::vector<uint32_t> _batchTextures;         // the batch's textures, by unit
-    std::vector<float> _batchUnits;               // the unit of each vertex of _batchVertices
-    bool _batchSmall = true;                      // every quad of the batch may share a draw call
-    struct MultiVertex {
-        V3F_C4B_T2F vertex;
-        float unit;
-    };
-    std::vector<MultiVertex> _multiVertices;
+    const QuadCommand* _batchMaterial = nullptr;
     const MeshCommand* _lastMesh = nullptr;  // the mesh drawn last, while its set-up still holds
     unsigned _vbo = 0;
     unsigned _ibo = 0;

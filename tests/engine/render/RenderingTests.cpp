@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Ref.h"
-#include "engine/render/GLProgram.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
@@ -53,66 +52,26 @@ TEST_F(Rendering, SpritesOfOneTextureBatchIntoOneDrawCall) {
     EXPECT_EQ(calls, 1u);
 }
 
-// Small sprites of up to eight textures share a draw call (each samples its own texture); a ninth
-// texture, a large sprite or another program starts a new one.
-TEST_F(Rendering, ATextureSwitchStartsANewBatchUnlessSmallQuadsShareOne) {
-    std::vector<Texture2D*> textures;
-    for (int k = 0; k < 9; ++k) textures.push_back(solidTexture(static_cast<uint8_t>(20 * k + 10), 255, 0));
+TEST_F(Rendering, ATextureSwitchStartsANewBatch) {
+    Texture2D* a = solidTexture(255, 0, 0);
+    Texture2D* b = solidTexture(0, 255, 0);
     struct Case {
-        std::string pattern;  // texture of each sprite: '0'...'8'
-        float scale;          // 8 × 8 pixels at 1: 1/64 of the target; at 3: 9/64, more than 1/16
+        std::string pattern;
         unsigned expected;
     };
-    for (const Case& c :
-         {Case{"00001111", 1.f, 1}, Case{"001100", 1.f, 1}, Case{"0101", 1.f, 1}, Case{"01234567", 1.f, 1},
-          Case{"012345678", 1.f, 2}, Case{"0101", 3.f, 4}, Case{"0000", 3.f, 1}}) {
+    for (const Case& c : {Case{"aaaabbbb", 2}, Case{"aabbaa", 3}, Case{"abab", 4}}) {
         Node* root = Node::create();
-        std::vector<Vec2> centres;
-        for (size_t i = 0; i < c.pattern.size(); ++i) {
-            Sprite* s = Sprite::createWithTexture(textures[static_cast<size_t>(c.pattern[i] - '0')]);
-            const Vec2 centre(static_cast<float>(i % 6) * 10 + 5, static_cast<float>(i / 6) * 30 + 12);
-            s->setPosition(centre);
-            s->setScale(c.scale);
+        float x = 4;
+        for (char ch : c.pattern) {
+            Sprite* s = Sprite::createWithTexture(ch == 'a' ? a : b);
+            s->setPosition(x, 32);
+            x += 6;
             root->addChild(s);
-            centres.push_back(centre);
         }
         unsigned calls = 0;
-        auto px = renderToPixels(root, &calls);
-        EXPECT_EQ(calls, c.expected) << c.pattern << " at " << c.scale;
-        if (c.scale == 1.f) {
-            for (size_t i = 0; i < c.pattern.size(); ++i) {
-                const uint8_t* p = pixelAt(px, static_cast<int>(centres[i].x), static_cast<int>(centres[i].y));
-                EXPECT_EQ(p[0], 20 * (c.pattern[i] - '0') + 10) << c.pattern << ": sprite " << i << "'s own texture";
-                EXPECT_EQ(p[1], 255) << c.pattern << ": sprite " << i;
-            }
-        }
+        renderToPixels(root, &calls);
+        EXPECT_EQ(calls, c.expected) << c.pattern;
     }
-}
-
-TEST_F(Rendering, AGlyphBetweenSpritesKeepsItsOwnProgramAndOrder) {
-    // Sprites of two textures with a sprite of another program between them: three draw calls, drawn
-    // in order (the middle one over the first, the last over the middle one).
-    GLProgram* alpha = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_COLOR);
-    ASSERT_NE(alpha, nullptr);
-    Node* root = Node::create();
-    Sprite* first = Sprite::createWithTexture(solidTexture(255, 0, 0));
-    first->setPosition(20, 20);
-    Sprite* middle = Sprite::createWithTexture(solidTexture(255, 255, 255));
-    middle->setGLProgram(alpha);
-    middle->setColor(Color3B(0, 0, 255));
-    middle->setPosition(24, 20);
-    Sprite* last = Sprite::createWithTexture(solidTexture(0, 255, 0));
-    last->setPosition(28, 20);
-    root->addChild(first);
-    root->addChild(middle);
-    root->addChild(last);
-    unsigned calls = 0;
-    auto px = renderToPixels(root, &calls);
-    EXPECT_EQ(calls, 3u);
-    EXPECT_EQ(pixelAt(px, 17, 20)[0], 255);  // the first alone
-    EXPECT_EQ(pixelAt(px, 22, 20)[2], 255);  // the middle one over it
-    EXPECT_EQ(pixelAt(px, 26, 20)[1], 255);  // the last over the middle one
-    EXPECT_EQ(pixelAt(px, 26, 20)[2], 0);
 }
 
 TEST_F(Rendering, BlendChangeAlsoBreaksTheBatch) {
