@@ -8,8 +8,9 @@
 // the peak resident memory of the process.
 //   build/release/bench/bench_level_frame [--benchmark_filter=...]
 //
-// Figures (release build, 15-core machine shared with other builds, llvmpipe, medians of 3-5; the
-// driver's run of 1-1 is 365 frames, of 5-8 1 684 frames):
+// Draw calls and fill (pixels drawn in screens, counters fill_screens and most_fill_screens) of the
+// current game: docs/performance.md. Earlier figures (release build, 15-core machine shared with
+// other builds, llvmpipe, medians of 3-5; the driver's run of 1-1 is 365 frames, of 5-8 1 684 frames):
 //                                          pre-rendered dots              live dots
 //   update + visit, level 1-1              40 us, 12-13 commands          64 us, 19-23 commands
 //   update + visit, level 5-8              78 us, 12-13 commands         101 us, 18-24 commands
@@ -117,6 +118,8 @@ void levelFrame(benchmark::State& state, bool withGL) {
     size_t frame = 0;
     size_t commands = 0, mostCommands = 0;
     unsigned mostDrawCalls = 0;
+    double fill = 0.0, mostFill = 0.0;  // pixels covered per frame, in screens of 1280 x 720
+    renderer->setMeasureFill(withGL);
     for (auto _ : state) {
         if (frame == run->inputs.size()) {
             fingers.applyInput(run->session.getGameLayer(), 0, false);
@@ -130,6 +133,8 @@ void levelFrame(benchmark::State& state, bool withGL) {
             director->drawScene();
             renderer->finish();
             mostDrawCalls = std::max(mostDrawCalls, renderer->getDrawnBatches());
+            fill = renderer->getDrawnPixels() / (1280.0 * 720.0);
+            mostFill = std::max(mostFill, fill);
         } else {
             renderer->pushVisitArea(engine::Rect(0, 0, 1280, 720));
             scene->visit(renderer, engine::Mat4::IDENTITY, 0);
@@ -139,8 +144,11 @@ void levelFrame(benchmark::State& state, bool withGL) {
             renderer->clean();
         }
     }
+    renderer->setMeasureFill(false);
     fingers.applyInput(run->session.getGameLayer(), 0, false);
     if (withGL) {
+        state.counters["fill_screens"] = fill;
+        state.counters["most_fill_screens"] = mostFill;
         state.counters["draw_calls"] = renderer->getDrawnBatches();
         state.counters["most_draw_calls"] = mostDrawCalls;
         state.counters["vertices"] = renderer->getDrawnVertices();

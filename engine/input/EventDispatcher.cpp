@@ -1,7 +1,6 @@
 #include "engine/input/EventDispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
@@ -11,14 +10,17 @@ namespace engine {
 
 namespace {
 
-// Drawing order of every node of the running scene (children with negative z first, then the node).
-void collectOrder(Node* node, std::unordered_map<const Node*, unsigned>& order, unsigned& counter) {
-    node->sortAllChildren();
-    const auto& children = node->getChildren();
+// Whether `a` is drawn after `b`, given each node's path from the root (root first): a node is drawn
+// after its children of negative z and before its other children, and siblings in the order of
+// Node::sortAllChildren (local z, then arrival).
+bool drawnAfter(const Node* const* a, size_t aLength, const Node* const* b, size_t bLength) {
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectOrder(children[i], order, counter);
-    order[node] = counter++;
-    for (; i < children.size(); ++i) collectOrder(children[i], order, counter);
+    while (i < aLength && i < bLength && a[i] == b[i]) ++i;
+    if (i == aLength && i == bLength) return false;        // the same node
+    if (i == aLength) return b[i]->getLocalZOrder() < 0;   // `a` holds `b`
+    if (i == bLength) return a[i]->getLocalZOrder() >= 0;  // `b` holds `a`
+    if (a[i]->getLocalZOrder() != b[i]->getLocalZOrder()) return a[i]->getLocalZOrder() > b[i]->getLocalZOrder();
+    return a[i]->getOrderOfArrival() > b[i]->getOrderOfArrival();
 }
 
 }  // namespace
@@ -36,6 +38,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->_fixedPriority = 0;
     listener->_paused = !node->isRunning();
     _listeners.push_back(listener);
+    ++_listenerRevision;
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
@@ -46,6 +49,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     listener->_fixedPriority = priority == 0 ? 1 : priority;
     listener->_paused = false;
     _listeners.push_back(listener);
+    ++_listenerRevision;
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
@@ -75,6 +79,8 @@ void EventDispatcher::removeAllEventListeners() {
 
 void EventDispatcher::cleanRemoved() {
     if (_dispatching > 0) return;  // removed listeners are dropped after the dispatch
+    if (std::all_of(_listeners.begin(), _listeners.end(), [](EventListener* l) { return l->_registered; })) return;
+    ++_listenerRevision;
     std::vector<EventListener*> removed;
     auto it =
         std::stable_partition(_listeners.begin(), _listeners.end(), [](EventListener* l) { return l->_registered; });
@@ -95,44 +101,83 @@ void EventDispatcher::resumeEventListenersForTarget(Node* node) {
     }
 }
 
-std::vector<EventListener*> EventDispatcher::sortedListeners(int type) {
-    std::vector<EventListener*> fixedBefore, graph, fixedAfter;
-    for (EventListener* l : _listeners) {
-        if (static_cast<int>(l->getType()) != type || !l->_registered) continue;
-        if (l->_node) {
-            graph.push_back(l);
-        } else if (l->_fixedPriority < 0) {
-            fixedBefore.push_back(l);
-        } else {
-            fixedAfter.push_back(l);
-        }
-    }
-    auto byPriority = [](const EventListener* a, const EventListener* b) {
-        return a->_fixedPriority < b->_fixedPriority;
+void EventDispatcher::sortListeners(int type) {
+    std::vector<EventListener*>& out = _sorted[type].listeners;
+    out.clear();
+    _ranked.clear();
+    _paths.clear();
+    auto byPriority = [](const Ranked& a, const Ranked& b) {
+        if (a.listener->_fixedPriority != b.listener->_fixedPriority)
+            return a.listener->_fixedPriority < b.listener->_fixedPriority;
+        return a.index < b.index;
     };
-    std::stable_sort(fixedBefore.begin(), fixedBefore.end(), byPriority);
-    std::stable_sort(fixedAfter.begin(), fixedAfter.end(), byPriority);
-    if (!graph.empty()) {
-        std::unordered_map<const Node*, unsigned> order;
-        unsigned counter = 0;
-        if (_root) collectOrder(_root, order, counter);
-        // Nodes outside the root's tree never receive events.
-        graph.erase(std::remove_if(graph.begin(), graph.end(),
-                                   [&](EventListener* l) { return order.find(l->_node) == order.end(); }),
-                    graph.end());
-        std::stable_sort(graph.begin(), graph.end(), [&](const EventListener* a, const EventListener* b) {
-            float za = a->_node->getGlobalZOrder(), zb = b->_node->getGlobalZOrder();
-            if (za != zb) return za > zb;
-            return order[a->_node] > order[b->_node];
-        });
+    auto appendFixed = [&](bool before) {
+        _ranked.clear();
+        for (size_t i = 0; i < _listeners.size(); ++i) {
+            EventListener* l = _listeners[i];
+            if (static_cast<int>(l->getType()) != type || !l->_registered || l->_node) continue;
+            if ((l->_fixedPriority < 0) == before) _ranked.push_back({l, i, 0, 0});
+        }
+        std::sort(_ranked.begin(), _ranked.end(), byPriority);
+        for (const Ranked& r : _ranked) out.push_back(r.listener);
+    };
+    appendFixed(true);
+
+    // Scene-graph listeners: only those whose node is in the root's tree, front-most first.
+    _ranked.clear();
+    for (size_t i = 0; i < _listeners.size() && _root; ++i) {
+        EventListener* l = _listeners[i];
+        if (static_cast<int>(l->getType()) != type || !l->_registered || !l->_node) continue;
+        const size_t begin = _paths.size();
+        const Node* top = l->_node;
+        for (const Node* n = l->_node; n; n = n->getParent()) {
+            _paths.push_back(n);
+            top = n;
+        }
+        if (top != _root) {
+            _paths.resize(begin);
+            continue;
+        }
+        std::reverse(_paths.begin() + static_cast<std::ptrdiff_t>(begin), _paths.end());
+        _ranked.push_back({l, i, begin, _paths.size()});
     }
-    std::vector<EventListener*> all;
-    all.reserve(fixedBefore.size() + graph.size() + fixedAfter.size());
-    all.insert(all.end(), fixedBefore.begin(), fixedBefore.end());
-    all.insert(all.end(), graph.begin(), graph.end());
-    all.insert(all.end(), fixedAfter.begin(), fixedAfter.end());
-    for (EventListener* l : all) l->retain();  // kept alive while the dispatch runs
-    return all;
+    std::sort(_ranked.begin(), _ranked.end(), [this](const Ranked& a, const Ranked& b) {
+        const float za = a.listener->_node->getGlobalZOrder(), zb = b.listener->_node->getGlobalZOrder();
+        if (za != zb) return za > zb;
+        const Node* const* pa = _paths.data() + a.pathBegin;
+        const Node* const* pb = _paths.data() + b.pathBegin;
+        const size_t la = a.pathEnd - a.pathBegin, lb = b.pathEnd - b.pathBegin;
+        if (drawnAfter(pa, la, pb, lb)) return true;
+        if (drawnAfter(pb, lb, pa, la)) return false;
+        return a.index < b.index;
+    });
+    for (const Ranked& r : _ranked) out.push_back(r.listener);
+
+    appendFixed(false);
+}
+
+const std::vector<EventListener*>& EventDispatcher::retainListeners(int type) {
+    SortedOrder& sorted = _sorted[type];
+    if (!sorted.valid || sorted.listenerRevision != _listenerRevision ||
+        sorted.graphRevision != Node::graphRevision() || sorted.root != _root) {
+        sortListeners(type);
+        sorted.listenerRevision = _listenerRevision;
+        sorted.graphRevision = Node::graphRevision();
+        sorted.root = _root;
+        sorted.valid = true;
+    }
+    const auto depth = static_cast<size_t>(_dispatching - 1);
+    while (_inFlight.size() <= depth) _inFlight.push_back(std::make_unique<std::vector<EventListener*>>());
+    std::vector<EventListener*>& copy = *_inFlight[depth];
+    copy.assign(sorted.listeners.begin(), sorted.listeners.end());
+    for (EventListener* l : copy) l->retain();  // kept alive while the dispatch runs
+    return copy;
+}
+
+void EventDispatcher::releaseListeners() {
+    std::vector<EventListener*>& copy = *_inFlight[static_cast<size_t>(_dispatching - 1)];
+    for (EventListener* l : copy) l->release();
+    copy.clear();
 }
 
 Touch* EventDispatcher::findTouch(int id) const {
@@ -166,7 +211,7 @@ void EventDispatcher::touchBegan(int id, const Vec2& location) {
     touch->retain();
     _activeTouches.push_back(touch);
     ++_dispatching;
-    auto listeners = sortedListeners(static_cast<int>(EventListener::Type::TOUCH_ONE_BY_ONE));
+    const auto& listeners = retainListeners(static_cast<int>(EventListener::Type::TOUCH_ONE_BY_ONE));
     for (EventListener* l : listeners) {
         auto* tl = static_cast<EventListenerTouchOneByOne*>(l);
         if (!tl->_registered || tl->_paused || !tl->isEnabled() || !tl->onTouchBegan) continue;
@@ -178,14 +223,14 @@ void EventDispatcher::touchBegan(int id, const Vec2& location) {
             if (tl->isSwallowTouches()) break;
         }
     }
-    for (EventListener* l : listeners) l->release();
+    releaseListeners();
     --_dispatching;
     cleanRemoved();
 }
 
 void EventDispatcher::deliver(Touch* touch, Phase phase) {
     ++_dispatching;
-    auto listeners = sortedListeners(static_cast<int>(EventListener::Type::TOUCH_ONE_BY_ONE));
+    const auto& listeners = retainListeners(static_cast<int>(EventListener::Type::TOUCH_ONE_BY_ONE));
     for (EventListener* l : listeners) {
         auto* tl = static_cast<EventListenerTouchOneByOne*>(l);
         auto claimed = std::find(tl->_claimedTouches.begin(), tl->_claimedTouches.end(), touch);
@@ -205,7 +250,7 @@ void EventDispatcher::deliver(Touch* touch, Phase phase) {
         }
         if (tl->isSwallowTouches()) break;
     }
-    for (EventListener* l : listeners) l->release();
+    releaseListeners();
     --_dispatching;
     cleanRemoved();
 }
@@ -248,12 +293,12 @@ void EventDispatcher::cancelAllTouches() {
 void EventDispatcher::forEachListener(EventListener::Type type, const std::function<void(EventListener*)>& call) {
     if (!_enabled) return;
     ++_dispatching;
-    auto listeners = sortedListeners(static_cast<int>(type));
+    const auto& listeners = retainListeners(static_cast<int>(type));
     for (EventListener* l : listeners) {
         // One removed or paused by an earlier call hears nothing more.
         if (l->_registered && !l->_paused && l->isEnabled()) call(l);
     }
-    for (EventListener* l : listeners) l->release();
+    releaseListeners();
     --_dispatching;
     cleanRemoved();
 }

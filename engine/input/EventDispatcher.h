@@ -4,7 +4,9 @@
 // (last drawn) to the back-most, then fixed-priority listeners above 0. Listeners of nodes that are not
 // running, or that are paused or disabled, are skipped (visibility is the listener's own business).
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -69,7 +71,13 @@ public:
 
 private:
     enum class Phase { MOVED, ENDED, CANCELLED };
-    std::vector<EventListener*> sortedListeners(int type);
+    static constexpr int kTypes = 3;  // one order per EventListener::Type
+    // The listeners of `type` in delivery order, each retained until releaseListeners(). The order is
+    // kept between events and made again only when the listeners or the scene graph changed (see
+    // Node::graphRevision), so an event allocates nothing once the buffers have grown.
+    const std::vector<EventListener*>& retainListeners(int type);
+    void releaseListeners();
+    void sortListeners(int type);
     // Calls `call` with every listener of `type` in order that is registered, running and enabled.
     void forEachListener(EventListener::Type type, const std::function<void(EventListener*)>& call);
     void deliver(Touch* touch, Phase phase);
@@ -83,6 +91,26 @@ private:
     bool _enabled = true;
     int _dispatching = 0;
     std::function<void(const InputEvent&)> _tap;
+
+    // The order of each type and what it was made from.
+    struct SortedOrder {
+        std::vector<EventListener*> listeners;  // not retained: any removal makes it stale
+        uint64_t listenerRevision = 0, graphRevision = 0;
+        const Node* root = nullptr;
+        bool valid = false;
+    };
+    SortedOrder _sorted[kTypes];
+    uint64_t _listenerRevision = 0;  // counts additions and removals of listeners
+    // One copy of the order per dispatch in progress (a listener may dispatch again), kept for reuse.
+    std::vector<std::unique_ptr<std::vector<EventListener*>>> _inFlight;
+    // Scratch of sortListeners: each scene-graph listener with its node's path from the root.
+    struct Ranked {
+        EventListener* listener;
+        size_t index;               // in _listeners: ties keep the order of registration
+        size_t pathBegin, pathEnd;  // in _paths, root first
+    };
+    std::vector<Ranked> _ranked;
+    std::vector<const Node*> _paths;
 };
 
 }  // namespace engine

@@ -283,7 +283,12 @@ void GLView::handleEvent(const void* raw, EventDispatcher& events) {
     (void)frame;
 }
 
-void GLView::swapBuffers() { SDL_GL_SwapWindow(_sdl->window); }
+void GLView::swapBuffers() {
+    // A window's swap makes GL draw the frame; the offscreen surface's swap does nothing, so a headless
+    // frame waits for its drawing here: its cost and its pixels are those of a shown frame.
+    if (_headless) glFinish();
+    SDL_GL_SwapWindow(_sdl->window);
+}
 
 bool GLView::readFrame(Image& out) const {
     Size frame = getFrameSize();

@@ -1,5 +1,7 @@
 #include "engine/render/GLCapabilities.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -23,6 +25,7 @@ namespace {
 struct Caps {
     bool pvrtc = false, s3tc = false, vao = false;
     int maxTextureSize = 2048;
+    bool softwareRenderer = false;
 };
 Caps g_real;
 Caps g_override;
@@ -37,6 +40,17 @@ bool GLCapabilities::supportsShareableVAO() {
     return caps().vao && gl::genVertexArrays && gl::bindVertexArray && gl::deleteVertexArrays;
 }
 int GLCapabilities::getMaxTextureSize() { return caps().maxTextureSize; }
+bool GLCapabilities::isSoftwareRenderer() { return caps().softwareRenderer; }
+
+bool GLCapabilities::isSoftwareRendererName(std::string_view renderer) {
+    std::string lower(renderer);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
+        if (lower.find(name) != std::string::npos) return true;
+    }
+    return false;
+}
 
 void GLCapabilities::initFromContext() {
     const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -53,10 +67,12 @@ void GLCapabilities::initFromContext() {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     g_real.maxTextureSize = maxSize > 0 ? maxSize : 2048;
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    g_real.softwareRenderer = isSoftwareRendererName(renderer ? renderer : "");
 }
 
-void GLCapabilities::setOverride(bool pvrtc, bool s3tc, bool vao, int maxTextureSize) {
-    g_override = Caps{pvrtc, s3tc, vao, maxTextureSize};
+void GLCapabilities::setOverride(bool pvrtc, bool s3tc, bool vao, int maxTextureSize, bool softwareRenderer) {
+    g_override = Caps{pvrtc, s3tc, vao, maxTextureSize, softwareRenderer};
     g_useOverride = true;
 }
 

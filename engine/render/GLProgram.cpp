@@ -12,6 +12,8 @@ namespace engine {
 const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR = "ShaderPositionTextureColor";
 const char* const GLProgram::SHADER_NAME_POSITION_COLOR = "ShaderPositionColor";
 const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_COLOR = "ShaderPositionTextureAlphaColor";
+const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_LAYERED = "ShaderPositionTextureColorLayered";
+const char* const GLProgram::SHADER_NAME_POSITION_COLOR_TINTED = "ShaderPositionColorTinted";
 
 namespace {
 
@@ -49,6 +51,41 @@ void main() {
 }
 )";
 
+const char* kVertexLayered = R"(
+attribute vec4 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+attribute vec4 a_color1;
+attribute vec2 a_texCoord1;
+uniform mat4 u_MVPMatrix;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+varying lowp vec4 v_color1;
+varying mediump vec2 v_texCoord1;
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+    v_color1 = a_color1;
+    v_texCoord1 = a_texCoord1;
+}
+)";
+
+const char* kFragmentLayered = R"(
+precision mediump float;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+varying lowp vec4 v_color1;
+varying mediump vec2 v_texCoord1;
+uniform sampler2D u_texture;
+uniform sampler2D u_texture1;
+void main() {
+    vec4 under = v_color * texture2D(u_texture, v_texCoord);
+    vec4 over = v_color1 * texture2D(u_texture1, v_texCoord1);
+    gl_FragColor = over + under * (1.0 - over.a);
+}
+)";
+
 const char* kVertexPositionColor = R"(
 attribute vec4 a_position;
 attribute vec4 a_color;
@@ -65,6 +102,15 @@ precision mediump float;
 varying lowp vec4 v_color;
 void main() {
     gl_FragColor = v_color;
+}
+)";
+
+const char* kFragmentPositionColorTinted = R"(
+precision mediump float;
+varying lowp vec4 v_color;
+uniform lowp vec4 u_tint;
+void main() {
+    gl_FragColor = v_color * u_tint;
 }
 )";
 
@@ -116,6 +162,8 @@ bool GLProgram::initWithSources(const std::string& vertex, const std::string& fr
     glBindAttribLocation(_program, VERTEX_ATTRIB_POSITION, "a_position");
     glBindAttribLocation(_program, VERTEX_ATTRIB_COLOR, "a_color");
     glBindAttribLocation(_program, VERTEX_ATTRIB_TEX_COORD, "a_texCoord");
+    glBindAttribLocation(_program, VERTEX_ATTRIB_COLOR_1, "a_color1");
+    glBindAttribLocation(_program, VERTEX_ATTRIB_TEX_COORD_1, "a_texCoord1");
     glLinkProgram(_program);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -134,6 +182,11 @@ bool GLProgram::initWithSources(const std::string& vertex, const std::string& fr
     if (_textureLocation >= 0) {
         glstate::useProgram(_program);
         glUniform1i(_textureLocation, 0);
+    }
+    const GLint texture1 = glGetUniformLocation(_program, "u_texture1");
+    if (texture1 >= 0) {
+        glstate::useProgram(_program);
+        glUniform1i(texture1, 1);
     }
     return true;
 }
@@ -207,6 +260,10 @@ void GLProgramCache::loadDefaultGLPrograms() {
                  GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_COLOR);
     addGLProgram(GLProgram::createWithSources(kVertexPositionColor, kFragmentPositionColor),
                  GLProgram::SHADER_NAME_POSITION_COLOR);
+    addGLProgram(GLProgram::createWithSources(kVertexLayered, kFragmentLayered),
+                 GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_LAYERED);
+    addGLProgram(GLProgram::createWithSources(kVertexPositionColor, kFragmentPositionColorTinted),
+                 GLProgram::SHADER_NAME_POSITION_COLOR_TINTED);
 }
 
 }  // namespace engine

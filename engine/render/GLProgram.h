@@ -15,13 +15,23 @@ public:
     static constexpr unsigned VERTEX_ATTRIB_POSITION = 0;
     static constexpr unsigned VERTEX_ATTRIB_COLOR = 1;
     static constexpr unsigned VERTEX_ATTRIB_TEX_COORD = 2;
+    // The second layer of the layered program: its colour and texture coordinates.
+    static constexpr unsigned VERTEX_ATTRIB_COLOR_1 = 3;
+    static constexpr unsigned VERTEX_ATTRIB_TEX_COORD_1 = 4;
 
     // Built-in programs, by name.
     static const char* const SHADER_NAME_POSITION_TEXTURE_COLOR;        // texture × vertex colour
     static const char* const SHADER_NAME_POSITION_COLOR;                // vertex colour only
     static const char* const SHADER_NAME_POSITION_TEXTURE_ALPHA_COLOR;  // alpha texture (glyphs) × colour
+    // Two layers in one pass: texture 1 × colour 1 (premultiplied) over texture × colour, as drawing
+    // the first opaque and blending the second over it would (the renderer folds such pairs).
+    static const char* const SHADER_NAME_POSITION_TEXTURE_COLOR_LAYERED;
+    // Vertex colour × the uniform u_tint: what the textured program gives with a texture whose texels
+    // are all alike, without sampling it (the renderer draws such meshes with it).
+    static const char* const SHADER_NAME_POSITION_COLOR_TINTED;
 
-    // Built-in uniforms: u_MVPMatrix (projection × model view) and u_texture (sampler on unit 0).
+    // Built-in uniforms: u_MVPMatrix (projection × model view), u_texture (sampler on unit 0) and
+    // u_texture1 (on unit 1).
     static GLProgram* createWithSources(const std::string& vertex, const std::string& fragment);
     bool initWithSources(const std::string& vertex, const std::string& fragment);
     ~GLProgram() override;

@@ -55,6 +55,7 @@ std::unique_ptr<Mesh> Mesh::create(std::vector<V2F_C4B_T2F> vertices, std::vecto
 Mesh::~Mesh() {
     if (_vbo) glDeleteBuffers(1, &_vbo);
     if (_ibo) glDeleteBuffers(1, &_ibo);
+    if (_rangesVbo) glDeleteBuffers(1, &_rangesVbo);
     if (_vao && gl::deleteVertexArrays) gl::deleteVertexArrays(1, &_vao);
 }
 
@@ -68,7 +69,28 @@ void Mesh::setAttributePointers() const {
                           reinterpret_cast<void*>(offsetof(V2F_C4B_T2F, u)));
 }
 
-void Mesh::drawNow() const {
+void Mesh::drawNow(const std::vector<VertexRange>* ranges) const {
+    if (ranges && _indices.empty()) {
+        // The ranges change from frame to frame: streamed into a buffer of their own, set up by hand
+        // (the vertex array object records the mesh's own buffer).
+        size_t count = 0;
+        for (const VertexRange& r : *ranges) count += r.end - r.begin;
+        if (!_rangesVbo) glGenBuffers(1, &_rangesVbo);
+        glstate::enableVertexAttribs(glstate::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        glBindBuffer(GL_ARRAY_BUFFER, _rangesVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(V2F_C4B_T2F)), nullptr, GL_STREAM_DRAW);
+        size_t offset = 0;
+        for (const VertexRange& r : *ranges) {
+            const size_t n = r.end - r.begin;
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset * sizeof(V2F_C4B_T2F)),
+                            static_cast<GLsizeiptr>(n * sizeof(V2F_C4B_T2F)), &_vertices[r.begin]);
+            offset += n;
+        }
+        setAttributePointers();
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return;
+    }
     if (_vao) {
         gl::bindVertexArray(_vao);
     } else {

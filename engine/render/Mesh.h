@@ -18,6 +18,11 @@ struct V2F_C4B_T2F {
     float u = 0.f, v = 0.f;
 };
 
+// Vertices [begin, end) of a mesh.
+struct VertexRange {
+    uint32_t begin = 0, end = 0;
+};
+
 class Mesh {
 public:
     // How often the buffer's contents are expected to change (a hint to the GL driver).
@@ -43,15 +48,17 @@ private:
     friend class Renderer;
     Mesh() = default;
     // Binds the attribute set-up, issues the draw and unbinds again (with the command's program,
-    // texture and blend in place).
-    void drawNow() const;
+    // texture and blend in place). With `ranges` (of a mesh without indices), draws only those
+    // vertices, streamed into a buffer of their own, still in one draw call.
+    void drawNow(const std::vector<VertexRange>* ranges = nullptr) const;
     void setAttributePointers() const;
 
     std::vector<V2F_C4B_T2F> _vertices;
     std::vector<uint16_t> _indices;
     unsigned _vao = 0;  // only where shareable vertex array objects exist
     unsigned _vbo = 0;
-    unsigned _ibo = 0;  // only with indices
+    unsigned _ibo = 0;                // only with indices
+    mutable unsigned _rangesVbo = 0;  // made on the first draw of ranges
 };
 
 }  // namespace engine

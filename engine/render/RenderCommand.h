@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/base/Math.h"
 
@@ -11,6 +12,7 @@ namespace engine {
 
 class GLProgram;
 class Mesh;
+struct VertexRange;
 class Renderer;
 
 // Interleaved vertex: position (3 floats), colour (4 bytes), texture coordinates (2 floats): 24 bytes.
@@ -72,6 +74,13 @@ public:
     // `mesh` stays owned by the caller; the model view is copied.
     void init(float globalZOrder, const Mesh* mesh, uint32_t textureId, GLProgram* program, const BlendFunc& blend,
               const Mat4& modelView);
+    // Draws only these vertex ranges of the mesh (one without indices) this time, e.g. the triangles in
+    // view, still in one draw call; null draws the whole mesh. Stays owned by the caller, like the
+    // mesh; init() clears it.
+    void setVertexRanges(const std::vector<VertexRange>* ranges) { _ranges = ranges; }
+    const std::vector<VertexRange>* getVertexRanges() const { return _ranges; }
+    // What the draw sends: the ranges' vertices, or the whole mesh's.
+    size_t getDrawnVertexCount() const;
     const Mesh* getMesh() const { return _mesh; }
     uint32_t getTextureId() const { return _textureId; }
     GLProgram* getProgram() const { return _program; }
@@ -83,6 +92,7 @@ public:
 
 private:
     const Mesh* _mesh = nullptr;
+    const std::vector<VertexRange>* _ranges = nullptr;
     uint32_t _textureId = 0;
     GLProgram* _program = nullptr;
     BlendFunc _blend;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 
 #include "engine/base/Log.h"
@@ -32,10 +33,19 @@ void MeshCommand::init(float globalZOrder, const Mesh* mesh, uint32_t textureId,
                        const BlendFunc& blend, const Mat4& modelView) {
     _globalZOrder = globalZOrder;
     _mesh = mesh;
+    _ranges = nullptr;
     _textureId = textureId;
     _program = program;
     _blend = blend;
     _modelView = modelView;
+}
+
+size_t MeshCommand::getDrawnVertexCount() const {
+    if (!_mesh) return 0;
+    if (!_ranges || !_mesh->getIndices().empty()) return _mesh->getDrawnVertexCount();
+    size_t n = 0;
+    for (const VertexRange& r : *_ranges) n += r.end - r.begin;
+    return n;
 }
 
 void GroupCommand::init(float globalZOrder, Renderer& renderer) {
@@ -153,7 +163,7 @@ void addQueue(const std::vector<std::vector<RenderCommand*>>& queues, size_t id,
                 sum.add(mesh->getBlendFunc().src);
                 sum.add(mesh->getBlendFunc().dst);
                 sum.add(mesh->getModelView().m);
-                sum.add(mesh->getMesh() ? mesh->getMesh()->getDrawnVertexCount() : 0);
+                sum.add(mesh->getDrawnVertexCount());
                 break;
             }
             case RenderCommand::Type::CUSTOM:
@@ -181,6 +191,12 @@ void Renderer::pushVisitArea(const Rect& area) { _visitAreas.push_back(area); }
 
 void Renderer::popVisitArea() {
     if (!_visitAreas.empty()) _visitAreas.pop_back();
+}
+
+bool Renderer::getVisitArea(Rect& out) const {
+    if (_visitAreas.empty()) return false;
+    out = _visitAreas.back();
+    return true;
 }
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const {
@@ -308,10 +324,17 @@ void Renderer::processQueue(int queueId, int depth) {
     std::stable_sort(commands.begin(), commands.end(), [](const RenderCommand* a, const RenderCommand* b) {
         return a->getGlobalZOrder() < b->getGlobalZOrder();
     });
-    for (RenderCommand* command : commands) {
+    for (size_t i = 0; i < commands.size(); ++i) {
+        RenderCommand* command = commands[i];
         switch (command->getType()) {
             case RenderCommand::Type::QUAD: {
                 auto* quad = static_cast<QuadCommand*>(command);
+                // A backdrop and the overlay drawn right after it over the same corners: one pass.
+                if (i + 1 < commands.size() && commands[i + 1]->getType() == RenderCommand::Type::QUAD &&
+                    drawLayered(*quad, *static_cast<QuadCommand*>(commands[i + 1]))) {
+                    ++i;
+                    break;
+                }
                 if (_batchMaterial && !_batchMaterial->sameMaterial(*quad)) flush();
                 appendQuads(*quad);
                 break;
@@ -342,20 +365,202 @@ void Renderer::processQueue(int queueId, int depth) {
 
 void Renderer::drawMesh(const MeshCommand& command) {
     const Mesh* mesh = command.getMesh();
-    if (!mesh || mesh->getDrawnVertexCount() == 0) return;
+    const size_t drawn = command.getDrawnVertexCount();
+    if (!mesh || drawn == 0) return;
+    // Ranges stand for vertices of a mesh without indices; with indices the whole mesh is drawn.
+    const std::vector<VertexRange>* ranges = mesh->getIndices().empty() ? command.getVertexRanges() : nullptr;
     // The set-up of the mesh drawn just before still holds when nothing was drawn in between.
     if (!_lastMesh || !_lastMesh->sameSetUp(command)) {
-        if (GLProgram* program = command.getProgram()) {
+        GLProgram* program = command.getProgram();
+        const GLProgramCache* programs = GLProgramCache::getInstance();
+        // A textured mesh over a solid swatch: its colour times the vertex colours, nothing sampled.
+        Color4B swatch;
+        GLProgram* tinted = nullptr;
+        if (program && program == programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR) &&
+            Texture2D::uniformColorOf(command.getTextureId(), swatch))
+            tinted = programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR_TINTED);
+        if (tinted) {
+            tinted->use();
+            tinted->setUniformsForBuiltins(getProjection(), command.getModelView());
+            tinted->setUniform4f(tinted->getUniformLocation("u_tint"), swatch.r / 255.f, swatch.g / 255.f,
+                                 swatch.b / 255.f, swatch.a / 255.f);
+        } else if (program) {
             program->use();
             program->setUniformsForBuiltins(getProjection(), command.getModelView());
         }
         glstate::blendFunc(command.getBlendFunc());
-        glstate::bindTexture2D(command.getTextureId());
+        if (!tinted) glstate::bindTexture2D(command.getTextureId());
     }
-    mesh->drawNow();
+    mesh->drawNow(ranges);
+    if (_measureFill) {
+        const Mat4& mv = command.getModelView();
+        const auto& vertices = mesh->getVertices();
+        auto corner = [&](size_t i) { return mv.transformPoint(Vec3(vertices[i].x, vertices[i].y, 0.f)); };
+        const auto& indices = mesh->getIndices();
+        auto addRange = [&](size_t begin, size_t end) {
+            for (size_t i = begin; i + 2 < end; i += 3) {
+                if (indices.empty()) {
+                    addFill(corner(i), corner(i + 1), corner(i + 2));
+                } else {
+                    addFill(corner(indices[i]), corner(indices[i + 1]), corner(indices[i + 2]));
+                }
+            }
+        };
+        if (ranges) {
+            for (const VertexRange& r : *ranges) addRange(r.begin, r.end);
+        } else {
+            addRange(0, drawn);
+        }
+    }
     _lastMesh = &command;
     addDrawnBatches(1);
-    addDrawnVertices(static_cast<unsigned>(mesh->getDrawnVertexCount()));
+    addDrawnVertices(static_cast<unsigned>(drawn));
+}
+
+namespace {
+
+// Area of the triangle `corners` clipped to the rectangle [x0, x1] x [y0, y1] (Sutherland-Hodgman,
+// one edge of the rectangle after the other: seven corners at most).
+double clippedTriangleArea(const Vec2 (&corners)[3], float x0, float y0, float x1, float y1) {
+    Vec2 first[8], second[8];
+    Vec2* in = first;
+    Vec2* out = second;
+    int n = 3;
+    for (int i = 0; i < 3; ++i) in[i] = corners[i];
+    for (int edge = 0; edge < 4 && n > 0; ++edge) {
+        // Signed distance inside the edge: positive or zero is inside.
+        auto distance = [&](const Vec2& p) {
+            switch (edge) {
+                case 0:
+                    return p.x - x0;
+                case 1:
+                    return x1 - p.x;
+                case 2:
+                    return p.y - y0;
+                default:
+                    return y1 - p.y;
+            }
+        };
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const Vec2& p = in[i];
+            const Vec2& q = in[(i + 1) % n];
+            const float dp = distance(p), dq = distance(q);
+            if (dp >= 0.f) out[m++] = p;
+            if ((dp >= 0.f) != (dq >= 0.f)) out[m++] = p + (q - p) * (dp / (dp - dq));
+        }
+        n = m;
+        std::swap(in, out);
+    }
+    double area = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const Vec2& p = in[i];
+        const Vec2& q = in[(i + 1) % n];
+        area += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+    }
+    return std::fabs(area) * 0.5;
+}
+
+}  // namespace
+
+void Renderer::addFill(const Vec3& a, const Vec3& b, const Vec3& c) {
+    const Mat4& projection = getProjection();
+    int x0 = _viewport[0], y0 = _viewport[1], x1 = _viewport[0] + _viewport[2], y1 = _viewport[1] + _viewport[3];
+    if (!_scissorStack.empty()) {
+        const Scissor& s = _scissorStack.back();
+        x0 = std::max(x0, s.x);
+        y0 = std::max(y0, s.y);
+        x1 = std::min(x1, s.x + s.w);
+        y1 = std::min(y1, s.y + s.h);
+    }
+    if (x1 <= x0 || y1 <= y0) return;
+    // Corners in framebuffer pixels (the projections are orthographic: w stays 1).
+    Vec2 corners[3];
+    const Vec3* points[3] = {&a, &b, &c};
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 ndc = projection.transformPoint(*points[i]);
+        corners[i] = Vec2(static_cast<float>(_viewport[0]) + (ndc.x + 1.f) * 0.5f * static_cast<float>(_viewport[2]),
+                          static_cast<float>(_viewport[1]) + (ndc.y + 1.f) * 0.5f * static_cast<float>(_viewport[3]));
+    }
+    _drawnPixels += clippedTriangleArea(corners, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                                        static_cast<float>(y1));
+}
+
+bool Renderer::drawLayered(const QuadCommand& under, const QuadCommand& over) {
+    GLProgramCache* programs = GLProgramCache::getInstance();
+    GLProgram* plain = programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
+    if (under.getQuadCount() != 1 || over.getQuadCount() != 1 || !plain || under.getProgram() != plain ||
+        over.getProgram() != plain || !(under.getBlendFunc() == BlendFunc::DISABLE) ||
+        !(over.getBlendFunc() == BlendFunc::ALPHA_PREMULTIPLIED))
+        return false;
+    GLProgram* layered = programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_LAYERED);
+    if (!layered) return false;
+    const V3F_C4B_T2F* a = &under.getQuads()[0].tl;
+    const V3F_C4B_T2F* b = &over.getQuads()[0].tl;
+    Vec3 pa[4], pb[4];
+    for (int k = 0; k < 4; ++k) {
+        pa[k] = under.getModelView().transformPoint(a[k].vertices);
+        pb[k] = over.getModelView().transformPoint(b[k].vertices);
+    }
+    // Each corner of the backdrop must be a corner of the overlay (which may be flipped or turned).
+    int match[4];
+    for (int k = 0; k < 4; ++k) {
+        match[k] = -1;
+        for (int j = 0; j < 4 && match[k] < 0; ++j) {
+            const float tolerance = 1e-4f * (1.f + std::fabs(pa[k].x) + std::fabs(pa[k].y));
+            if (std::fabs(pa[k].x - pb[j].x) <= tolerance && std::fabs(pa[k].y - pb[j].y) <= tolerance) match[k] = j;
+        }
+        if (match[k] < 0) return false;
+    }
+    flush();
+    _lastMesh = nullptr;
+    struct LayeredVertex {
+        Vec3 position;
+        Color4B color;
+        float u, v;
+        Color4B color1;
+        float u1, v1;
+    } vertices[4];
+    for (int k = 0; k < 4; ++k) {
+        const V3F_C4B_T2F& top = b[match[k]];
+        vertices[k] = {pa[k], a[k].colors, a[k].u, a[k].v, top.colors, top.u, top.v};
+    }
+    layered->use();
+    layered->setUniformsForBuiltins(getProjection(), Mat4::IDENTITY);
+    glstate::blendFunc(BlendFunc::DISABLE);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, over.getTextureId());
+    glActiveTexture(GL_TEXTURE0);
+    glstate::bindTexture2D(under.getTextureId());
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STREAM_DRAW);
+    glstate::enableVertexAttribs(glstate::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR_1);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD_1);
+    constexpr GLsizei stride = sizeof(LayeredVertex);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(LayeredVertex, position)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(LayeredVertex, color)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(LayeredVertex, u)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR_1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(LayeredVertex, color1)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD_1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(LayeredVertex, u1)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    glDisableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR_1);
+    glDisableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD_1);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    addDrawnBatches(1);
+    addDrawnVertices(4);
+    if (_measureFill) {
+        addFill(pa[0], pa[1], pa[2]);
+        addFill(pa[2], pa[1], pa[3]);
+    }
+    return true;
 }
 
 void Renderer::appendQuads(const QuadCommand& command) {
@@ -400,6 +605,13 @@ void Renderer::flush() {
                           reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, u)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
     auto quadCount = static_cast<GLsizei>(_batchVertices.size() / 4);
+    if (_measureFill) {
+        for (size_t q = 0; q + 3 < _batchVertices.size(); q += 4) {
+            const V3F_C4B_T2F* c = &_batchVertices[q];  // tl, bl, tr, br
+            addFill(c[0].vertices, c[1].vertices, c[2].vertices);
+            addFill(c[2].vertices, c[1].vertices, c[3].vertices);
+        }
+    }
     glDrawElements(GL_TRIANGLES, quadCount * 6, GL_UNSIGNED_SHORT, nullptr);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

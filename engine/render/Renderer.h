@@ -42,6 +42,8 @@ public:
     // the pixel area for a render target).
     void pushVisitArea(const Rect& area);
     void popVisitArea();
+    // The current visit area; false when none is set (everything counts as visible).
+    bool getVisitArea(Rect& out) const;
     // True when the content rectangle (0, 0, size) under `transform` overlaps the current visit area.
     bool checkVisibility(const Mat4& transform, const Size& size) const;
 
@@ -83,7 +85,15 @@ public:
     // Counts since the last resetStats (the director resets them at the start of every frame).
     unsigned getDrawnBatches() const { return _drawnBatches; }
     unsigned getDrawnVertices() const { return _drawnVertices; }
-    void resetStats() { _drawnBatches = _drawnVertices = 0; }
+    void resetStats() {
+        _drawnBatches = _drawnVertices = 0;
+        _drawnPixels = 0.0;
+    }
+    // Fill: with measuring on, the pixels that the frame's triangles cover, summed over every draw
+    // (overdraw counts each time), clipped to the viewport and the scissor; benchmarks divide it by the
+    // screen's pixels. Off by default (it costs a little per vertex).
+    void setMeasureFill(bool measure) { _measureFill = measure; }
+    double getDrawnPixels() const { return _drawnPixels; }
 
     // A 1 × 1 opaque white texture (colour layers draw with it, so they batch with sprites).
     Texture2D* getWhiteTexture();
@@ -93,6 +103,11 @@ private:
     void appendQuads(const QuadCommand& command);
     void drawMesh(const MeshCommand& command);
     void flush();
+    // An opaque quad with a premultiplied quad over exactly its corners (a backdrop and its overlay)
+    // drawn in one pass with the layered program; false (nothing drawn) when `over` does not fit.
+    bool drawLayered(const QuadCommand& under, const QuadCommand& over);
+    // Adds the pixels of the triangle (a, b, c), in world units under the current projection.
+    void addFill(const Vec3& a, const Vec3& b, const Vec3& c);
 
     std::vector<std::vector<RenderCommand*>> _queues;
     std::vector<int> _groupStack;
@@ -113,6 +128,8 @@ private:
     bool _glReady = false;
     unsigned _drawnBatches = 0;
     unsigned _drawnVertices = 0;
+    bool _measureFill = false;
+    double _drawnPixels = 0.0;
     Texture2D* _whiteTexture = nullptr;  // retained
     bool _rendering = false;
 };

@@ -1,6 +1,8 @@
 #include "engine/render/Texture2D.h"
 
 #include <cstdio>
+#include <cstring>
+#include <unordered_map>
 
 #include "engine/internal/GL.h"
 #include "engine/internal/GLState.h"
@@ -83,6 +85,35 @@ Texture2D* Texture2D::createEmpty(PixelFormat format, int width, int height) {
     return createWithData(nullptr, 0, format, width, height);
 }
 
+namespace {
+
+// GL names of the RGBA textures whose texels are all alike, with that colour. Only textures made from
+// data are entered (nothing draws into or updates an RGBA texture made that way afterwards).
+std::unordered_map<uint32_t, Color4B>& uniformColors() {
+    static std::unordered_map<uint32_t, Color4B> colors;
+    return colors;
+}
+
+void noteUniformColor(uint32_t name, const uint8_t* rgba, int width, int height) {
+    const size_t texels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    for (size_t i = 1; i < texels; ++i) {
+        if (std::memcmp(rgba + 4 * i, rgba, 4) != 0) {
+            uniformColors().erase(name);
+            return;
+        }
+    }
+    uniformColors()[name] = Color4B(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+}  // namespace
+
+bool Texture2D::uniformColorOf(uint32_t name, Color4B& color) {
+    auto it = uniformColors().find(name);
+    if (it == uniformColors().end()) return false;
+    color = it->second;
+    return true;
+}
+
 bool Texture2D::initWithData(const void* data, size_t size, PixelFormat format, int width, int height) {
     size_t bpp = bytesPerPixel(format);
     if (width <= 0 || height <= 0 || bpp == 0) return false;
@@ -110,6 +141,8 @@ bool Texture2D::initWithData(const void* data, size_t size, PixelFormat format, 
             break;
     }
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), width, height, 0, glFormat, glType, data);
+    if (data && format == PixelFormat::RGBA8888)
+        noteUniformColor(_name, static_cast<const uint8_t*>(data), width, height);
     setTexParameters(_params);
     return glGetError() == GL_NO_ERROR;
 }
@@ -156,6 +189,7 @@ bool Texture2D::initWithCompressedLevels(const uint8_t* const* levels, const siz
 
 Texture2D::~Texture2D() {
     if (_name) {
+        uniformColors().erase(_name);
         glstate::deleteTexture(_name);
         glDeleteTextures(1, &_name);
     }

@@ -41,6 +41,10 @@ public:
     ~Texture2D() override;
 
     uint32_t getName() const { return _name; }
+    // The colour of every texel of the texture named `name` (a GL name) when they are all alike: an
+    // RGBA texture made from data whose texels are one colour (a solid swatch), as stored (premultiplied
+    // when the texture is). Sampling it gives that colour wherever and however it is sampled.
+    static bool uniformColorOf(uint32_t name, Color4B& color);
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }
     Size getContentSize() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }

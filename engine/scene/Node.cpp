@@ -75,6 +75,7 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->_orderOfArrival = ++g_orderOfArrival;
     _children.push_back(child);
     _reorderChildDirty = true;
+    ++s_graphRevision;
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -94,6 +95,7 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
     // The child may be looked up by index again during onExit: erase after the notifications.
     auto it = std::find(_children.begin(), _children.end(), child);
     if (it != _children.end()) _children.erase(it);
+    ++s_graphRevision;
     (void)index;
     child->release();
 }
@@ -109,6 +111,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     std::vector<Node*> children;
     children.swap(_children);
+    ++s_graphRevision;
     for (Node* child : children) {
         if (_running) {
             child->onExitTransitionDidStart();
@@ -129,6 +132,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
     child->_localZOrder = localZOrder;
     child->_orderOfArrival = ++g_orderOfArrival;
     _reorderChildDirty = true;
+    ++s_graphRevision;
 }
 
 void Node::setLocalZOrder(int z) {

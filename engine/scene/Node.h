@@ -3,6 +3,7 @@
 // additional matrix), colour and opacity, children ordered by local z-order then insertion, and hooks
 // into the director's scheduler, action manager and event dispatcher.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -107,7 +108,10 @@ public:
     void setLocalZOrder(int z);
     int getLocalZOrder() const { return _localZOrder; }
     // Commands are executed in global z-order first (stable), then in visiting order.
-    void setGlobalZOrder(float z) { _globalZOrder = z; }
+    void setGlobalZOrder(float z) {
+        if (z != _globalZOrder) ++s_graphRevision;
+        _globalZOrder = z;
+    }
     float getGlobalZOrder() const { return _globalZOrder; }
     void setUserData(void* data) { _userData = data; }
     void* getUserData() const { return _userData; }
@@ -184,7 +188,10 @@ protected:
     uint32_t processParentFlags(uint32_t parentFlags);
     // Links a node that a container keeps outside its children (a widget's image and title renderers)
     // to the container, so that transforms, colours and removal work as they do for a child.
-    static void setParentOf(Node* node, Node* parent) { node->_parent = parent; }
+    static void setParentOf(Node* node, Node* parent) {
+        node->_parent = parent;
+        ++s_graphRevision;
+    }
 
     Vec2 _position;
     Vec2 _anchorPoint;
@@ -217,6 +224,12 @@ protected:
 
 public:
     unsigned getOrderOfArrival() const { return _orderOfArrival; }
+    // Changes whenever any node of the process gains or loses a child or a child moves in its parent's
+    // order or a global z-order changes: whoever caches a drawing order (the event dispatcher) compares it.
+    static uint64_t graphRevision() { return s_graphRevision; }
+
+private:
+    static inline uint64_t s_graphRevision = 0;
 
 protected:
     void* _userData = nullptr;

@@ -267,13 +267,45 @@ void Sprite::updateDisplayedColor(const Color3B& parentColor) {
     updateColor();
 }
 
+void Sprite::setCornerCut(float fraction) {
+    _cornerCut = clampValue(fraction, 0.f, 0.5f);
+    if (_cornerCut > 0.f && !_octagon) _octagon = std::make_unique<std::array<V3F_C4B_T2F_Quad, 3>>();
+}
+
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!_texture) return;
     (void)flags;
     // The test is cheap next to a draw; doing it every visit keeps it right across render targets.
     _insideBounds = !_cullingEnabled || renderer->checkVisibility(transform, _contentSize);
     if (!_insideBounds) return;
-    _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgram(), _blendFunc, &_quad, 1, transform);
+    if (_cornerCut > 0.f) {
+        // A point of the quad at (s, t), 0..1 from its bottom-left corner: position and texture
+        // coordinates are affine across it.
+        auto at = [this](float s, float t) {
+            auto mix = [](const V3F_C4B_T2F& a, const V3F_C4B_T2F& b, float f) {
+                V3F_C4B_T2F v = a;
+                v.vertices = Vec3(a.vertices.x + (b.vertices.x - a.vertices.x) * f,
+                                  a.vertices.y + (b.vertices.y - a.vertices.y) * f,
+                                  a.vertices.z + (b.vertices.z - a.vertices.z) * f);
+                v.u = a.u + (b.u - a.u) * f;
+                v.v = a.v + (b.v - a.v) * f;
+                return v;
+            };
+            return mix(mix(_quad.bl, _quad.br, s), mix(_quad.tl, _quad.tr, s), t);
+        };
+        const float c = _cornerCut, d = 1.f - _cornerCut;
+        // Counter-clockwise from the bottom edge, then zigzagged into three quads (tl, bl, tr, br make the
+        // triangles tl-bl-tr and tr-bl-br): 0 1 7 2, 7 2 6 3, 6 3 5 4.
+        const V3F_C4B_T2F p[8] = {at(c, 0), at(d, 0), at(1, c), at(1, d), at(d, 1), at(c, 1), at(0, d), at(0, c)};
+        auto& o = *_octagon;
+        o[0] = {p[0], p[1], p[7], p[2]};
+        o[1] = {p[7], p[2], p[6], p[3]};
+        o[2] = {p[6], p[3], p[5], p[4]};
+        _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgram(), _blendFunc, o.data(), o.size(),
+                          transform);
+    } else {
+        _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgram(), _blendFunc, &_quad, 1, transform);
+    }
     renderer->addCommand(&_quadCommand);
 }
 

@@ -2,6 +2,8 @@
 // A textured quad: from a file, a texture (optionally a rectangle of it; a rectangle larger than the
 // texture repeats it when the texture wraps with repeat) or a sprite frame. Culled when off screen.
 
+#include <array>
+#include <memory>
 #include <string>
 
 #include "engine/render/RenderCommand.h"
@@ -52,6 +54,11 @@ public:
     bool isFlippedY() const { return _flippedY; }
     // Off-screen culling (on by default).
     void setCullingEnabled(bool enabled) { _cullingEnabled = enabled; }
+    // Draws an octagon instead of the whole quad: each corner cut off along a diagonal through the
+    // points `fraction` of a side away from it (0, the default: the quad). For a round picture on a
+    // transparent ground, 1 - 1/sqrt(2) still covers its inscribed circle with 17 % fewer pixels drawn.
+    void setCornerCut(float fraction);
+    float getCornerCut() const { return _cornerCut; }
 
     void setOpacity(uint8_t opacity) override;
     void setColor(const Color3B& color) override;
@@ -79,6 +86,9 @@ private:
     bool _cullingEnabled = true;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     V3F_C4B_T2F_Quad _quad;
+    float _cornerCut = 0.f;
+    // The octagon of a corner cut, as three quads of two triangles each; made with the cut.
+    std::unique_ptr<std::array<V3F_C4B_T2F_Quad, 3>> _octagon;
 };
 
 }  // namespace engine

@@ -58,13 +58,20 @@ engine::Texture2D* loadTextureSafe(const std::string& path) {
 
 std::string getCompressedTexturePath(const std::string& baseName) {
     const char* extension = "png";
-    if (engine::GLCapabilities::supportsPVRTC()) {
+    const bool compressed = engine::GLCapabilities::supportsPVRTC() || engine::GLCapabilities::supportsS3TC();
+    // A software rasteriser decodes compressed texels on the CPU at every sample: the uncompressed
+    // variant draws the same picture at a fraction of the cost.
+    const bool software = compressed && engine::GLCapabilities::isSoftwareRenderer();
+    if (software) {
+        extension = "png";
+    } else if (engine::GLCapabilities::supportsPVRTC()) {
         extension = "pvr.ccz";
     } else if (engine::GLCapabilities::supportsS3TC()) {
         extension = "dds.gz";
     }
     std::string path = baseName + "." + extension;
-    engine::log("Compressed texture path: %s", path.c_str());
+    engine::log("Compressed texture path: %s%s", path.c_str(),
+                software ? " (software rasteriser: the uncompressed variant)" : "");
     return path;
 }
 

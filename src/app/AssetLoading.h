@@ -18,7 +18,8 @@ inline constexpr const char* ERROR_TEXTURE_PATH = "Textures/Debug/filenotfound.p
 // the error texture is missing, a checkerboard made in memory stands in for it.
 engine::Texture2D* loadTextureSafe(const std::string& path);
 
-// baseName + ".pvr.ccz" when the GPU has PVRTC, else ".dds.gz" when it has S3TC, else ".png".
+// baseName + ".pvr.ccz" when the GPU has PVRTC, else ".dds.gz" when it has S3TC, else ".png"; ".png" as
+// well where GL is a software rasteriser, which samples no compressed format natively. Logged.
 std::string getCompressedTexturePath(const std::string& baseName);
 
 // loadTextureSafe(getCompressedTexturePath(baseName)).

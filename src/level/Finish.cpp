@@ -10,6 +10,8 @@ Finish* Finish::create(b2World* world, const engine::Vec2& position) {
     return engine::createAutoreleased<Finish>(world, position);
 }
 
+void Finish::preloadTexture() { loadTextureSafe(TEXTURE); }
+
 Finish::~Finish() {
     // The endless rotation keeps the picture alive in the action manager; a finish that never entered
     // a scene (the one of an earlier game element) would leave it there for good.

@@ -22,6 +22,9 @@ public:
     static constexpr float SECONDS_PER_TURN = 2.f;
 
     static Finish* create(b2World* world, const engine::Vec2& position);
+    // Decodes the finish picture into the texture cache ahead of the first level (the splash does it,
+    // while nothing else happens), so that reading a level does not.
+    static void preloadTexture();
     ~Finish() override;
 
     using engine::Node::init;

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 #include "app/GameConfiguration.h"
@@ -34,16 +36,27 @@ locale_t cLocale() {
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::vector<std::string> splitAtBlanks(const std::string& text) {
-    std::vector<std::string> tokens;
+// Splits `text` at blanks into `tokens` (views into `text`), emptying it first.
+void splitAtBlanks(std::string_view text, std::vector<std::string_view>& tokens) {
+    tokens.clear();
     size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && isBlank(text[i])) ++i;
         size_t start = i;
         while (i < text.size() && !isBlank(text[i])) ++i;
-        if (i > start) tokens.emplace_back(text, start, i - start);
+        if (i > start) tokens.push_back(text.substr(start, i - start));
     }
-    return tokens;
+}
+
+// `field` read as strtod reads it in the "C" locale (the number at its start, 0 when there is none).
+// A field that is one plain number, as nearly every coordinate is, is read without a copy; anything
+// else (a sign, a unit, hexadecimal, out of range) goes to strtod itself, so both give the same value.
+double readField(std::string_view field) {
+    double value = 0.0;
+    const char* end = field.data() + field.size();
+    auto [stop, error] = std::from_chars(field.data(), end, value);
+    if (error == std::errc() && stop == end) return value;
+    return strtod_l(std::string(field).c_str(), nullptr, cLocale());
 }
 
 const char* attributeValue(XmlNode* node, const char* name) {
@@ -242,6 +255,7 @@ void LevelParser::refuse(const std::string& reason) {
     _obstacles.clear();
     _trackOutlines.clear();
     _obstacleOutlines.clear();
+    for (auto& kind : _cleanOutlines) kind.clear();
     _gameElements = 0;
     _finishPosition.reset();
     _refused = true;
@@ -249,14 +263,12 @@ void LevelParser::refuse(const std::string& reason) {
 
 void LevelParser::checkCrossings() {
     // The walls as the physics engine gets them: the clean outlines (what Obstacle::cleanPath() holds
-    // when the pieces are built). Computed from the outlines, so that reading only finds the same.
-    std::vector<std::vector<engine::Vec2>> clean;
-    clean.reserve(_trackOutlines.size() + _obstacleOutlines.size());
-    for (const auto& outline : _trackOutlines) clean.push_back(cleanOutline(outline));
-    for (const auto& outline : _obstacleOutlines) clean.push_back(cleanOutline(outline));
+    // when the pieces are built), made when each outline was accepted.
     std::vector<const std::vector<engine::Vec2>*> rings;
-    rings.reserve(clean.size());
-    for (const auto& ring : clean) rings.push_back(&ring);
+    rings.reserve(_cleanOutlines[0].size() + _cleanOutlines[1].size());
+    for (const auto& kind : _cleanOutlines) {
+        for (const auto& ring : kind) rings.push_back(&ring);
+    }
     const double crossings = estimateCrossings(rings, MAX_CROSSINGS);
     if (crossings > MAX_CROSSINGS) {
         refuse("Level: the outlines cross themselves and one another about " +
@@ -421,19 +433,20 @@ void LevelParser::readGameProperties(XmlNode* game) {
     _startRotation = -rotation;
 }
 
-std::vector<std::string> LevelParser::getCommandsFromData(std::string_view data) {
-    std::vector<size_t> letters;
+std::vector<std::string_view> LevelParser::getCommandsFromData(std::string_view data) {
+    std::vector<std::string_view> commands;
+    size_t previous = std::string_view::npos;  // the letter of the command being collected
     for (size_t i = 0; i < data.size(); ++i) {
-        if (isLetter(data[i])) letters.push_back(i);
+        if (!isLetter(data[i])) continue;
+        if (previous != std::string_view::npos) {
+            const size_t start = commands.empty() ? previous : previous - 1;
+            commands.push_back(data.substr(start, i - start));
+        }
+        previous = i;
     }
-    if (letters.empty()) return {std::string(data)};
-    std::vector<std::string> commands;
-    commands.reserve(letters.size());
-    for (size_t k = 0; k < letters.size(); ++k) {
-        size_t start = k == 0 ? letters[k] : letters[k] - 1;
-        size_t end = k + 1 < letters.size() ? letters[k + 1] : data.size();
-        commands.emplace_back(data.substr(start, end - start));
-    }
+    if (previous == std::string_view::npos) return {data};
+    const size_t start = commands.empty() ? previous : previous - 1;
+    commands.push_back(data.substr(start));
     return commands;
 }
 
@@ -441,25 +454,27 @@ int LevelParser::curveResolution() const {
     return _curveResolution ? *_curveResolution : GameConfiguration::get()->getCurveResolution();
 }
 
-bool LevelParser::readPoint(const std::string& token, engine::Vec2& point) const {
+bool LevelParser::readPoint(std::string_view token, engine::Vec2& point) const {
     size_t comma = token.find(',');
-    if (comma == std::string::npos) {
-        showMessage("Path: Couldn't read point \"" + token + "\": points are written as x,y");
+    if (comma == std::string_view::npos) {
+        showMessage("Path: Couldn't read point \"" + std::string(token) + "\": points are written as x,y");
         return false;
     }
-    double x = readNumber(token.substr(0, comma).c_str());
-    double y = _documentHeight - readNumber(token.c_str() + comma + 1);
+    double x = readField(token.substr(0, comma));
+    double y = _documentHeight - readField(token.substr(comma + 1));
     if (!withinRange(x) || !withinRange(y)) {
-        showMessage("Path: Couldn't read point \"" + token + "\": coordinates must lie within -1000000 and 1000000");
+        showMessage("Path: Couldn't read point \"" + std::string(token) +
+                    "\": coordinates must lie within -1000000 and 1000000");
         return false;
     }
     point = engine::Vec2(static_cast<float>(x), static_cast<float>(y));
     return true;
 }
 
-bool LevelParser::getPathFromCommands(const std::vector<std::string>& commands,
+bool LevelParser::getPathFromCommands(const std::vector<std::string_view>& commands,
                                       std::vector<engine::Vec2>& points) const {
     points.clear();
+    std::vector<std::string_view> tokens;
     engine::Vec2 current;
     auto tooManyPoints = [&](size_t more) {
         if (_pointsRead + points.size() + more <= MAX_POINTS) return false;
@@ -468,10 +483,10 @@ bool LevelParser::getPathFromCommands(const std::vector<std::string>& commands,
         _overLimit = true;
         return true;
     };
-    for (const std::string& command : commands) {
-        std::vector<std::string> tokens = splitAtBlanks(command);
+    for (std::string_view command : commands) {
+        splitAtBlanks(command, tokens);
         if (tokens.empty()) continue;
-        const std::string& name = tokens[0];
+        const std::string_view name = tokens[0];
         const size_t pointTokens = tokens.size() - 1;
         if (name == "M" || name == "L") {
             if (tooManyPoints(pointTokens)) return false;
@@ -579,17 +594,17 @@ void LevelParser::createObjectFromPath(const std::string& type, std::vector<engi
             if (shape) _obstacles.push_back(shape);
             made = shape != nullptr;
         }
-    } else {
-        made = isValidChainLoop(cleanOutline(points));
     }
+    std::vector<engine::Vec2> clean = cleanOutline(points);
+    if (!_builder) made = isValidChainLoop(clean);
     if (!made) {
-        showMessage("Path of type " + type +
-                    " doesn't make an outline: " + std::to_string(cleanOutline(points).size()) +
+        showMessage("Path of type " + type + " doesn't make an outline: " + std::to_string(clean.size()) +
                     " points are left after removing those closer than 0.005 to their neighbours, at least 3 "
                     "are needed");
         return;
     }
     (track ? _trackOutlines : _obstacleOutlines).push_back(std::move(points));
+    _cleanOutlines[track ? 0 : 1].push_back(std::move(clean));
 }
 
 void LevelParser::createObjectFromRect(const std::string& type, const engine::Rect& /*rect*/) {

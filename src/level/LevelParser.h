@@ -17,6 +17,7 @@
 // The tracks, obstacles and finish are autoreleased engine nodes with their bodies already in the
 // world; the level node adopts them before the frame ends. The parser does not own them.
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -135,8 +136,9 @@ public:
 
     // --- the path grammar, open for tests ------------------------------------------------------
     // Splits path data into command strings: every letter starts one; each command string but the
-    // first starts one character before its letter. Data without a letter is one command string.
-    [[nodiscard]] static std::vector<std::string> getCommandsFromData(std::string_view data);
+    // first starts one character before its letter. Data without a letter is one command string. The
+    // strings are views into `data`.
+    [[nodiscard]] static std::vector<std::string_view> getCommandsFromData(std::string_view data);
     // The cubic Bezier p0..p3 as exactly n points by forward differencing (double coefficients,
     // single-precision sums): B(0), B(1/n), ..., B((n-2)/n), then p3 exactly. Empty for n <= 0.
     [[nodiscard]] static std::vector<engine::Vec2> parseCurve(const engine::Vec2& p0, const engine::Vec2& p1,
@@ -149,7 +151,7 @@ public:
     [[nodiscard]] static bool readDecimal(const char* text, double& value);
     // The points of a path's command strings (flipped with this parser's document height). False, after
     // a message, when the path is malformed and must be skipped.
-    [[nodiscard]] bool getPathFromCommands(const std::vector<std::string>& commands,
+    [[nodiscard]] bool getPathFromCommands(const std::vector<std::string_view>& commands,
                                            std::vector<engine::Vec2>& points) const;
 
 private:
@@ -162,7 +164,7 @@ private:
     void parseXML(std::string_view svg);
     void readGroup(rapidxml::xml_node<char>* group);
     void readGameProperties(rapidxml::xml_node<char>* game);
-    bool readPoint(const std::string& token, engine::Vec2& point) const;
+    bool readPoint(std::string_view token, engine::Vec2& point) const;
     int curveResolution() const;
     void createObjectFromPath(const std::string& type, std::vector<engine::Vec2> points);
     void createObjectFromRect(const std::string& type, const engine::Rect& rect);
@@ -191,6 +193,8 @@ private:
 
     std::vector<std::vector<engine::Vec2>> _trackOutlines;
     std::vector<std::vector<engine::Vec2>> _obstacleOutlines;
+    // The clean outlines of the tracks [0] and of the obstacles [1] (cleanOutline), for the crossing check.
+    std::array<std::vector<std::vector<engine::Vec2>>, 2> _cleanOutlines;
     mutable std::vector<std::string> _messages;
     mutable size_t _messagesNotShown = 0;
 

@@ -1,15 +1,21 @@
 #include "level/ProceduralBackground.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
 #include "app/Utilities.h"
 #include "engine/base/Log.h"
+#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
+#include "engine/system/FileUtils.h"
 
 ProceduralBackground* ProceduralBackground::globalBackground = nullptr;
 
@@ -73,12 +79,90 @@ void ProceduralBackground::calculateProceduralDots() {
     }
 }
 
+namespace {
+
+// What of the dot picture can show: the rectangle (texture pixels, y down) of its texels with alpha,
+// widened by the half texel that linear filtering reaches beyond them, and the largest corner cut of
+// Sprite::setCornerCut that leaves out nothing that could show (every filtered sample beyond the cut
+// below half a step of alpha). The whole picture, uncut, when it cannot be read.
+struct DotShape {
+    engine::Rect rect;
+    float cut = 0.f;
+};
+
+DotShape dotShape(const std::string& file, const engine::Size& textureSize) {
+    DotShape whole{engine::Rect(0, 0, textureSize.width, textureSize.height), 0.f};
+    engine::Image image;
+    const std::string path = engine::FileUtils::getInstance()->fullPathForFilename(file);
+    if (path.empty() || !image.initWithFile(path)) return whole;
+    const int w = image.getWidth(), h = image.getHeight();
+    if (static_cast<float>(w) != textureSize.width || static_cast<float>(h) != textureSize.height) return whole;
+    const std::vector<uint8_t>& pixels = image.getPixels();
+    auto alpha = [&](int x, int y) -> float {
+        if (x < 0 || y < 0 || x >= w || y >= h) return 0.f;
+        return pixels[static_cast<size_t>((y * w + x) * 4 + 3)];
+    };
+    int minX = w, minY = h, maxX = -1, maxY = -1;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (alpha(x, y) == 0.f) continue;
+            minX = std::min(minX, x), maxX = std::max(maxX, x);
+            minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+    }
+    if (maxX < 0) return whole;
+    // Texel i covers [i, i + 1]; filtering carries it to [i - 0.5, i + 1.5].
+    const float x0 = std::max(0.f, static_cast<float>(minX) - 0.5f),
+                y0 = std::max(0.f, static_cast<float>(minY) - 0.5f);
+    const float x1 = std::min(static_cast<float>(w), static_cast<float>(maxX) + 1.5f);
+    const float y1 = std::min(static_cast<float>(h), static_cast<float>(maxY) + 1.5f);
+    // Linear filtering of the alpha at (px, py), texture pixels.
+    auto sample = [&](float px, float py) {
+        const float fx = px - 0.5f, fy = py - 0.5f;
+        const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+        const float ax = fx - static_cast<float>(ix), ay = fy - static_cast<float>(iy);
+        return alpha(ix, iy) * (1 - ax) * (1 - ay) + alpha(ix + 1, iy) * ax * (1 - ay) +
+               alpha(ix, iy + 1) * (1 - ax) * ay + alpha(ix + 1, iy + 1) * ax * ay;
+    };
+    auto cutKeepsEverything = [&](float cut) {
+        constexpr int kSteps = 8;  // samples per texel
+        for (int i = 0; i <= w * kSteps; ++i) {
+            for (int j = 0; j <= h * kSteps; ++j) {
+                const float px = static_cast<float>(i) / kSteps, py = static_cast<float>(j) / kSteps;
+                const float s = (std::clamp(px, x0, x1) - x0) / (x1 - x0),
+                            t = (std::clamp(py, y0, y1) - y0) / (y1 - y0);
+                const bool inside =
+                    s + t >= cut && (1 - s) + t >= cut && s + (1 - t) >= cut && (1 - s) + (1 - t) >= cut;
+                if (!inside && sample(px, py) >= 0.5f) return false;
+            }
+        }
+        return true;
+    };
+    DotShape shape{engine::Rect(x0, y0, x1 - x0, y1 - y0), 0.f};
+    // From the octagon that holds a circle filling the rectangle, down to no cut.
+    for (float cut = 1.f - 1.f / std::sqrt(2.f); cut > 0.f; cut -= 0.02f) {
+        if (cutKeepsEverything(cut)) {
+            shape.cut = cut;
+            break;
+        }
+    }
+    return shape;
+}
+
+}  // namespace
+
 engine::Node* ProceduralBackground::getRenderNode() const {
     engine::Node* node = engine::Node::create();
     const float half = _worldSizeFloat / 2.f;
+    // Each dot is drawn over the part of its picture that shows, not the transparent ground around it:
+    // the same pixels at a fraction of the fill.
+    const engine::Size size = _dotTexture->getContentSize();
+    const DotShape shape = dotShape(DOT_TEXTURE, size);
+    const engine::Vec2 shift(shape.rect.getMidX() - size.width / 2.f, size.height / 2.f - shape.rect.getMidY());
     for (const Dot& dot : _dots) {
-        engine::Sprite* sprite = engine::Sprite::createWithTexture(_dotTexture);
-        sprite->setPosition(dot.position + engine::Vec2(half, half));
+        engine::Sprite* sprite = engine::Sprite::createWithTexture(_dotTexture, shape.rect);
+        sprite->setCornerCut(shape.cut);
+        sprite->setPosition(dot.position + engine::Vec2(half, half) + shift * dot.scale);
         sprite->setOpacity(dot.opacity);
         sprite->setColor(dot.color);
         sprite->setScale(dot.scale);

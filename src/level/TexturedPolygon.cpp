@@ -1,5 +1,8 @@
 #include "level/TexturedPolygon.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/AssetLoading.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Renderer.h"
@@ -49,15 +52,44 @@ bool TexturedPolygon::init(const std::vector<engine::Vec3>& triangles, const std
     loadShader();
 
     const engine::Size size = _texture->getContentSize();
+    // Triangles grouped by the cell of their centroid (rows of cells, bottom up), so that a draw can
+    // send only the cells in view. The triangles do not overlap: their order does not show.
+    const size_t triangleCount = triangles.size() / 3;
+    struct Keyed {
+        int64_t cell;
+        uint32_t triangle;
+    };
+    std::vector<Keyed> order(triangleCount);
+    auto cellOf = [](float v) { return static_cast<int64_t>(std::floor(v / CELL_SIZE)); };
+    for (size_t t = 0; t < triangleCount; ++t) {
+        const engine::Vec3* p = &triangles[t * 3];
+        const float cx = (p[0].x + p[1].x + p[2].x) / 3.f, cy = (p[0].y + p[1].y + p[2].y) / 3.f;
+        // Cells within +-2^31 in both axes; beyond that culling only groups less well.
+        order[t] = {cellOf(cy) * (int64_t{1} << 32) + cellOf(cx), static_cast<uint32_t>(t)};
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Keyed& a, const Keyed& b) { return a.cell < b.cell; });
     std::vector<Vertex> vertices;
-    vertices.reserve(triangles.size() - triangles.size() % 3);
-    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
-        for (size_t k = i; k < i + 3; ++k) {
-            const engine::Vec3& p = triangles[k];
+    vertices.reserve(triangleCount * 3);
+    _cells.clear();
+    for (size_t i = 0; i < order.size(); ++i) {
+        const auto begin = static_cast<uint32_t>(vertices.size());
+        if (i == 0 || order[i].cell != order[i - 1].cell) {
+            const engine::Vec3& first = triangles[order[i].triangle * 3];
+            _cells.push_back({begin, begin, first.x, first.y, first.x, first.y});
+        }
+        Cell& cell = _cells.back();
+        for (size_t k = 0; k < 3; ++k) {
+            const engine::Vec3& p = triangles[order[i].triangle * 3 + k];
             vertices.push_back(Vertex{p.x, p.y, engine::Color4B(255, 255, 255, 255), scale * p.x / size.width,
                                       1.f - scale * p.y / size.height});
+            cell.minX = std::min(cell.minX, p.x);
+            cell.minY = std::min(cell.minY, p.y);
+            cell.maxX = std::max(cell.maxX, p.x);
+            cell.maxY = std::max(cell.maxY, p.y);
         }
+        cell.end = static_cast<uint32_t>(vertices.size());
     }
+    _drawnRanges.reserve(_cells.size());
     // Built once and drawn every frame; uploaded with the stream-draw hint.
     _mesh = engine::Mesh::create(std::move(vertices), {}, engine::Mesh::Usage::STREAM);
     return _mesh != nullptr;
@@ -80,10 +112,35 @@ void TexturedPolygon::loadShader() {
 
 void TexturedPolygon::draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t /*flags*/) {
     if (getVertices().empty()) return;
+    // Only the cells in view are sent (the view taken back into the polygon's own units).
+    _drawnRanges.clear();
+    engine::Rect area;
+    if (renderer->getVisitArea(area)) {
+        collectRangesInView(engine::transformedBounds(transform.getInversed(), area));
+        if (_drawnRanges.empty()) return;  // nothing in view
+        const bool everything =
+            _drawnRanges.size() == 1 && _drawnRanges[0].begin == 0 && _drawnRanges[0].end == getVertices().size();
+        if (everything) _drawnRanges.clear();  // the mesh's own buffer, as it is
+    }
     // The node's colour and opacity are not applied: the vertex colour is fixed white.
     _drawCommand.init(_globalZOrder, _mesh.get(), _texture->getName(), _glProgram,
                       engine::BlendFunc::ALPHA_PREMULTIPLIED, transform);
+    _drawCommand.setVertexRanges(_drawnRanges.empty() ? nullptr : &_drawnRanges);
     renderer->addCommand(&_drawCommand);
+}
+
+void TexturedPolygon::collectRangesInView(const engine::Rect& view) {
+    for (const Cell& cell : _cells) {
+        if (cell.maxX < view.getMinX() || cell.minX > view.getMaxX() || cell.maxY < view.getMinY() ||
+            cell.minY > view.getMaxY())
+            continue;
+        // Neighbouring cells in view make one range.
+        if (!_drawnRanges.empty() && _drawnRanges.back().end == cell.begin) {
+            _drawnRanges.back().end = cell.end;
+        } else {
+            _drawnRanges.push_back({cell.begin, cell.end});
+        }
+    }
 }
 
 engine::SpriteFrame* createPaperSpriteFrame(const engine::Rect& rect, bool rotated, const engine::Vec2& offset,

@@ -42,8 +42,13 @@ public:
 
     void draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
 
+    // Every triangle, three vertices each, grouped by the cell of the world they lie in.
     const std::vector<Vertex>& getVertices() const;
     size_t getTriangleCount() const { return getVertices().size() / 3; }
+    // The vertex ranges queued by the last draw: the cells in view, or none when all of them were.
+    const std::vector<engine::VertexRange>& getDrawnRanges() const { return _drawnRanges; }
+    // Edge length in world units of the cells that culling works with.
+    static constexpr float CELL_SIZE = 512.f;
     engine::Texture2D* getTexture() const { return _texture; }
     bool usesVertexArrayObject() const { return _mesh && _mesh->usesVertexArrayObject(); }
 
@@ -52,9 +57,18 @@ protected:
     void loadShader();
 
 private:
+    // The triangles of one cell: vertices [begin, end) of the mesh and their bounds (world units).
+    struct Cell {
+        uint32_t begin, end;
+        float minX, minY, maxX, maxY;
+    };
+    void collectRangesInView(const engine::Rect& view);
+
     std::unique_ptr<engine::Mesh> _mesh;    // the vertex list and its buffer, built once in init
     engine::Texture2D* _texture = nullptr;  // retained
     engine::MeshCommand _drawCommand;
+    std::vector<Cell> _cells;
+    std::vector<engine::VertexRange> _drawnRanges;  // of the last draw, read by the renderer
 };
 
 // A frame over the paper texture ("Textures/Tileable/paper", compressed variant) with exactly the given

@@ -143,6 +143,11 @@ GameApplication::GameApplication(GameOptions options)
 
 GameApplication::~GameApplication() = default;
 
+void GameApplication::loadInGameSheet() {
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("UserInterface/ingame.plist",
+                                                                     getCompressedTexturePath("UserInterface/ingame"));
+}
+
 engine::Size GameApplication::designResolutionFor(const engine::Size& frameSize) {
     float aspect = frameSize.width / frameSize.height;
     float height = 1280.f / aspect;
@@ -221,9 +226,10 @@ bool GameApplication::applicationDidFinishLaunching() {
     // 4. The start-up marker in the log.
     engine::log("starteedd");
 
-    // 5. The in-game sheet stays in the cache for the life of the process.
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("UserInterface/ingame.plist",
-                                                                     getCompressedTexturePath("UserInterface/ingame"));
+    // 5. The in-game sheet stays in the cache for the life of the process; the splash loads it after
+    // its first frame, so that the window shows something at once.
+    const bool splash = !demo && !_gameOptions.levelGiven && !configuration->isDevelopmentUIEnabled();
+    if (!splash) loadInGameSheet();
 
     // 6. The first scene.
     engine::Scene* first = nullptr;

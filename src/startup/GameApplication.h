@@ -60,6 +60,10 @@ public:
     // 1280 wide, the height following the frame's aspect ratio: 1280 / (fw / fh) in single precision.
     static engine::Size designResolutionFor(const engine::Size& frameSize);
 
+    // The in-game sheet (the level's controls and screens), kept in the sprite-frame cache for the life
+    // of the process: loaded at launch, or by the splash once its first frame is shown.
+    static void loadInGameSheet();
+
     // A fresh main menu scene on its title screen (null when it cannot be built).
     engine::Scene* createMainMenuScene();
     // What the menus are given: the way into a level.

@@ -7,6 +7,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "level/Finish.h"
 #include "level/ProceduralBackground.h"
 
 engine::Scene* SplashScreen::scene(std::function<engine::Scene*()> next) {
@@ -38,7 +39,11 @@ bool SplashScreen::init(std::function<engine::Scene*()> next) {
                                              engine::FadeOut::create(1.f),
                                              engine::CallFunc::create([this] { redirect(); })));
 
-    scheduleOnce([this](float dt) { initBackground(dt); }, 0.f, "initBackground");
+    // The in-game sheet, the shared background and the finish picture take a while to make: they are
+    // made on the second update, once the first frame (white, the logo appearing) is on the screen, so
+    // that the game shows itself at once. A callback scheduled during an update runs on the next one.
+    scheduleOnce([this](float) { scheduleOnce([this](float dt) { initBackground(dt); }, 0.f, "initBackground"); }, 0.f,
+                 "afterFirstFrame");
     return true;
 }
 
@@ -48,4 +53,8 @@ void SplashScreen::redirect() {
     }
 }
 
-void SplashScreen::initBackground(float /*dt*/) { ProceduralBackground::getOrCreateGlobalBackground(true); }
+void SplashScreen::initBackground(float /*dt*/) {
+    GameApplication::loadInGameSheet();
+    ProceduralBackground::getOrCreateGlobalBackground(true);
+    Finish::preloadTexture();
+}

@@ -22,8 +22,8 @@ public:
 
     // End of the logo animation: fades through white into the main menu.
     void redirect();
-    // One-shot on the first frame: prepares the shared procedural background (detached), so that the
-    // menus find it ready.
+    // One-shot once the first frame is shown: loads the in-game sheet and prepares the shared procedural
+    // background (detached) and the finish picture, so that the menus and the first level find them.
     void initBackground(float dt);
 
 private:

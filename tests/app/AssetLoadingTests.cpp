@@ -39,6 +39,43 @@ TEST(CompressedTexturePath, PicksPvrtcThenS3tcThenPng) {
     engine::GLCapabilities::clearOverride();
 }
 
+TEST(CompressedTexturePath, SoftwareRasteriserTakesTheUncompressedVariantAndSaysSo) {
+    struct Case {
+        bool pvrtc, s3tc, software;
+        const char* path;
+    } cases[] = {{true, true, true, "Textures/Tileable/paper.png"},
+                 {false, true, true, "Textures/Tileable/paper.png"},
+                 {true, false, true, "Textures/Tileable/paper.png"},
+                 {false, false, true, "Textures/Tileable/paper.png"},
+                 {false, true, false, "Textures/Tileable/paper.dds.gz"}};
+    for (const Case& c : cases) {
+        engine::GLCapabilities::setOverride(c.pvrtc, c.s3tc, false, 2048, c.software);
+        LogCapture log;
+        EXPECT_EQ(getCompressedTexturePath("Textures/Tileable/paper"), c.path);
+        const bool told = log.contains("software rasteriser");
+        EXPECT_EQ(told, c.software && (c.pvrtc || c.s3tc)) << log.all();
+        EXPECT_TRUE(log.contains(std::string("Compressed texture path: ") + c.path)) << log.all();
+    }
+    engine::GLCapabilities::clearOverride();
+}
+
+TEST(CompressedTexturePath, SoftwareRasterisersAreKnownByTheirRendererString) {
+    struct Case {
+        const char* renderer;
+        bool software;
+    } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                 {"softpipe", true},
+                 {"Mesa OffScreen swrast", true},
+                 {"Software Rasterizer", true},
+                 {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                 {"Adreno (TM) 640", false},
+                 {"Mali-G78", false},
+                 {"", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine::GLCapabilities::isSoftwareRendererName(c.renderer), c.software) << c.renderer;
+    }
+}
+
 TEST(RttTextureResolution, FrameHeightAndGpuLimitDecide) {
     struct Case {
         float frameHeight;

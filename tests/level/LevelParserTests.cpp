@@ -85,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"TextBeforeTheFirstLetterIsDropped", "5,5 M 1,1", {{1, 99}}, {}},
         PathCase{"NoLetterAtAll", "1,1 2,2", {}, {}},
         PathCase{"SignsAndFractions", "M 1.5,-2.25 L +3,.5", {{1.5f, 102.25f}, {3, 99.5f}}, {}},
+        // A coordinate is the number at the start of its field, 0 when there is none.
+        PathCase{"NumberAtTheStartOfAField", "M 1.5.5,2% L ,7 -0,-7.", {{1.5f, 98}, {0, 93}, {0, 107}}, {}},
         PathCase{"CurveNeedsGroupsOfThree",
                  "M 0,0 C 0,10 10,10",
                  {},

@@ -8,6 +8,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
 #include "level/LevelFixture.h"
+#include "support/DrawIntoTarget.h"
 
 using engine::Vec2;
 
@@ -64,6 +65,58 @@ TEST_F(ProceduralBackgroundTest, PreRenderedDotsAreScaledByUnitsPerPixel) {
     EXPECT_EQ(live->getPosition(), Vec2(-5625, -5625));
     ASSERT_EQ(live->getChildrenCount(), 256u);
     EXPECT_EQ(live->getChildren()[17]->getPosition() + live->getPosition(), background->getDots()[17].position);
+}
+
+// Each live dot is drawn over only the part of its picture that shows (a smaller, corner-cut quad):
+// the pixels are those of the whole picture.
+TEST_F(ProceduralBackgroundTest, LiveDotsDrawEveryPixelOfTheirPicture) {
+    ProceduralBackground* background = ProceduralBackground::getOrCreateGlobalBackground(false);
+    engine::Node* live = background->getLiveDotsNode();
+    ASSERT_EQ(live->getChildrenCount(), 256u);
+    auto* dot = dynamic_cast<engine::Sprite*>(live->getChildren()[40]);
+    ASSERT_NE(dot, nullptr);
+    engine::Texture2D* texture = dot->getTexture();
+    EXPECT_LT(dot->getContentSize().width * dot->getContentSize().height,
+              texture->getContentSize().width * texture->getContentSize().height)
+        << "the transparent ground is left out";
+    const ProceduralBackground::Dot& record = background->getDots()[40];
+    const float half = static_cast<float>(background->getWorldSize()) / 2.f;
+    engine::Sprite* whole = engine::Sprite::createWithTexture(texture);
+    whole->setPosition(record.position + Vec2(half, half));
+    whole->setOpacity(record.opacity);
+    whole->setColor(record.color);
+    whole->setScale(record.scale);
+    // 16 units a pixel, the dot in the middle of a 96 x 96 target.
+    auto draw = [&](engine::Sprite* sprite) {
+        engine::Node* frame = engine::Node::create();
+        engine::Node* holder = engine::Node::create();
+        frame->addChild(holder);
+        holder->setScale(1.f / 16.f);
+        holder->setPosition(48.f - (record.position.x + half) / 16.f, 48.f - (record.position.y + half) / 16.f);
+        const Vec2 at = sprite->getPosition();
+        engine::Node* parent = sprite->getParent();
+        sprite->retain();
+        if (parent) sprite->removeFromParentAndCleanup(false);
+        holder->addChild(sprite);
+        testsupport::TargetPixels pixels = testsupport::drawIntoTarget(frame, 96);
+        sprite->removeFromParentAndCleanup(false);
+        if (parent) parent->addChild(sprite);
+        sprite->setPosition(at);
+        sprite->release();
+        return pixels;
+    };
+    const testsupport::TargetPixels trimmed = draw(dot);
+    const testsupport::TargetPixels reference = draw(whole);
+    int drawn = 0;
+    for (int y = 0; y < 96; ++y) {
+        for (int x = 0; x < 96; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                ASSERT_NEAR(trimmed.at(x, y)[c], reference.at(x, y)[c], 1) << x << ", " << y << " channel " << c;
+            }
+            drawn += reference.drawn(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(drawn, 1000) << "the dot is in the target";
 }
 
 TEST_F(ProceduralBackgroundTest, SmallGridAndItsRandomDotsRepeatWithTheSeed) {

@@ -8,6 +8,7 @@
 #include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
 #include "engine/base/OptionParser.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
@@ -73,8 +74,17 @@ TEST(Splash, FadesTheLogoPreparesTheBackgroundAndHandsOverAfterThreeAndAHalfSeco
         for (int i = 0; i < static_cast<int>(seconds / dt + 0.5f); ++i) director->mainLoop();
     };
     ASSERT_FALSE(ProceduralBackground::hasGlobalBackground());
-    runFor(0.5f);
-    // The shared background was made on the first frame, for the menus to take.
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    ASSERT_EQ(frames->getSpriteFrameByName("closeappbutton.png"), nullptr);  // of the in-game sheet
+    director->mainLoop();
+    // The first frame is shown before the in-game sheet and the shared background are made; right after
+    // it they are, for the menus and levels.
+    EXPECT_FALSE(ProceduralBackground::hasGlobalBackground());
+    EXPECT_EQ(frames->getSpriteFrameByName("closeappbutton.png"), nullptr);
+    director->mainLoop();
+    EXPECT_TRUE(ProceduralBackground::hasGlobalBackground());
+    EXPECT_NE(frames->getSpriteFrameByName("closeappbutton.png"), nullptr);
+    runFor(0.4f);
     ASSERT_TRUE(ProceduralBackground::hasGlobalBackground());
     EXPECT_EQ(ProceduralBackground::getOrCreateGlobalBackground(false)->getParent(), nullptr);
     EXPECT_GT(logo->getOpacity(), 100);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
@@ -184,4 +188,66 @@ TEST_F(TouchScene, TheMouseWheelReachesTheMouseListenersOfTheRunningSceneOnly) {
     events()->touchEnded(1, Vec2(10, 10));
     EXPECT_EQ(heard, (std::vector<std::string>{"scene:-2"}));
     outside->release();
+}
+
+// The delivery order is kept between events; every change of the graph or of the listeners that can
+// change it must show in the next event.
+TEST_F(TouchScene, OrderFollowsEveryChangeOfTheGraphBetweenEvents) {
+    Node* back = addProbe(scene, "back", 0, false, false);
+    Node* middle = addProbe(scene, "middle", 1, false, false);
+    Node* front = addProbe(scene, "front", 2, false, false);
+    Node* detached = Node::create();
+    detached->retain();
+    auto* late = EventListenerTouchOneByOne::create();
+    late->onTouchBegan = [this](Touch*) {
+        log.push_back("late");
+        return false;
+    };
+    events()->addEventListenerWithSceneGraphPriority(late, detached);
+    EventListenerTouchOneByOne* fixed = nullptr;
+
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        std::vector<std::string> order;
+    } steps[] = {
+        {"none", [] {}, {"front", "middle", "back"}},
+        {"the back node moved to the front", [&] { back->setLocalZOrder(5); }, {"back", "front", "middle"}},
+        {"a global z-order above the rest", [&] { middle->setGlobalZOrder(1.f); }, {"middle", "back", "front"}},
+        {"a global z-order back to 0", [&] { middle->setGlobalZOrder(0.f); }, {"back", "front", "middle"}},
+        {"a node added in front",
+         [&] { addProbe(scene, "newest", 9, false, false); },
+         {"newest", "back", "front", "middle"}},
+        {"a child drawn before its parent",
+         [&] { addProbe(front, "under", -1, false, false); },
+         {"newest", "back", "front", "under", "middle"}},
+        {"a node with a listener entering the scene",
+         [&] { middle->addChild(detached, 1); },
+         {"newest", "back", "front", "under", "late", "middle"}},
+        {"a node leaving the scene",
+         [&] { front->removeFromParentAndCleanup(false); },
+         {"newest", "back", "late", "middle"}},
+        {"a listener removed", [&] { events()->removeEventListener(late); }, {"newest", "back", "middle"}},
+        {"a fixed-priority listener added",
+         [&] {
+             fixed = EventListenerTouchOneByOne::create();
+             fixed->onTouchBegan = [this](Touch*) {
+                 log.push_back("fixed");
+                 return false;
+             };
+             events()->addEventListenerWithFixedPriority(fixed, -1);
+         },
+         {"fixed", "newest", "back", "middle"}},
+    };
+    int id = 0;
+    for (Step& step : steps) {
+        step.apply();
+        log.clear();
+        events()->touchBegan(++id, Vec2(0, 0));
+        events()->touchEnded(id, Vec2(0, 0));
+        for (std::string& entry : log) entry = entry.substr(0, entry.find(':'));
+        EXPECT_EQ(log, step.order) << "after " << step.change;
+    }
+    events()->removeEventListener(fixed);
+    detached->release();
 }

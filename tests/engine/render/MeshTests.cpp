@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -146,6 +147,55 @@ TEST_P(MeshTest, NeighbouringMeshesOfOneMaterialShareTheSetUpAndStillDrawApart) 
     EXPECT_EQ(drawn.at(48, 8)[2], 255);
     EXPECT_EQ(drawn.at(48, 8)[0], 0);
     EXPECT_EQ(drawn.at(18, 8)[3], 0);  // the gap between the first two
+}
+
+// A texture whose texels are all alike is known by its colour; a mesh over it draws that colour times
+// its vertex colours, exactly as sampling it would.
+TEST_P(MeshTest, MeshOverASolidSwatchDrawsTheSwatchTimesItsVertexColours) {
+    auto textureOf = [](std::vector<uint8_t> texels, int width) {
+        const int height = static_cast<int>(texels.size() / 4) / width;
+        Texture2D* texture =
+            Texture2D::createWithData(texels.data(), texels.size(), Texture2D::PixelFormat::RGBA8888, width, height);
+        texture->setPremultipliedAlpha(true);
+        return texture;
+    };
+    // Premultiplied: half-transparent (200, 100, 60) at alpha 128.
+    Texture2D* swatch = textureOf({100, 50, 30, 128, 100, 50, 30, 128, 100, 50, 30, 128, 100, 50, 30, 128}, 2);
+    Texture2D* twoColours = textureOf({100, 50, 30, 128, 100, 50, 30, 128, 100, 50, 30, 128, 100, 50, 31, 128}, 2);
+    Color4B colour;
+    ASSERT_TRUE(Texture2D::uniformColorOf(swatch->getName(), colour));
+    EXPECT_EQ(std::vector<int>({colour.r, colour.g, colour.b, colour.a}), std::vector<int>({100, 50, 30, 128}));
+    EXPECT_FALSE(Texture2D::uniformColorOf(twoColours->getName(), colour)) << "one texel differs";
+    Texture2D* empty = Texture2D::createEmpty(Texture2D::PixelFormat::RGBA8888, 2, 2);
+    EXPECT_FALSE(Texture2D::uniformColorOf(empty->getName(), colour)) << "made without data (drawn into later)";
+
+    // Vertex colours: white on the left half, (128, 0, 128, 128) on the right.
+    const Color4B white(255, 255, 255, 255), magentaHalf(128, 0, 128, 128);
+    std::unique_ptr<Mesh> mesh = Mesh::create({{0, 0, white, 0, 0},
+                                               {32, 0, white, 1, 0},
+                                               {32, 64, white, 1, 1},
+                                               {0, 64, white, 0, 1},
+                                               {32, 0, magentaHalf, 0, 0},
+                                               {64, 0, magentaHalf, 1, 0},
+                                               {64, 64, magentaHalf, 1, 1},
+                                               {32, 64, magentaHalf, 0, 1}},
+                                              {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7});
+    ASSERT_NE(mesh, nullptr);
+    Drawn drawn = drawIntoTarget(MeshNode::create(std::move(mesh), swatch));
+    EXPECT_EQ(drawn.drawCalls, 1u);
+    auto pixel = [&](int x, int y) {
+        const uint8_t* p = drawn.at(x, y);
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    auto near = [](const std::vector<int>& a, const std::vector<int>& b) {
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (std::abs(a[i] - b[i]) > 2) return false;
+        }
+        return true;
+    };
+    // Premultiplied over a clear target: the swatch, then the swatch × (128, 0, 128, 128) / 255.
+    EXPECT_PRED2(near, pixel(16, 32), std::vector<int>({100, 50, 30, 128}));
+    EXPECT_PRED2(near, pixel(48, 32), std::vector<int>({50, 0, 15, 64}));
 }
 
 TEST_P(MeshTest, IndicesPastTheVerticesMakeNoMesh) {

@@ -191,6 +191,87 @@ TEST_F(Rendering, RGB565TargetWorks) {
     EXPECT_EQ(px[0], 0);
 }
 
+TEST_F(Rendering, FillCountsEveryPixelOfEveryDrawClippedToTheTarget) {
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    Node* root = Node::create();
+    struct Placed {
+        Vec2 position;
+        float rotation;
+    } sprites[] = {{{20, 20}, 0.f},    // 32 x 32 inside: 1024 pixels
+                   {{64, 40}, 0.f},    // half of it beyond the right edge: 512
+                   {{30, 30}, 45.f}};  // turned, over the first one, inside: 1024 more
+    for (const Placed& p : sprites) {
+        Sprite* sprite = Sprite::createWithTexture(solidTexture(10, 200, 10, 32));
+        sprite->setPosition(p.position);
+        sprite->setRotation(p.rotation);
+        root->addChild(sprite);
+    }
+    renderer->setMeasureFill(true);
+    renderToPixels(root);
+    const double measured = renderer->getDrawnPixels();
+    renderer->setMeasureFill(false);
+    EXPECT_NEAR(measured, 2560.0, 0.5);
+    renderToPixels(root);
+    EXPECT_EQ(renderer->getDrawnPixels(), 0.0) << "not measured when switched off";
+}
+
+// A backdrop and an overlay over exactly its corners (the paper and its pre-rendered dots) are drawn in
+// one pass that gives the pixels of the two: opaque red, then green at half opacity over it.
+TEST_F(Rendering, OverlayOnTheCornersOfAnOpaqueBackdropIsDrawnInTheSamePass) {
+    struct Case {
+        const char* name;
+        float overlayScaleY, overlayShift;
+        unsigned drawCalls;
+    } cases[] = {{"same corners", 1.f, 0.f, 1u},
+                 {"flipped overlay, same corners", -1.f, 0.f, 1u},
+                 {"overlay a pixel off", 1.f, 1.f, 2u}};
+    for (const Case& c : cases) {
+        Node* root = Node::create();
+        Sprite* backdrop = Sprite::createWithTexture(solidTexture(255, 0, 0, 8));
+        backdrop->setBlendFunc(BlendFunc::DISABLE);
+        backdrop->setScale(4.f);
+        backdrop->setPosition(32, 32);
+        root->addChild(backdrop);
+        Sprite* overlay = Sprite::createWithTexture(solidTexture(255, 255, 255, 8));
+        overlay->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
+        overlay->setColor(Color3B(0, 255, 0));
+        overlay->setOpacity(128);
+        overlay->setScale(4.f, 4.f * c.overlayScaleY);
+        overlay->setPosition(32 + c.overlayShift, 32);
+        root->addChild(overlay);
+        unsigned calls = 0;
+        auto px = renderToPixels(root, &calls);
+        EXPECT_EQ(calls, c.drawCalls) << c.name;
+        const uint8_t* p = pixelAt(px, 32, 32);
+        // green × 128/255 + red × (1 - 128/255)
+        EXPECT_NEAR(p[0], 127, 2) << c.name;
+        EXPECT_NEAR(p[1], 128, 2) << c.name;
+        EXPECT_NEAR(p[2], 0, 2) << c.name;
+        EXPECT_EQ(p[3], 255) << c.name;
+        EXPECT_EQ(pixelAt(px, 2, 2)[3], 0) << c.name << ": outside both";
+    }
+}
+
+TEST_F(Rendering, CornerCutDrawsAnOctagonOfTheQuad) {
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    Sprite* sprite = Sprite::createWithTexture(solidTexture(0, 0, 255, 32));
+    sprite->setPosition(32, 32);  // covers 16..48
+    sprite->setCornerCut(0.25f);  // 8 pixels off each side at every corner
+    renderer->setMeasureFill(true);
+    unsigned calls = 0;
+    auto px = renderToPixels(sprite, &calls);
+    const double fill = renderer->getDrawnPixels();
+    renderer->setMeasureFill(false);
+    EXPECT_EQ(calls, 1u);
+    EXPECT_NEAR(fill, 1024.0 * (1 - 2 * 0.25 * 0.25), 0.5);
+    for (auto [x, y] : {std::pair{17, 17}, {46, 17}, {17, 46}, {46, 46}}) {
+        EXPECT_EQ(pixelAt(px, x, y)[3], 0) << "corner " << x << ", " << y;
+    }
+    for (auto [x, y] : {std::pair{32, 17}, {17, 32}, {46, 32}, {32, 46}, {32, 32}, {26, 19}}) {
+        EXPECT_EQ(pixelAt(px, x, y)[2], 255) << "inside " << x << ", " << y;
+    }
+}
+
 TEST_F(Rendering, AnInterimFrameShowsItsContentAloneAndLeavesTheLoopAsItWas) {
     Director* director = Director::getInstance();
     View* view = director->getOpenGLView();
