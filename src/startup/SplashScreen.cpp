@@ -9,6 +9,7 @@
 #include "engine/scene/Sprite.h"
 #include "level/Finish.h"
 #include "level/ProceduralBackground.h"
+#include "startup/GameApplication.h"
 
 engine::Scene* SplashScreen::scene(std::function<engine::Scene*()> next) {
     engine::Scene* scene = engine::Scene::create();
