@@ -27,6 +27,7 @@
 #include "ingame/RecordServerPlay.h"
 #include "level/ProceduralBackground.h"
 #include "menu/PlaceholderMenu.h"
+#include "online/UploadQueue.h"
 #include "startup/SplashScreen.h"
 
 namespace {
@@ -181,6 +182,10 @@ bool GameApplication::applicationDidFinishLaunching() {
         // The pre-render setting switches the shared background (once there is one).
         configuration->setPreRenderBackgroundListener(
             [](bool preRender) { ProceduralBackground::applyPreRenderSetting(preRender); });
+        // Runs that still wait for the record server go now, and again whenever their back-off passes.
+        UploadQueue* uploads = UploadQueue::getInstance();
+        director->addFrameHook([uploads] { uploads->update(); });
+        uploads->sendNow();
     }
 
     // 3. Design resolution: always 1280 wide.

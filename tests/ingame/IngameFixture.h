@@ -71,10 +71,13 @@ public:
         shareParents.push_back(parent);
         shareColors.push_back(color);
     }
-    void updateRecord(const std::string&, const std::string&, const std::string&, float, const std::string&) override {
+    void updateRecord(const std::string&, const std::string&, const std::string&, float, const std::string&,
+                      bool) override {
         ++uploads;
     }
+    bool hasPendingUploads() const override { return pending; }
     bool available = true;
+    bool pending = false;  // a run waits for the record server
     IngameMenu* instance = nullptr;
     std::vector<std::string> friendRequests;
     int userInfoRequests = 0;

@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ class ReferenceServer {
 public:
     ReferenceServer() {
         const std::string folder = engine::test::makeTempDir("online-reference-server");
+        _logPath = folder + "/server.log";
         int output[2];
         if (::pipe(output) != 0) return;
         _pid = ::fork();
@@ -40,7 +43,8 @@ public:
                                             "--threads",
                                             "16",
                                             "--db",
-                                            folder + "/records.sqlite"};
+                                            folder + "/records.sqlite",
+                                            "--access-log"};
             std::vector<char*> argv;
             for (std::string& argument : all) argv.push_back(argument.data());
             argv.push_back(nullptr);
@@ -79,8 +83,16 @@ public:
 
     bool started() const { return _port > 0; }
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(_port); }
+    // Its log so far (with a line per request: method, path, status, client address).
+    std::string log() const {
+        std::ifstream in(_logPath);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
 
 private:
+    std::string _logPath;
     pid_t _pid = -1;
     int _port = 0;
 };
