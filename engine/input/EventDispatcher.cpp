@@ -231,30 +231,38 @@ void EventDispatcher::cancelAllTouches() {
     }
 }
 
-void EventDispatcher::keyPressed(KeyCode code) {
+void EventDispatcher::forEachListener(EventListener::Type type, const std::function<void(EventListener*)>& call) {
     if (!_enabled) return;
     ++_dispatching;
-    auto listeners = sortedListeners(static_cast<int>(EventListener::Type::KEYBOARD));
+    auto listeners = sortedListeners(static_cast<int>(type));
     for (EventListener* l : listeners) {
-        auto* kl = static_cast<EventListenerKeyboard*>(l);
-        if (kl->_registered && !kl->_paused && kl->isEnabled() && kl->onKeyPressed) kl->onKeyPressed(code);
+        // One removed or paused by an earlier call hears nothing more.
+        if (l->_registered && !l->_paused && l->isEnabled()) call(l);
     }
     for (EventListener* l : listeners) l->release();
     --_dispatching;
     cleanRemoved();
 }
 
+void EventDispatcher::keyPressed(KeyCode code) {
+    forEachListener(EventListener::Type::KEYBOARD, [code](EventListener* l) {
+        auto* keyboard = static_cast<EventListenerKeyboard*>(l);
+        if (keyboard->onKeyPressed) keyboard->onKeyPressed(code);
+    });
+}
+
 void EventDispatcher::keyReleased(KeyCode code) {
-    if (!_enabled) return;
-    ++_dispatching;
-    auto listeners = sortedListeners(static_cast<int>(EventListener::Type::KEYBOARD));
-    for (EventListener* l : listeners) {
-        auto* kl = static_cast<EventListenerKeyboard*>(l);
-        if (kl->_registered && !kl->_paused && kl->isEnabled() && kl->onKeyReleased) kl->onKeyReleased(code);
-    }
-    for (EventListener* l : listeners) l->release();
-    --_dispatching;
-    cleanRemoved();
+    forEachListener(EventListener::Type::KEYBOARD, [code](EventListener* l) {
+        auto* keyboard = static_cast<EventListenerKeyboard*>(l);
+        if (keyboard->onKeyReleased) keyboard->onKeyReleased(code);
+    });
+}
+
+void EventDispatcher::mouseScrolled(float notches) {
+    forEachListener(EventListener::Type::MOUSE, [notches](EventListener* l) {
+        auto* mouse = static_cast<EventListenerMouse*>(l);
+        if (mouse->onScroll) mouse->onScroll(notches);
+    });
 }
 
 }  // namespace engine

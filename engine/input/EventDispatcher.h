@@ -4,9 +4,11 @@
 // (last drawn) to the back-most, then fixed-priority listeners above 0. Listeners of nodes that are not
 // running, or that are paused or disabled, are skipped (visibility is the listener's own business).
 
+#include <functional>
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/input/EventListener.h"
 #include "engine/input/KeyCode.h"
 
 namespace engine {
@@ -50,10 +52,14 @@ public:
 
     void keyPressed(KeyCode code);
     void keyReleased(KeyCode code);
+    // The mouse wheel turned by `notches` (positive: up), to every mouse listener.
+    void mouseScrolled(float notches);
 
 private:
     enum class Phase { MOVED, ENDED, CANCELLED };
     std::vector<EventListener*> sortedListeners(int type);
+    // Calls `call` with every listener of `type` in order that is registered, running and enabled.
+    void forEachListener(EventListener::Type type, const std::function<void(EventListener*)>& call);
     void deliver(Touch* touch, Phase phase);
     void cleanRemoved();
     Touch* findTouch(int id) const;

@@ -16,7 +16,7 @@ class Touch;
 
 class EventListener : public Ref {
 public:
-    enum class Type { TOUCH_ONE_BY_ONE, KEYBOARD };
+    enum class Type { TOUCH_ONE_BY_ONE, KEYBOARD, MOUSE };
 
     Type getType() const { return _type; }
     void setEnabled(bool enabled) { _enabled = enabled; }
@@ -83,6 +83,17 @@ public:
 
 private:
     EventListenerKeyboard() : EventListener(Type::KEYBOARD) {}
+};
+
+// The mouse beyond its left button (which is a touch): the wheel.
+class EventListenerMouse : public EventListener {
+public:
+    static EventListenerMouse* create();
+    // Notches of the wheel: positive away from the player (up), negative towards (down).
+    std::function<void(float notches)> onScroll;
+
+private:
+    EventListenerMouse() : EventListener(Type::MOUSE) {}
 };
 
 }  // namespace engine

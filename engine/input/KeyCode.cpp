@@ -14,7 +14,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"escape", KeyCode::ESCAPE},     {"back", KeyCode::BACK},           {"enter", KeyCode::ENTER},
     {"space", KeyCode::SPACE},       {"backspace", KeyCode::BACKSPACE}, {"tab", KeyCode::TAB},
     {"up", KeyCode::UP_ARROW},       {"down", KeyCode::DOWN_ARROW},     {"left", KeyCode::LEFT_ARROW},
-    {"right", KeyCode::RIGHT_ARROW},
+    {"right", KeyCode::RIGHT_ARROW}, {"pageup", KeyCode::PAGE_UP},      {"pagedown", KeyCode::PAGE_DOWN},
 };
 }  // namespace
 

@@ -64,10 +64,12 @@ enum class KeyCode {
     F10,
     F11,
     F12,
+    PAGE_UP,
+    PAGE_DOWN,
 };
 
-// Names as scripts write them: "up", "down", "left", "right", "space", "escape", "back", "enter",
-// "a" … "z", "0" … "9", "f1" … "f12". Unknown names give UNKNOWN.
+// Names as scripts write them: "up", "down", "left", "right", "pageup", "pagedown", "space", "escape",
+// "back", "enter", "a" … "z", "0" … "9", "f1" … "f12". Unknown names give UNKNOWN.
 KeyCode keyCodeFromName(const std::string& name);
 const char* keyCodeName(KeyCode code);
 

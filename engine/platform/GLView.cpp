@@ -50,6 +50,10 @@ KeyCode translateKey(SDL_Keycode k) {
             return KeyCode::LEFT_ARROW;
         case SDLK_RIGHT:
             return KeyCode::RIGHT_ARROW;
+        case SDLK_PAGEUP:
+            return KeyCode::PAGE_UP;
+        case SDLK_PAGEDOWN:
+            return KeyCode::PAGE_DOWN;
         default:
             break;
     }
@@ -246,6 +250,12 @@ void GLView::handleEvent(const void* raw, EventDispatcher& events) {
                                        windowToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             }
             break;
+        case SDL_MOUSEWHEEL: {
+            float notches = static_cast<float>(e.wheel.y);
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            if (notches != 0.f) dispatcher->mouseScrolled(notches);
+            break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {

@@ -5,12 +5,15 @@
 #include "app/LanguageManager.h"
 #include "app/SpriteFrames.h"
 #include "engine/actions/IntervalActions.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ClippingRectangleNode.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
+#include "ghost/Record.h"
+#include "ingame/FriendRecord.h"
 #include "ingame/IngameLook.h"
 #include "ingame/IngameServices.h"
 #include "ingame/OwnRecord.h"
@@ -54,11 +57,14 @@ bool FriendRecordList::init(RecordListHost* host, OnlinePlay* online) {
     return true;
 }
 
+FriendRecordList::~FriendRecordList() = default;
+
 engine::Label* FriendRecordList::getMessage() const {
     return _connectionMessage ? _connectionMessage : _noRecordsMessage;
 }
 
 void FriendRecordList::requestRecords() {
+    showLoading();
     const GameConfiguration* configuration = GameConfiguration::get();
     const int world = _host->getWorld(), stage = _host->getStage(), level = _host->getLevelCode();
     if (configuration->isTokenAvailable() && _online && _online->isAvailable()) {
@@ -66,13 +72,38 @@ void FriendRecordList::requestRecords() {
     } else if (!configuration->getGhost(world, stage, level).empty()) {
         showOwnRecord();
     } else {
-        noRecordsFound();
+        showMessage("record_list_no_records_found", false);
     }
+}
+
+void FriendRecordList::showLoading() {
+    removeMessages();
+    removeListView();
+    _records.clear();
+    if (_refreshButton) {
+        _refreshButton->setVisible(false);
+        _refreshButton->setTouchEnabled(false);
+    }
+    _loadingIcon->setVisible(true);
+}
+
+std::vector<FriendRecord*> FriendRecordList::getFriendRecords() const {
+    std::vector<FriendRecord*> records;
+    for (const engine::RefPtr<FriendRecord>& record : _records) records.push_back(record.get());
+    return records;
+}
+
+FriendRecord* FriendRecordList::findFriendRecord(const std::string& recordId) const {
+    for (const engine::RefPtr<FriendRecord>& record : _records) {
+        if (record->getRecordId() == recordId) return record.get();
+    }
+    return nullptr;
 }
 
 void FriendRecordList::showMessage(const std::string& key, bool failedConnection) {
     removeMessages();
     removeListView();
+    _records.clear();
     _loadingIcon->setVisible(false);
     const engine::Color3B color = _host->getStageColor();
     // Both messages wrap in a centred box narrower than the window: a longer translation would be
@@ -104,6 +135,22 @@ void FriendRecordList::responseFailed() { showMessage("record_list_failed_connec
 
 void FriendRecordList::noRecordsFound() { showMessage("record_list_no_records_found", false); }
 
+void FriendRecordList::setFriendRecords(const std::vector<FriendRecord*>& records) { showRecords(records); }
+
+void FriendRecordList::setFriendRecords(const std::vector<FriendRecordEntry>& entries) {
+    std::vector<FriendRecord*> rows;
+    for (const FriendRecordEntry& e : entries) {
+        if (FriendRecord* row = FriendRecord::create(_host, e.recordId, e.service, e.name, e.pictureUrl, e.world,
+                                                     e.stage, e.level, e.levelTime, e.isFirst, e.isOwn))
+            rows.push_back(row);
+    }
+    showRecords(rows);
+}
+
+void FriendRecordList::setPicture(const std::string& recordId, engine::Sprite* picture) {
+    if (FriendRecord* row = findFriendRecord(recordId)) row->setPicture(picture);
+}
+
 void FriendRecordList::removeMessages() {
     for (engine::Label** message : {&_connectionMessage, &_noRecordsMessage}) {
         if (!*message) continue;
@@ -120,30 +167,22 @@ void FriendRecordList::removeListView() {
 
 void FriendRecordList::refreshPressed(engine::Ref* /*sender*/, engine::Widget::TouchEventType event) {
     if (event != engine::Widget::TouchEventType::ENDED) return;
-    _loadingIcon->setVisible(true);
-    _refreshButton->setVisible(false);
-    _refreshButton->setTouchEnabled(false);
-    removeMessages();
     requestRecords();
 }
 
 void FriendRecordList::listRefreshPressed(engine::Ref* /*sender*/, engine::Widget::TouchEventType event) {
     if (event != engine::Widget::TouchEventType::ENDED) return;
     // The button lies in the list it removes: the list goes once this touch has been handled.
-    scheduleOnce(
-        [this](float) {
-            removeListView();
-            _loadingIcon->setVisible(true);
-            requestRecords();
-        },
-        0.f, LIST_REFRESH_KEY);
+    scheduleOnce([this](float) { requestRecords(); }, 0.f, LIST_REFRESH_KEY);
 }
 
-void FriendRecordList::showOwnRecord() {
+void FriendRecordList::showOwnRecord() { showRecords({}); }
+
+void FriendRecordList::showRecords(const std::vector<FriendRecord*>& records) {
     const int world = _host->getWorld(), stage = _host->getStage(), level = _host->getLevelCode();
-    const float ownTime = GameConfiguration::get()->getLevelTime(world, stage, level);
-    if (ownTime < 0.01f) {
-        noRecordsFound();
+    const double ownTime = GameConfiguration::get()->getLevelTime(world, stage, level);
+    if (records.empty() && ownTime < 0.01) {
+        showMessage("record_list_no_records_found", false);
         return;
     }
     removeMessages();
@@ -154,6 +193,7 @@ void FriendRecordList::showOwnRecord() {
     }
     // The list covers the icon; it spins again on the next refresh.
     _loadingIcon->setVisible(false);
+    _records.assign(records.begin(), records.end());
     const engine::Color3B color = _host->getStageColor();
 
     _listView = engine::ListView::create();
@@ -174,8 +214,29 @@ void FriendRecordList::showOwnRecord() {
         item->addChild(row);
         _listView->pushBackCustomItem(item);
     };
-    if (OwnRecord* own = OwnRecord::create(_host, world, stage, level))
-        addItem(own, own->getBackground()->getContentSize());
+    auto addOwnRow = [&] {
+        if (OwnRecord* own = OwnRecord::create(_host, world, stage, level))
+            addItem(own, own->getBackground()->getContentSize());
+    };
+    // The server sends the friends fastest first: the own row goes in front of the first friend who
+    // is slower than the own time (to two decimals, as shown), unless the server already listed the
+    // own record itself.
+    const double shownOwnTime = static_cast<double>(static_cast<long long>(ownTime * 100.0 + 0.5)) / 100.0;
+    bool ownPlaced = false;
+    for (FriendRecord* record : records) {
+        if (!ownPlaced) {
+            if (parseLevelTime(record->getLevelTime()) > shownOwnTime && ownTime > 1e-5) {
+                addOwnRow();
+                ownPlaced = true;
+            } else if (record->isOwn()) {
+                ownPlaced = true;
+                engine::log("Records list: the server listed the own record");
+            }
+        }
+        addItem(record, record->getBackground()->getContentSize());
+        if (_online && _online->isAvailable()) _online->getPicture(record->getRecordId(), record->getPictureUrl());
+    }
+    if (!ownPlaced && ownTime > 0.01) addOwnRow();
 
     // The refresh item: an invisible holder of a row's size with the refresh button at its centre.
     engine::Widget* refresh = engine::Widget::create();

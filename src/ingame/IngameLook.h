@@ -2,11 +2,16 @@
 // What the in-level screens share in their look: the one-unit white tile they scale into borders and
 // backings, the turning of their spinners, and how they write a time.
 
+#include <functional>
 #include <string>
+
+#include "engine/base/Math.h"
+#include "engine/ui/Widget.h"
 
 namespace engine {
 class Action;
-}
+class Button;
+}  // namespace engine
 
 namespace ingame {
 
@@ -18,5 +23,11 @@ engine::Action* spinForever();
 
 // Seconds with two decimals ("12.35").
 std::string formatSeconds(double seconds);
+
+// The card of a records list row of `size` on `row`: an invisible button over the whole row named
+// `name` (it takes the taps, and lets the list scroll), a border in `color` (z-order 0) and a paper
+// card 3 units smaller inside it (z-order 1). Returns the button.
+engine::Button* addRecordCard(engine::Widget* row, const engine::Size& size, const engine::Color3B& color,
+                              const char* name, engine::Widget::TouchCallback handler);
 
 }  // namespace ingame

@@ -18,7 +18,9 @@
 #include "engine/text/Label.h"
 #include "engine/ui/Button.h"
 #include "game/Game.h"
+#include "ghost/GhostDocument.h"
 #include "ghost/Record.h"
+#include "ingame/FriendRecord.h"
 #include "ingame/FriendRecordList.h"
 #include "ingame/IngameLook.h"
 #include "level/TexturedPolygon.h"
@@ -104,9 +106,12 @@ bool IngameMenu::init(Game* game, MenuType type, const IngameServices& services)
 
 engine::Widget* IngameMenu::getPlayButton() const { return _playButton; }
 
+IngameMenu::~IngameMenu() = default;
+
 void IngameMenu::onExit() {
     engine::Layer::onExit();
     if (_services.online) _services.online->removeMenuInstance(this);
+    _activeFriendRecord.reset();  // no answer reaches a menu that has left
 }
 
 // --- build -----------------------------------------------------------------------------------------
@@ -606,34 +611,26 @@ void IngameMenu::twitterLogoutPressed(engine::Ref* /*sender*/, TouchEventType ev
 
 // --- the record server's side ----------------------------------------------------------------------
 
-namespace {
-// The records list as the record server's answers reach it while its rows show the own run only: an
-// answer (whatever friends it names) shows the own run with the refresh item, a failure or an answer of
-// the wrong shape the list's message. Friends' rows and their pictures are not shown yet.
-class OwnRunRows : public FriendRecordRows {
-public:
-    explicit OwnRunRows(FriendRecordList* list) : _list(list) {}
-    void setFriendRecords(const std::vector<FriendRecordEntry>& /*records*/) override { _list->showOwnRecord(); }
-    void noRecordsFound() override { _list->noRecordsFound(); }
-    void responseFailed() override { _list->responseFailed(); }
-    void setPicture(const std::string& /*recordId*/, engine::Sprite* /*picture*/) override {}
+FriendRecordRows* IngameMenu::getFriendRecordRows() { return _friendRecordList; }
 
-private:
-    FriendRecordList* _list;  // not owned
-};
-}  // namespace
-
-FriendRecordRows* IngameMenu::getFriendRecordRows() {
-    if (!_friendRecordList) return nullptr;
-    if (!_recordRows) _recordRows = std::make_unique<OwnRunRows>(_friendRecordList);
-    return _recordRows.get();
+std::optional<Record> IngameMenu::getActiveFriendRecord() const {
+    const FriendRecord* row = _activeFriendRecord.get();
+    if (!row) return std::nullopt;
+    return Record(row->getRecordId(), row->getName(), row->getWorld(), row->getStage(), row->getLevel(),
+                  row->getLevelTime(), row->getGhost());
 }
 
-// No friend's row asks for its record yet.
-std::optional<Record> IngameMenu::getActiveFriendRecord() const { return std::nullopt; }
-
 void IngameMenu::setFriendGhost(const Record& record) {
-    setFriendGhost(record.getName(), record.getLevelTime(), record.getGhost());
+    FriendRecord* row = _activeFriendRecord.get();
+    if (!row || row->getRecordId() != record.getRecordId()) return;
+    row->setLevelTime(record.getLevelTime());
+    row->setGhost(record.getGhost());
+    if (!readGhostDocument(row->getGhost())) {
+        engine::log("Records list: the ghost of record %s cannot be raced", row->getRecordId().c_str());
+        setGhostLoadingFailed();
+        return;
+    }
+    setFriendGhost(row->getName(), row->getLevelTime(), row->getGhost());
 }
 
 void IngameMenu::signIn(Service service) {
@@ -759,7 +756,21 @@ void IngameMenu::showChosenGhost(const std::string& name, const std::string& tim
 }
 
 void IngameMenu::setOwnGhost(const std::string& name, const std::string& time, const std::string& ghostData) {
+    _activeFriendRecord.reset();
     showChosenGhost(name, time, ghostData);
+}
+
+void IngameMenu::setActiveFriendRecord(FriendRecord* record) { _activeFriendRecord.reset(record); }
+
+void IngameMenu::friendRecordChosen(FriendRecord* record) {
+    if (!record) return;
+    _activeFriendRecord.reset(record);
+    setGhostLoading();
+    if (_services.online && _services.online->isAvailable()) {
+        _services.online->getRecord(record->getRecordId());
+    } else {
+        setGhostLoadingFailed();
+    }
 }
 
 void IngameMenu::setFriendGhost(const std::string& name, const std::string& time, const std::string& ghostData) {
@@ -772,6 +783,7 @@ void IngameMenu::setFriendGhost(const std::string& name, const std::string& time
 
 void IngameMenu::removeGhost(engine::Ref* /*sender*/, TouchEventType event) {
     if (event != TouchEventType::ENDED) return;
+    _activeFriendRecord.reset();
     _game->removeGhost();
     removeRemoveGhostButton();
     if (_ghostNameLabel) {

@@ -14,10 +14,10 @@
 // focused big button (play at first); the left and right arrows move the focus.
 
 #include <array>
-#include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/base/Ref.h"
 #include "engine/input/KeyCode.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
@@ -27,6 +27,7 @@
 #include "ingame/RecordListHost.h"
 #include "online/OnlineScreens.h"
 
+class FriendRecord;
 class FriendRecordList;
 class Game;
 class SpriteButton;
@@ -60,6 +61,7 @@ public:
     static IngameMenu* create(Game* game, MenuType type, const IngameServices& services);
     using engine::Layer::init;
     virtual bool init(Game* game, MenuType type, const IngameServices& services);
+    ~IngameMenu() override;
 
     // --- the game scene's side -----------------------------------------------------------------------
     engine::Node* getNode() override { return this; }
@@ -101,7 +103,16 @@ public:
     std::string getMenuId() const override { return _menuId; }
     FriendRecordList* getFriendRecordList() const { return _friendRecordList; }
     FriendRecordRows* getFriendRecordRows() override;
+    // The row whose ghost is being fetched or raced (retained while it is the active one), or null.
+    FriendRecord* getActiveFriendRow() const { return _activeFriendRecord.get(); }
+    void setActiveFriendRecord(FriendRecord* record);
+    // The active row's record (what the fetched record must match), or nothing.
     std::optional<Record> getActiveFriendRecord() const override;
+    // A row was tapped: it becomes the active record, the ghost choice shows its spinner and the record
+    // is fetched.
+    void friendRecordChosen(FriendRecord* record) override;
+    // The active row's record arrived: its time and ghost document are kept in the row, and it is
+    // raced. A document the ghost reader refuses ends like a failed fetch: the ghost chosen before stays.
     void setFriendGhost(const Record& record) override;
     // The account panel's rows from the record server's answer (dropped while the panel is closed): a
     // signed-in service shows its picture (spinner until it arrives), name and sign-out button, any
@@ -114,7 +125,7 @@ public:
     void setGhostLoading();
     void setGhostLoadingFailed() override;
     // Races the run as the ghost: the player's own (`name` shown whole) or a friend's (`name` cut to
-    // 16 bytes and "..."). `time` is seconds as text.
+    // 16 bytes and "..."). `time` is seconds as text. The own run ends the active friend record.
     void setOwnGhost(const std::string& name, const std::string& time, const std::string& ghostData) override;
     void setFriendGhost(const std::string& name, const std::string& time, const std::string& ghostData);
 
@@ -221,7 +232,7 @@ private:
     engine::Label* _ghostNameLabel = nullptr;
     engine::Label* _ghostTimeLabel = nullptr;
     FriendRecordList* _friendRecordList = nullptr;  // child of the records panel
-    std::unique_ptr<FriendRecordRows> _recordRows;  // how the record server's answers reach the list
+    engine::RefPtr<FriendRecord> _activeFriendRecord;
     std::array<User, 3> _shownUsers;
     std::array<SpriteButton*, 3> _connectButtons{};  // children of the account panel while it is filled
     // A signed-in row: every element a child of the account panel while it is filled.

@@ -6,10 +6,6 @@ void OfflinePlay::signIn(IngameMenu& /*menu*/, const std::string& service) {
     engine::log("Signing in with %s is not available in this version", service.c_str());
 }
 
-void OfflinePlay::share(const ShareRequest& request, engine::Node* /*parent*/, const engine::Color3B& /*color*/) {
-    engine::log("Sharing is not available in this version (share kind %d)", static_cast<int>(request.kind));
-}
-
 void OfflinePlay::updateRecord(const std::string& world, const std::string& stage, const std::string& level,
                                float levelTime, const std::string& /*ghost*/, bool /*best*/) {
     engine::log("No record server: %s_%s_%s in %.2f s not sent", world.c_str(), stage.c_str(), level.c_str(),

@@ -1,13 +1,13 @@
 #pragma once
 // What the in-level screens need from the rest of the game, handed in by the composition root: the
-// way out to the menus, and the record server with the social networks. Both are plug-in points: the
-// menus and the online client fill them; until then the placeholder menu and OfflinePlay stand in.
+// way out to the menus, the record server, and where the share and follow pages are.
 
 #include <string>
 
 #include "engine/base/Math.h"
 
 class IngameMenu;
+struct SharePages;
 
 namespace engine {
 class Node;
@@ -46,7 +46,7 @@ struct ShareRequest {
     bool operator==(const ShareRequest&) const = default;
 };
 
-// The record server and the social networks as the in-level screens use them.
+// The record server and the sign-in pages as the in-level screens use them.
 class OnlinePlay {
 public:
     virtual ~OnlinePlay() = default;
@@ -57,14 +57,16 @@ public:
     virtual void removeMenuInstance(IngameMenu* menu) = 0;
     // The friends' records of a level (numbers as decimal text); the answer reaches the menu's list.
     virtual void getFriendRecords(const std::string& world, const std::string& stage, const std::string& level) = 0;
+    // One record with its ghost (the row the player chose); the answer reaches the menu's ghost choice.
+    virtual void getRecord(const std::string& recordId) = 0;
+    // A row's profile picture; the answer reaches the row of that record id (`tag`) in the menu's list.
+    virtual void getPicture(const std::string& tag, const std::string& url) = 0;
     // The player's account on the three services; the answer reaches the menu's account panel.
     virtual void getUserInfo() = 0;
     // The picture of a signed-in row of the menu's account panel; it reaches IngameMenu::setStatusPicture.
     virtual void getStatusPicture(const std::string& /*service*/, const std::string& /*url*/) {}
     // The sign-in page of "google", "facebook" or "twitter", over `menu`.
     virtual void signIn(IngameMenu& menu, const std::string& service) = 0;
-    // A share or follow page over `parent` (the result card's parent), tinted with `color`.
-    virtual void share(const ShareRequest& request, engine::Node* parent, const engine::Color3B& color) = 0;
     // A finished run while the player is signed in.
     virtual void updateRecord(const std::string& world, const std::string& stage, const std::string& level,
                               float levelTime, const std::string& ghost, bool best) = 0;
@@ -72,21 +74,23 @@ public:
     virtual bool hasPendingUploads() const { return false; }
 };
 
-// No record server and no networks: nothing is asked, and what the player presses is only logged.
+// No record server: nothing is asked, and what the player presses is only logged.
 class OfflinePlay : public OnlinePlay {
 public:
     bool isAvailable() const override { return false; }
     void setMenuInstance(IngameMenu*) override {}
     void removeMenuInstance(IngameMenu*) override {}
     void getFriendRecords(const std::string&, const std::string&, const std::string&) override {}
+    void getRecord(const std::string&) override {}
+    void getPicture(const std::string&, const std::string&) override {}
     void getUserInfo() override {}
     void signIn(IngameMenu& menu, const std::string& service) override;
-    void share(const ShareRequest& request, engine::Node* parent, const engine::Color3B& color) override;
     void updateRecord(const std::string& world, const std::string& stage, const std::string& level, float levelTime,
                       const std::string& ghost, bool best) override;
 };
 
 struct IngameServices {
-    GameNavigation* navigation = nullptr;  // not owned; null: the screens stay where they are
-    OnlinePlay* online = nullptr;          // not owned; null counts as offline
+    GameNavigation* navigation = nullptr;    // not owned; null: the screens stay where they are
+    OnlinePlay* online = nullptr;            // not owned; null counts as offline
+    const SharePages* sharePages = nullptr;  // not owned; null: the share and follow buttons only log
 };

@@ -9,7 +9,6 @@
 #include "ghost/Record.h"
 #include "ingame/IngameLook.h"
 #include "ingame/RecordListHost.h"
-#include "level/TexturedPolygon.h"
 
 OwnRecord* OwnRecord::create(RecordListHost* host, int world, int stage, int level) {
     return engine::createAutoreleased<OwnRecord>(host, world, stage, level);
@@ -28,26 +27,9 @@ bool OwnRecord::init(RecordListHost* host, int world, int stage, int level) {
     setContentSize(ROW_SIZE);
     const engine::Vec2 centre(ROW_SIZE.width / 2.f, ROW_SIZE.height / 2.f);
 
-    // An invisible button over the whole row takes the taps (and lets the list scroll).
-    _background = engine::Button::create();
-    _background->setScale9Enabled(true);
-    _background->setContentSize(ROW_SIZE);
-    _background->setAnchorPoint(engine::Vec2::ZERO);
-    _background->setPosition(engine::Vec2::ZERO);
-    _background->addTouchEventListener(
+    _background = ingame::addRecordCard(
+        this, ROW_SIZE, color, BACKGROUND_NAME,
         [this](engine::Ref* sender, engine::Widget::TouchEventType type) { getRecord(sender, type); });
-    addChild(_background, 1, BACKGROUND_NAME);
-
-    // A border in the stage colour around a paper card.
-    engine::Sprite* frame = engine::Sprite::createWithTexture(loadTextureSafe(ingame::WHITE_TEXTURE));
-    frame->setScale(ROW_SIZE.width, ROW_SIZE.height);
-    frame->setColor(color);
-    frame->setPosition(centre);
-    addChild(frame, 0);
-    engine::Sprite* paper = createPaperBackground(engine::Rect(0.f, 0.f, 297.f, 97.f), false, engine::Vec2::ZERO,
-                                                  engine::Size(297.f, 97.f));
-    paper->setPosition(centre);
-    addChild(paper, 1);
 
     if (engine::Label* label = engine::Label::createWithTTF(
             LanguageManager::getInstance()->getStringForKey("own_record_label"), font, 20.f)) {

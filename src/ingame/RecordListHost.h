@@ -6,6 +6,8 @@
 
 #include "engine/base/Math.h"
 
+class FriendRecord;
+
 class RecordListHost {
 public:
     virtual ~RecordListHost() = default;
@@ -15,4 +17,6 @@ public:
     virtual engine::Color3B getStageColor() const = 0;
     // The player chose their own stored run: `time` is the best time as text, `ghostData` its document.
     virtual void setOwnGhost(const std::string& name, const std::string& time, const std::string& ghostData) = 0;
+    // The player tapped a friend's row: its ghost is to be fetched.
+    virtual void friendRecordChosen(FriendRecord* record) = 0;
 };

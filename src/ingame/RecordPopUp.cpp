@@ -12,11 +12,14 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/system/DeviceLanguage.h"
 #include "engine/text/Label.h"
 #include "game/Game.h"
 #include "ingame/IngameLook.h"
+#include "ingame/ShareAddress.h"
 #include "level/TexturedPolygon.h"
 #include "menu/SpriteButton.h"
+#include "online/ShareDialog.h"
 
 namespace {
 
@@ -28,6 +31,7 @@ constexpr int Z_BARS = 0;
 constexpr int Z_CARD = 2;
 constexpr int Z_CARD_FRAME = 3;
 constexpr int Z_NETWORK_BUTTONS = 3;
+constexpr int Z_SHARE_DIALOG = 10;  // in the card's parent, over the card
 
 constexpr float FOCUS_SCALE = 1.15f;  // relative to the bar buttons' own scale
 constexpr float BAR_BUTTON_SCALE = 0.7f;
@@ -302,12 +306,23 @@ void RecordPopUp::share(ShareRequest::Kind kind) {
     request.levelName = GameConfiguration::get()->getLevelName(0, _stage, _levelCode);
     request.timeText = ingame::formatSeconds(_time);
     request.ghostOwner = _ghostOwner;
-    if (_services.online) {
-        _services.online->share(request, getParent(), _color);
-    } else {
+    engine::Node* parent = getParent();
+    if (!_services.sharePages || !parent) {
         engine::log("Sharing is not available");
+        return;
     }
+    if (parent->getChildByName(ShareDialog::NAME)) return;  // one page at a time
+    // Over the card, beside it in the game layer, centred on the visible area at 80 % of its size.
+    const engine::Director* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    const engine::Vec2 centre = director->getVisibleOrigin() + engine::Vec2(visible.width / 2.f, visible.height / 2.f);
+    const std::string address = shareAddress(request, *_services.sharePages, engine::deviceLanguage());
+    if (ShareDialog* dialog =
+            ShareDialog::create(address, centre, engine::Size(visible.width * 0.8f, visible.height * 0.8f), _color))
+        parent->addChild(dialog, Z_SHARE_DIALOG);
 }
+
+bool RecordPopUp::isCoveredByDialog() const { return getParent() && getParent()->getChildByName(ShareDialog::NAME); }
 
 void RecordPopUp::googlePressed(engine::Ref*, TouchEventType event) {
     if (event == TouchEventType::ENDED) share(ShareRequest::Kind::SHARE_GOOGLE);
@@ -340,6 +355,7 @@ void RecordPopUp::moveFocus(int step) {
 }
 
 void RecordPopUp::keyPressed(engine::KeyCode key) {
+    if (isCoveredByDialog()) return;  // the page's keys are the dialog's
     switch (key) {
         case engine::KeyCode::ENTER:
         case engine::KeyCode::SPACE: {

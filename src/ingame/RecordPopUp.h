@@ -86,7 +86,9 @@ private:
 
     void buildBars();
     void buildHeadlineAndResult(int stars);
+    // Opens the page in a share dialog over the card (one at a time).
     void share(ShareRequest::Kind kind);
+    bool isCoveredByDialog() const;
     void moveFocus(int step);
     void refreshUploadMark();
 

@@ -30,6 +30,10 @@ void RecordServerPlay::getFriendRecords(const std::string& world, const std::str
     _client->getFriendRecords(world, stage, level);
 }
 
+void RecordServerPlay::getRecord(const std::string& recordId) { _client->getRecord(recordId); }
+
+void RecordServerPlay::getPicture(const std::string& tag, const std::string& url) { _client->getPicture(tag, url); }
+
 void RecordServerPlay::getUserInfo() { _client->getUserInfo(); }
 
 void RecordServerPlay::getStatusPicture(const std::string& service, const std::string& url) {
@@ -38,10 +42,6 @@ void RecordServerPlay::getStatusPicture(const std::string& service, const std::s
 
 void RecordServerPlay::signIn(IngameMenu& menu, const std::string& service) {
     openLoginDialog(&menu, service, menu.getStageColor(), Z_LOGIN_DIALOG);
-}
-
-void RecordServerPlay::share(const ShareRequest& request, engine::Node* parent, const engine::Color3B& color) {
-    _offline.share(request, parent, color);
 }
 
 void RecordServerPlay::updateRecord(const std::string& world, const std::string& stage, const std::string& level,

@@ -1,7 +1,6 @@
 #pragma once
 // The in-level screens' way to the record server: the record server client (Communication) with the
-// in-level menu as the screen its answers reach, and the sign-in dialog over the menu. Sharing is not
-// part of it yet: the share requests are logged as OfflinePlay does.
+// in-level menu as the screen its answers reach, and the sign-in dialog over the menu.
 
 #include "ingame/IngameServices.h"
 
@@ -18,11 +17,12 @@ public:
     void setMenuInstance(IngameMenu* menu) override;
     void removeMenuInstance(IngameMenu* menu) override;
     void getFriendRecords(const std::string& world, const std::string& stage, const std::string& level) override;
+    void getRecord(const std::string& recordId) override;
+    void getPicture(const std::string& tag, const std::string& url) override;
     void getUserInfo() override;
     void getStatusPicture(const std::string& service, const std::string& url) override;
     // The sign-in dialog of the service over the menu (z-order 5), in the stage colour.
     void signIn(IngameMenu& menu, const std::string& service) override;
-    void share(const ShareRequest& request, engine::Node* parent, const engine::Color3B& color) override;
     void updateRecord(const std::string& world, const std::string& stage, const std::string& level, float levelTime,
                       const std::string& ghost, bool best) override;
     bool hasPendingUploads() const override;
@@ -31,5 +31,4 @@ private:
     Communication* _client;       // not owned
     UploadQueue* _queue;          // not owned
     IngameMenu* _menu = nullptr;  // the registered menu; not owned
-    OfflinePlay _offline;         // what sharing does for now
 };

@@ -25,8 +25,11 @@
 #include "ingame/IngameScreens.h"
 #include "ingame/IngameServices.h"
 #include "ingame/RecordServerPlay.h"
+#include "ingame/ShareAddress.h"
 #include "level/ProceduralBackground.h"
-#include "menu/PlaceholderMenu.h"
+#include "menu/LevelScroll.h"
+#include "menu/MainMenu.h"
+#include "menu/MenuBar.h"
 #include "online/UploadQueue.h"
 #include "startup/SplashScreen.h"
 
@@ -41,15 +44,29 @@ const std::map<std::string, std::function<engine::Scene*()>>& demos() {
     return table;
 }
 
-// Until the menus exist, every way out of a level leads to the placeholder main menu.
-class PlaceholderNavigation : public GameNavigation {
+// Every way out of a level leads into a fresh main menu; the in-level menu gets its menu bar here.
+class MenuNavigation : public GameNavigation {
 public:
-    engine::Scene* createLevelSelectionScene(int page, int stage, const engine::Color3B& /*color*/) override {
-        engine::log("Level selection (page %d of stage %d): the main menu stands in for it", page, stage);
-        return GameApplication::createMainMenuScene();
+    explicit MenuNavigation(GameApplication& application) : _application(application) {}
+
+    engine::Scene* createLevelSelectionScene(int page, int stage, const engine::Color3B& color) override {
+        engine::Scene* scene = engine::Scene::create();
+        MainMenu* menu = MainMenu::create(_application.menuServices());
+        if (!menu) return nullptr;
+        scene->addChild(menu);
+        menu->showLevelScroll(page, stage);
+        menu->changeColor(color);
+        return scene;
     }
-    engine::Scene* createMainMenuScene() override { return GameApplication::createMainMenuScene(); }
-    engine::Node* createMenuBar(const engine::Color3B& /*color*/) override { return nullptr; }
+    engine::Scene* createMainMenuScene() override { return _application.createMainMenuScene(); }
+    engine::Node* createMenuBar(const engine::Color3B& color) override {
+        MenuBar* bar = MenuBar::create(0.f);
+        if (bar) bar->setDefaultColor(color);
+        return bar;
+    }
+
+private:
+    GameApplication& _application;
 };
 
 }  // namespace
@@ -85,8 +102,8 @@ void GameApplication::declareOptions(engine::OptionParser& parser, GameOptions& 
         },
         levelProblem);
     parser.option("--drive", {"PRESET"}, true,
-                  "with --level: the level driver presses play and plays it (default, careful, brisk, bold or "
-                  "racing, the default)",
+                  "the level driver presses play and plays: the level of --level, or every level opened from "
+                  "the menus (default, careful, brisk, bold or racing, the default)",
                   [&options](const std::vector<std::string>& values) {
                       const std::string preset = values.empty() ? "racing" : values[0];
                       if (!findDriverPreset(preset)) return "no driver preset named \"" + preset + "\"";
@@ -118,9 +135,10 @@ void GameApplication::chooseWebView(engine::View* view) const {
 GameApplication::GameApplication(GameOptions options)
     : engine::Application(product()),
       _gameOptions(std::move(options)),
-      _navigation(std::make_unique<PlaceholderNavigation>()),
+      _navigation(std::make_unique<MenuNavigation>(*this)),
       _online(std::make_unique<RecordServerPlay>()),
-      _screens(std::make_unique<IngameScreens>(IngameServices{_navigation.get(), _online.get()})) {}
+      _sharePages(sharePagesOfBuild()),
+      _screens(std::make_unique<IngameScreens>(IngameServices{_navigation.get(), _online.get(), &_sharePages})) {}
 
 GameApplication::~GameApplication() = default;
 
@@ -132,7 +150,13 @@ engine::Size GameApplication::designResolutionFor(const engine::Size& frameSize)
     return {1280.f, height};
 }
 
-engine::Scene* GameApplication::createMainMenuScene() { return PlaceholderMenu::scene(); }
+MenuServices GameApplication::menuServices() {
+    MenuServices services;
+    services.createLevelScene = [this](int stage, int level) { return createLevelScene(stage, level); };
+    return services;
+}
+
+engine::Scene* GameApplication::createMainMenuScene() { return MainMenu::scene(menuServices()); }
 
 engine::Scene* GameApplication::createLevelScene(int stage, int level) {
     return Game::scene(0, stage, level, _screens.get());
@@ -209,12 +233,13 @@ bool GameApplication::applicationDidFinishLaunching() {
         if (!first) {
             engine::log("Cannot start: no level %d %d in world 0 of the catalogue", _gameOptions.stage,
                         _gameOptions.level);
-        } else if (!_gameOptions.drivePreset.empty()) {
-            startAutoDrive(_gameOptions.drivePreset);
         }
     } else {
-        first = configuration->isDevelopmentUIEnabled() ? createMainMenuScene() : SplashScreen::scene();
+        first = configuration->isDevelopmentUIEnabled() ? createMainMenuScene()
+                                                        : SplashScreen::scene([this] { return createMainMenuScene(); });
     }
+    // The driver finds the game scene whenever one runs: the first one, or any level the menus start.
+    if (first && !demo && !_gameOptions.drivePreset.empty()) startAutoDrive(_gameOptions.drivePreset);
     if (!first) {
         engine::log("Cannot build the first scene");
         setExitStatus(1);

@@ -10,6 +10,8 @@
 #include "engine/base/Math.h"
 #include "engine/network/WebViewBrowser.h"
 #include "engine/platform/Application.h"
+#include "ingame/ShareAddress.h"
+#include "menu/MainMenu.h"
 
 class GameNavigation;
 class IngameScreens;
@@ -31,7 +33,7 @@ struct GameOptions {
     bool levelGiven = false;
     int stage = 0;  // --level STAGE LEVEL: that level of world 0 in the game scene, counted from 0
     int level = 0;
-    std::string drivePreset;  // --drive [PRESET]: the level driver plays the level; empty: not driving
+    std::string drivePreset;  // --drive [PRESET]: the level driver plays the levels; empty: not driving
     engine::WebViewBackendRequest webview = engine::WebViewBackendRequest::AUTOMATIC;  // --webview NAME
 };
 
@@ -58,8 +60,12 @@ public:
     // 1280 wide, the height following the frame's aspect ratio: 1280 / (fw / fh) in single precision.
     static engine::Size designResolutionFor(const engine::Size& frameSize);
 
-    // The main menu scene (null when it cannot be built). Until the menus exist it is a placeholder.
-    static engine::Scene* createMainMenuScene();
+    // A fresh main menu scene on its title screen (null when it cannot be built).
+    engine::Scene* createMainMenuScene();
+    // What the menus are given: the way into a level.
+    MenuServices menuServices();
+    // Where the in-level screens lead out of a level: into fresh menus.
+    GameNavigation& getNavigation() const { return *_navigation; }
     // The game scene of level (stage, level) of world 0 with the in-level screens; null when the
     // catalogue has no such level.
     engine::Scene* createLevelScene(int stage, int level);
@@ -74,5 +80,6 @@ private:
     // scene of the run.
     std::unique_ptr<GameNavigation> _navigation;
     std::unique_ptr<OnlinePlay> _online;
+    SharePages _sharePages;  // before the screens, which point to it
     std::unique_ptr<IngameScreens> _screens;
 };

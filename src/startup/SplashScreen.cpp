@@ -8,18 +8,20 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "level/ProceduralBackground.h"
-#include "startup/GameApplication.h"
 
-engine::Scene* SplashScreen::scene() {
+engine::Scene* SplashScreen::scene(std::function<engine::Scene*()> next) {
     engine::Scene* scene = engine::Scene::create();
-    if (SplashScreen* layer = create()) scene->addChild(layer);
+    if (SplashScreen* layer = create(std::move(next))) scene->addChild(layer);
     return scene;
 }
 
-SplashScreen* SplashScreen::create() { return engine::createAutoreleased<SplashScreen>(); }
+SplashScreen* SplashScreen::create(std::function<engine::Scene*()> next) {
+    return engine::createAutoreleased<SplashScreen>(std::move(next));
+}
 
-bool SplashScreen::init() {
+bool SplashScreen::init(std::function<engine::Scene*()> next) {
     if (!Layer::init()) return false;
+    _next = std::move(next);
     engine::Director* director = engine::Director::getInstance();
     engine::Size visible = director->getVisibleSize();
 
@@ -41,7 +43,7 @@ bool SplashScreen::init() {
 }
 
 void SplashScreen::redirect() {
-    if (engine::Scene* menu = GameApplication::createMainMenuScene()) {
+    if (engine::Scene* menu = _next ? _next() : nullptr) {
         engine::Director::getInstance()->replaceSceneWithFade(menu, 0.5f, engine::Color3B(255, 255, 255));
     }
 }

@@ -20,10 +20,6 @@ int main(int argc, char** argv) {
         case engine::OptionParser::Outcome::RUN:
             break;
     }
-    if (!options.drivePreset.empty() && !options.levelGiven) {
-        std::fprintf(stderr, "inkstride: --drive plays the level of --level STAGE LEVEL\n%s", parser.usage().c_str());
-        return 2;
-    }
     engine::log("Inkstride is starting");
     const engine::RunOptions run = options.run;
     GameApplication application(std::move(options));

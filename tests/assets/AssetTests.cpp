@@ -401,6 +401,37 @@ TEST(Assets, TheScreensOfALevelFindTheirFramesInTheInGameSheetAndTheirTextures) 
     }
 }
 
+// What the menus show: the title screen, the stage and level cards, the back bar, the account tab and
+// the menu bar with its cards. The menu bar and its cards are shown in a level too, where only the
+// in-game sheet is loaded.
+TEST(Assets, TheMenusFindTheirFramesInTheMenuSheetAndTheMenuBarInBoth) {
+    Sheet menu, ingame;
+    std::string error;
+    ASSERT_TRUE(readSheet(kAssets / "UserInterface" / "menu.plist", menu, error)) << error;
+    ASSERT_TRUE(readSheet(kAssets / "UserInterface" / "ingame.plist", ingame, error)) << error;
+    const char* const menuBar[] = {"statusbarforeground.png", "settingsbutton.png", "nextlevelbutton.png",
+                                   "creditsbutton.png",       "optionsbutton.png",  "closeappbutton.png",
+                                   "stageitemforeground.png"};
+    for (const char* frame : menuBar) {
+        EXPECT_TRUE(menu.frames.count(frame)) << frame << " is not in menu.plist";
+        EXPECT_TRUE(ingame.frames.count(frame)) << frame << " is not in ingame.plist";
+    }
+    const char* const screens[] = {
+        // back bar and account tab (its strip lists the three services)
+        "backbutton.png", "userbutton.png", "loadingicon.png", "g_logo_70.png", "fb_logo_70.png", "tw_logo_70.png",
+        // title screen
+        "titleforeground.png", "screenbuttonforeground.png", "g_logo_100.png", "fb_logo_100.png", "tw_logo_100.png",
+        // stage and level cards
+        "stagecontentsplash.png", "itemforeground.png", "starfull.png", "starlight.png"};
+    for (const char* frame : screens) EXPECT_TRUE(menu.frames.count(frame)) << frame << " is not in menu.plist";
+    for (int stage = 0; stage < 5; ++stage)
+        EXPECT_TRUE(menu.frames.count("stagecontent" + std::to_string(stage) + ".png")) << stage;
+    EXPECT_TRUE(fs::exists(kAssets / "UserInterface/others/levellockedicon.png"));
+    EXPECT_TRUE(fs::exists(kAssets / "UserInterface/menu.plist"));
+    for (const char* variant : {"menu.png", "menu.dds.gz", "menu.pvr.ccz"})
+        EXPECT_TRUE(fs::exists(kAssets / "UserInterface" / variant)) << variant;
+}
+
 TEST(Assets, CompressedVariantsShowThePngPremultiplied) {
     for (const Row& row : readmeRows("Files")) {
         if (row.where != "variants") continue;

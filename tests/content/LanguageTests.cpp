@@ -3,8 +3,11 @@
 
 #include <rapidjson/document.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "Catalogue.h"
@@ -62,6 +65,9 @@ const char* const kKeys[] = {
     "credits_art",
     "credits_developers",
     "credits_font",
+    // the menus' options card
+    "options_music",
+    "options_sound",
 };
 
 struct LanguageFile {
@@ -105,6 +111,29 @@ std::set<std::string> requiredKeys() {
     return keys;
 }
 
+// Every key the game's code looks up as a literal, LanguageManager's getStringForKey("key") (the
+// store's readers take a default as well, so the single argument tells them apart).
+std::set<std::string> keysLiteralInTheCode() {
+    std::set<std::string> keys;
+    const std::string call = "getStringForKey(\"";
+    const std::filesystem::path src = std::filesystem::path(INKSTRIDE_SOURCE_DIR) / "src";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string code = text.str();
+        for (size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1)) {
+            const size_t begin = at + call.size();
+            const size_t end = code.find('"', begin);
+            if (end != std::string::npos && end + 1 < code.size() && code[end + 1] == ')')
+                keys.insert(code.substr(begin, end - begin));
+        }
+    }
+    return keys;
+}
+
 class LanguageFiles : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(LanguageFiles, IsOneFlatObjectOfTexts) {
@@ -125,6 +154,16 @@ TEST_P(LanguageFiles, HasEveryKeyTheGameLooksUp) {
     for (const auto& key : keys) {
         EXPECT_EQ(file.strings.count(key), 1u) << GetParam() << " lacks " << key;
     }
+}
+
+TEST_P(LanguageFiles, HasEveryKeyTheCodeNamesLiterally) {
+    const LanguageFile file = load(GetParam());
+    ASSERT_TRUE(file.parsed);
+    const auto keys = keysLiteralInTheCode();
+    // The title screen, the options card and the credits look theirs up so: the scan sees the code.
+    ASSERT_EQ(keys.count("screen_connect"), 1u);
+    ASSERT_EQ(keys.count("options_music"), 1u);
+    for (const auto& key : keys) EXPECT_EQ(file.strings.count(key), 1u) << GetParam() << " lacks " << key;
 }
 
 TEST_P(LanguageFiles, TweetTextsCanGoIntoTheAddressAsTheyAre) {

@@ -19,6 +19,8 @@
 #include "ingame/IngameScreens.h"
 #include "ingame/IngameServices.h"
 #include "ingame/RecordPopUp.h"
+#include "ingame/ShareAddress.h"
+#include "online/FakeWebViews.h"
 
 namespace ingametest {
 
@@ -26,6 +28,21 @@ using gametest::FRAME;
 
 inline const std::string kGhost =
     R"({"ghost":[{"t":0,"x":0,"y":0,"r":0,"b":false},{"t":5,"x":500,"y":0,"r":0,"b":false}]})";
+
+// The share and follow pages of a made-up site.
+inline SharePages testSharePages() {
+    SharePages pages;
+    pages.tweetUrl = "https://tweet.example/intent/tweet";
+    pages.twitterHandle = "maker";
+    pages.twitterProfileUrl = "https://mobile.tweet.example/maker";
+    pages.facebookShareUrl = "https://book.example/dialog/share";
+    pages.facebookAppId = "123";
+    pages.facebookPageUrl = "https://book.example/maker";
+    pages.googleShareUrl = "https://plus.example/share";
+    pages.googlePageUrl = "https://plus.example/+maker/about";
+    pages.storePageUrl = "https://store.example/details?id=game.x";
+    return pages;
+}
 
 class FakeNavigation : public GameNavigation {
 public:
@@ -61,16 +78,13 @@ public:
     void getFriendRecords(const std::string& w, const std::string& s, const std::string& l) override {
         friendRequests.push_back(w + "_" + s + "_" + l);
     }
+    void getRecord(const std::string& recordId) override { recordRequests.push_back(recordId); }
+    void getPicture(const std::string& tag, const std::string& url) override { pictureRequests.push_back({tag, url}); }
     void getUserInfo() override { ++userInfoRequests; }
     void getStatusPicture(const std::string& service, const std::string& url) override {
         statusPictures.push_back(service + " " + url);
     }
     void signIn(IngameMenu&, const std::string& service) override { signIns.push_back(service); }
-    void share(const ShareRequest& request, engine::Node* parent, const engine::Color3B& color) override {
-        shares.push_back(request);
-        shareParents.push_back(parent);
-        shareColors.push_back(color);
-    }
     void updateRecord(const std::string&, const std::string&, const std::string&, float, const std::string&,
                       bool) override {
         ++uploads;
@@ -80,12 +94,11 @@ public:
     bool pending = false;  // a run waits for the record server
     IngameMenu* instance = nullptr;
     std::vector<std::string> friendRequests;
+    std::vector<std::string> recordRequests;
+    std::vector<std::pair<std::string, std::string>> pictureRequests;  // tag, address
     int userInfoRequests = 0;
     std::vector<std::string> statusPictures;
     std::vector<std::string> signIns;
-    std::vector<ShareRequest> shares;
-    std::vector<engine::Node*> shareParents;
-    std::vector<engine::Color3B> shareColors;
     int uploads = 0;
 };
 
@@ -150,9 +163,11 @@ protected:
         online = FakeOnline();
     }
 
+    testsupport::FakeWebViews webViews;
     FakeNavigation navigation;
     FakeOnline online;
-    IngameScreens screens{IngameServices{&navigation, &online}};
+    SharePages sharePages = testSharePages();  // the web views of share dialogs load nothing
+    IngameScreens screens{IngameServices{&navigation, &online, &sharePages}};
 };
 
 }  // namespace ingametest

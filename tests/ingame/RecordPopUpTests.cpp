@@ -8,10 +8,15 @@
 #include "IngameFixture.h"
 #include "app/GameConfiguration.h"
 #include "app/LanguageManager.h"
+#include "app/Utilities.h"
+#include "engine/network/WebView.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Sprite.h"
+#include "engine/system/DeviceLanguage.h"
 #include "engine/text/Label.h"
+#include "ingame/ShareAddress.h"
 #include "menu/SpriteButton.h"
+#include "online/ShareDialog.h"
 
 namespace {
 
@@ -31,6 +36,9 @@ protected:
         framesUntil([&] { return game->getMenu() == nullptr; }, 30);
         game->getGameLayer()->setPaused(true);
         return game;
+    }
+    static ShareDialog* openDialog(Game* game) {
+        return dynamic_cast<ShareDialog*>(game->getGameLayer()->getChildByName(ShareDialog::NAME));
     }
     // A card over the game scene's level, as the game layer shows it.
     RecordPopUp* card(Game* game, RecordType type, int stars = 3, const std::string& owner = "", int stage = 0,
@@ -59,7 +67,6 @@ TEST_F(RecordPopUpTest, EachTypeShowsItsHeadlineAndInvitationAndAsksForItsPages)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.headline);
-        online.shares.clear();
         RecordPopUp* popUp = card(game, c.type, 3, "Alice");
         ASSERT_NE(popUp, nullptr);
         ASSERT_NE(popUp->getHeadline(), nullptr);
@@ -70,14 +77,19 @@ TEST_F(RecordPopUpTest, EachTypeShowsItsHeadlineAndInvitationAndAsksForItsPages)
         EXPECT_EQ(popUp->getInvitation()->getString(), c.invitation);
         EXPECT_EQ(popUp->getTimeLabel()->getString(), "12.35");
         frames(30);  // the card has grown in
-        for (int i = 0; i < 3; ++i) tapNode(popUp->getNetworkButton(i));
-        ASSERT_EQ(online.shares.size(), 3u);
-        EXPECT_EQ(online.shares[0].kind, c.google);
-        EXPECT_EQ(online.shares[1].kind, c.facebook);
-        EXPECT_EQ(online.shares[2].kind, c.twitter);
-        EXPECT_EQ(online.shares[2].levelName, GameConfiguration::get()->getLevelName(0, 0, 0));
-        EXPECT_EQ(online.shares[2].timeText, "12.35");
-        EXPECT_EQ(online.shareParents[2], game->getGameLayer()) << "dialogs open over the card, beside it";
+        const Kind kinds[] = {c.google, c.facebook, c.twitter};
+        for (int i = 0; i < 3; ++i) {
+            tapNode(popUp->getNetworkButton(i));
+            ShareDialog* dialog = openDialog(game);
+            ASSERT_NE(dialog, nullptr) << "button " << i;
+            ShareRequest request{kinds[i], GameConfiguration::get()->getLevelName(0, 0, 0), "12.35", "Alice"};
+            EXPECT_EQ(dialog->getAddress(), shareAddress(request, sharePages, engine::deviceLanguage()));
+            EXPECT_EQ(dialog->getDialogColor(), engine::Color3B(10, 20, 30));
+            EXPECT_EQ(dialog->getLocalZOrder(), 10) << "over the card";
+            EXPECT_EQ(dialog->getWebView()->getContentSize(), engine::Size(1024.f, 576.f));
+            EXPECT_EQ(dialog->getWebView()->getPosition(), Vec2(640.f, 360.f));
+            dialog->removeFromParent();
+        }
         popUp->removeFromParent();
     }
     // A type the card does not know: the card and its bars only.
@@ -118,8 +130,33 @@ TEST_F(RecordPopUpTest, ALongOwnerNameIsCutInTheHeadlineButNotInTheTweet) {
               text("record_broken_text1") + "@twenty_byte_han..." + text("record_broken_text2"));
     EXPECT_EQ(popUp->getGhostOwner(), owner + "x");
     popUp->twitterRecordPressed(nullptr, T::ENDED);
-    ASSERT_EQ(online.shares.size(), 1u);
-    EXPECT_EQ(online.shares[0].ghostOwner, owner + "x");
+    ShareDialog* dialog = openDialog(game);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(dialog->getAddress().find("&related=" + uriEncode(owner + "x") + "&text="), std::string::npos)
+        << dialog->getAddress();
+}
+
+TEST_F(RecordPopUpTest, WhileAPageIsOpenTheCardTakesNoTapsAndNoKeys) {
+    Game* game = startWithoutMenu();
+    RecordPopUp* popUp = card(game, RecordType::FINISHED);
+    frames(100);  // the bars have dropped
+    tapNode(popUp->getNetworkButton(1));
+    ShareDialog* dialog = openDialog(game);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getAddress(), sharePages.facebookPageUrl);
+    tapNode(popUp->getBarButton(0));
+    popUp->keyPressed(engine::KeyCode::LEFT_ARROW);
+    popUp->keyPressed(engine::KeyCode::ENTER);
+    tapNode(popUp->getNetworkButton(2));
+    EXPECT_TRUE(navigation.levelSelections.empty());
+    EXPECT_EQ(popUp->getFocus(), 2) << "the arrow was the dialog's";
+    EXPECT_EQ(openDialog(game), dialog) << "one page at a time";
+
+    input()->keyPressed(engine::KeyCode::ESCAPE);  // the dialog closes
+    frames(15);
+    ASSERT_EQ(openDialog(game), nullptr);
+    tapNode(popUp->getBarButton(0));
+    EXPECT_EQ(navigation.levelSelections.size(), 1u) << "the card is usable again";
 }
 
 TEST_F(RecordPopUpTest, TheCardGrowsInAndTheBarsDropNextLevelFirst) {

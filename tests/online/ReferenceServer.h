@@ -1,7 +1,8 @@
 #pragma once
 // The reference record server (the real inkstride-server binary of this build) on a free loopback port
 // with the stand-in sign-in and a SQLite file in a fresh folder, for as long as the object lives. Its
-// log goes to a file in that folder.
+// log goes to a file in that folder. `friends` are pairs of local identity names befriended before it
+// starts.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/TestSupport.h"
@@ -22,9 +24,15 @@ namespace onlinetest {
 
 class ReferenceServer {
 public:
-    ReferenceServer() {
+    explicit ReferenceServer(const std::vector<std::pair<std::string, std::string>>& friends = {}) {
         const std::string folder = engine::test::makeTempDir("online-reference-server");
         _logPath = folder + "/server.log";
+        if (!friends.empty()) {
+            std::vector<std::string> command = {"friends", "add"};
+            for (const auto& [name, friendName] : friends) command.insert(command.end(), {name, friendName});
+            command.insert(command.end(), {"--db", folder + "/records.sqlite"});
+            if (!runServerCommand(command, folder)) return;
+        }
         int output[2];
         if (::pipe(output) != 0) return;
         _pid = ::fork();
@@ -82,6 +90,23 @@ public:
     ReferenceServer& operator=(const ReferenceServer&) = delete;
 
     bool started() const { return _port > 0; }
+    // Runs `inkstride-server` with `arguments` to its end (its output goes to the folder's log).
+    static bool runServerCommand(std::vector<std::string> arguments, const std::string& folder) {
+        arguments.insert(arguments.begin(), std::string(INKSTRIDE_BINARY_DIR) + "/inkstride-server");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int log = ::open((folder + "/server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            ::dup2(log, STDOUT_FILENO);
+            ::dup2(log, STDERR_FILENO);
+            std::vector<char*> argv;
+            for (std::string& argument : arguments) argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(_port); }
     // Its log so far (with a line per request: method, path, status, client address).
     std::string log() const {

@@ -14,7 +14,13 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/system/UserDefault.h"
+#include "ingame/IngameServices.h"
 #include "level/ProceduralBackground.h"
+#include "menu/ItemGrid.h"
+#include "menu/LevelScroll.h"
+#include "menu/MainMenu.h"
+#include "menu/MenuBar.h"
+#include "menu/SpriteButton.h"
 #include "startup/GameApplication.h"
 #include "startup/SplashScreen.h"
 #include "support/TestSupport.h"
@@ -39,7 +45,11 @@ TEST(Splash, FadesTheLogoPreparesTheBackgroundAndHandsOverAfterThreeAndAHalfSeco
     engine::UserDefault::setDataDirectory(engine::test::makeTempDir("startup-splash"));
     engine::Director* director = engine::Director::getInstance();
 
-    engine::Scene* scene = SplashScreen::scene();
+    int menusMade = 0;
+    engine::Scene* scene = SplashScreen::scene([&menusMade] {
+        ++menusMade;
+        return MainMenu::scene(MenuServices{});
+    });
     ASSERT_EQ(scene->getChildrenCount(), 1u);
     auto* splash = dynamic_cast<SplashScreen*>(scene->getChildren()[0]);
     ASSERT_NE(splash, nullptr);
@@ -79,7 +89,13 @@ TEST(Splash, FadesTheLogoPreparesTheBackgroundAndHandsOverAfterThreeAndAHalfSeco
     ASSERT_NE(running, nullptr);
     EXPECT_NE(running, scene);
     ASSERT_EQ(running->getChildrenCount(), 1u);
-    EXPECT_EQ(running->getChildren()[0]->getName(), "placeholderMenu");
+    auto* menu = dynamic_cast<MainMenu*>(running->getChildren()[0]);
+    ASSERT_NE(menu, nullptr) << "the splash hands over to the main menu";
+    EXPECT_EQ(menusMade, 1);
+    EXPECT_EQ(menu->getMenuCode(), MAIN_SCREEN);
+    EXPECT_NE(menu->getMainScreen(), nullptr);
+    // The menu took the shared background the splash prepared.
+    EXPECT_EQ(ProceduralBackground::getOrCreateGlobalBackground(false)->getParent(), menu);
 
     director->setFixedDeltaTime(0.f);
     director->replaceScene(engine::Scene::create());
@@ -103,6 +119,38 @@ TEST(Startup, TheLaunchWiresThePreRenderSettingToTheSharedBackground) {
     engine::Director* director = engine::Director::getInstance();
     director->replaceScene(engine::Scene::create());
     director->mainLoop();
+    engine::UserDefault::destroyInstance();
+}
+
+TEST(Startup, TheWaysOutOfALevelLeadIntoTheMenus) {
+    ASSERT_TRUE(engine::test::ensureHeadlessGL());
+    engine::UserDefault::setDataDirectory(engine::test::makeTempDir("startup-navigation"));
+    engine::UserDefault::destroyInstance();
+    GameApplication application;
+    GameNavigation& navigation = application.getNavigation();
+    const engine::Color3B color(30, 60, 90);
+
+    engine::Scene* levels = navigation.createLevelSelectionScene(2, 4, color);
+    ASSERT_NE(levels, nullptr);
+    ASSERT_EQ(levels->getChildrenCount(), 1u);
+    auto* menu = dynamic_cast<MainMenu*>(levels->getChildren()[0]);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getMenuCode(), LEVEL_SCROLL);
+    EXPECT_EQ(menu->getCurrentStage(), 4);
+    ASSERT_NE(menu->getLevelScroll(), nullptr);
+    EXPECT_EQ(menu->getLevelScroll()->getGrid()->getCurrentPage(), 1);
+
+    engine::Scene* title = navigation.createMainMenuScene();
+    ASSERT_NE(title, nullptr);
+    auto* titleMenu = dynamic_cast<MainMenu*>(title->getChildren()[0]);
+    ASSERT_NE(titleMenu, nullptr);
+    EXPECT_EQ(titleMenu->getMenuCode(), MAIN_SCREEN);
+
+    auto* bar = dynamic_cast<MenuBar*>(navigation.createMenuBar(color));
+    ASSERT_NE(bar, nullptr) << "the in-level menu gets the menus' settings tab";
+    EXPECT_EQ(bar->getMenuColor(), color);
+    EXPECT_EQ(bar->getSettingsButton()->getColor(), color);
+    engine::AutoreleasePool::current().clear();
     engine::UserDefault::destroyInstance();
 }
 
@@ -135,6 +183,7 @@ TEST(GameOptions, TheGamesOwnOptionsAreCheckedWhenRead) {
     const std::vector<Case> cases = {
         {{"--level", "2", "3", "--drive"}, ""},
         {{"--level", "2", "3", "--drive", "careful"}, ""},
+        {{"--drive"}, ""},  // every level opened from the menus
         {{"--level", "2"}, "--level needs two whole numbers: STAGE LEVEL (counted from 0)"},
         {{"--level", "-1", "0"}, "--level needs two whole numbers: STAGE LEVEL (counted from 0)"},
         {{"--level", "a", "0"}, "--level needs two whole numbers: STAGE LEVEL (counted from 0)"},

@@ -8,17 +8,8 @@ set -uo pipefail
 server=$1 game=$2 assets=$3 scripts=$4 out=$5
 rm -rf "$out"
 mkdir -p "$out"
-"$server" --listen 127.0.0.1:0 --identity local --assets "$assets" --threads 16 --db "$out/records.sqlite" \
-  >"$out/server.out" 2>"$out/server.log" &
-server_pid=$!
-trap 'kill $server_pid 2>/dev/null; wait $server_pid 2>/dev/null' EXIT
-url=
-for _ in $(seq 1 300); do
-  url=$(grep -o 'listening on http://127\.0\.0\.1:[0-9]*' "$out/server.out" 2>/dev/null | sed 's/listening on //')
-  [ -n "$url" ] && break
-  sleep 0.1
-done
-[ -n "$url" ] || { echo "the record server did not start"; cat "$out/server.log"; exit 1; }
+. "$(dirname "$0")/../record-server.sh"
+start_record_server "$server" "$assets" "$out" || exit 1
 
 failed=0
 play() {  # NAME ARGS...: one run of the game in OUT_DIR, its log in OUT_DIR/NAME.log

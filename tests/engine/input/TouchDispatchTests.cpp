@@ -162,3 +162,26 @@ TEST_F(TouchScene, CancelAllEndsEveryActiveTouch) {
     EXPECT_EQ(events()->activeTouchCount(), 0u);
     EXPECT_EQ(log, (std::vector<std::string>{"p:began:1", "p:began:2", "p:cancelled:1", "p:cancelled:2"}));
 }
+
+TEST_F(TouchScene, TheMouseWheelReachesTheMouseListenersOfTheRunningSceneOnly) {
+    std::vector<std::string> heard;
+    auto listen = [&](Node* node, const std::string& name) {
+        auto* l = EventListenerMouse::create();
+        l->onScroll = [&heard, name](float notches) { heard.push_back(name + ":" + std::to_string(int(notches))); };
+        events()->addEventListenerWithSceneGraphPriority(l, node);
+        return l;
+    };
+    Node* inScene = Node::create();
+    scene->addChild(inScene);
+    listen(inScene, "scene");
+    Node* outside = Node::create();  // never added to the running scene
+    outside->retain();
+    listen(outside, "outside");
+    EventListenerMouse* disabled = listen(inScene, "disabled");
+    disabled->setEnabled(false);
+    events()->mouseScrolled(-2.f);
+    events()->touchBegan(1, Vec2(10, 10));  // a touch is not a wheel
+    events()->touchEnded(1, Vec2(10, 10));
+    EXPECT_EQ(heard, (std::vector<std::string>{"scene:-2"}));
+    outside->release();
+}
