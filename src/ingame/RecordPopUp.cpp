@@ -94,7 +94,7 @@ bool RecordPopUp::init(Game* game, int stage, int levelCode, const std::string& 
     _uploadMark = engine::Label::createWithTTF(LanguageManager::getInstance()->getStringForKey("record_upload_waiting"),
                                                GameConfiguration::get()->getFont(), 18.f);
     if (_uploadMark) {
-        _uploadMark->setPosition(engine::Vec2(_card->getContentSize().width / 2.f, 22.f));
+        _uploadMark->setPosition(engine::Vec2(_card->getContentSize().width / 2.f, 62.f));
         _uploadMark->setColor(color);
         _card->addChild(_uploadMark);
     }
