@@ -12,5 +12,8 @@ namespace engine {
 void seedRandom(long seed);
 // The seed of the next engine generator: the same sequence after every seedRandom with the same seed.
 uint32_t nextDerivedSeed();
+// A seed from the run's seed and `salt` that leaves the sequence of nextDerivedSeed as it is (for a
+// generator made at a moment that differs between runs, which must not shift the others' seeds).
+uint32_t saltedSeed(uint32_t salt);
 
 }  // namespace engine

@@ -325,8 +325,8 @@ engine::Node* Game::createResultPopUp(const RunResult& result) {
 }
 
 void Game::updateRecord(const std::string& world, const std::string& stage, const std::string& level, float levelTime,
-                        const std::string& ghost) {
-    if (_screens) _screens->updateRecord(world, stage, level, levelTime, ghost);
+                        const std::string& ghost, bool best) {
+    if (_screens) _screens->updateRecord(world, stage, level, levelTime, ghost, best);
 }
 
 bool Game::levelBuildProgress(const LevelBuildProgress& progress) {

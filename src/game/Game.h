@@ -98,7 +98,7 @@ public:
     void changeButtonColor() override;
     engine::Node* createResultPopUp(const RunResult& result) override;
     void updateRecord(const std::string& world, const std::string& stage, const std::string& level, float levelTime,
-                      const std::string& ghost) override;
+                      const std::string& ghost, bool best) override;
     // Now and then while the level builds (BuildProgressPacing): the loading screen, with the build's
     // percent, as a frame of its own, and a line in the log.
     bool levelBuildProgress(const LevelBuildProgress& progress) override;

@@ -48,9 +48,10 @@ public:
     // removes it when the level is reloaded; null shows nothing.
     virtual engine::Node* createResultPopUp(const RunResult& result) = 0;
     // A finished run while the player is signed in: send it to the record server. World, stage and
-    // level are decimal strings; the ghost is the plain ghost document.
+    // level are decimal strings; the ghost is the plain ghost document. `best`: the run beat the stored
+    // best time (it is the one kept as the level's ghost), so it must reach the server even later.
     virtual void updateRecord(const std::string& world, const std::string& stage, const std::string& level,
-                              float levelTime, const std::string& ghost) = 0;
+                              float levelTime, const std::string& ghost, bool best) = 0;
 
     // How far the level's build has come, now and then while the layer is made (a loading indication).
     // False stops the build: the layer is then not made. The layer stops the build by itself on a quit

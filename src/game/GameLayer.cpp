@@ -719,7 +719,7 @@ void GameLayer::storeFinishedRun(const std::string& ghostText) {
 
     if (configuration->isTokenAvailable() && _host) {
         _host->updateRecord(std::to_string(_world), std::to_string(_stage), std::to_string(_level), _levelTime,
-                            ghostText);
+                            ghostText, score.newBest);
     }
 
     // Stored stars never decrease.

@@ -168,7 +168,7 @@ engine::Node* LevelHost::createResultPopUp(const RunResult& result) {
 }
 
 void LevelHost::updateRecord(const std::string& world, const std::string& stage, const std::string& level,
-                             float levelTime, const std::string& /*ghost*/) {
+                             float levelTime, const std::string& /*ghost*/, bool /*best*/) {
     engine::log("No record server in a direct level run: %s_%s_%s in %.2f s not sent", world.c_str(), stage.c_str(),
                 level.c_str(), static_cast<double>(levelTime));
 }

@@ -59,7 +59,7 @@ public:
     engine::Node* createResultPopUp(const RunResult& result) override;
     // No record server here: the run is only logged.
     void updateRecord(const std::string& world, const std::string& stage, const std::string& level, float levelTime,
-                      const std::string& ghost) override;
+                      const std::string& ghost, bool best) override;
     // Draws the progress as a frame of its own (the host is not on screen yet), now and then
     // (BuildProgressPacing).
     bool levelBuildProgress(const LevelBuildProgress& progress) override;

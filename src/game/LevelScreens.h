@@ -46,7 +46,7 @@ public:
     virtual engine::Node* createResultPopUp(Game& game, const RunResult& result) = 0;
     // A finished run while the player is signed in (see GameHost::updateRecord).
     virtual void updateRecord(const std::string& world, const std::string& stage, const std::string& level,
-                              float levelTime, const std::string& ghost) = 0;
+                              float levelTime, const std::string& ghost, bool best) = 0;
     // The level cannot be played (its file could not be built into a run): leave it for the menus.
     virtual void leaveBrokenLevel(Game& game) = 0;
 };

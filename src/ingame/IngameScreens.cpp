@@ -17,8 +17,8 @@ engine::Node* IngameScreens::createResultPopUp(Game& game, const RunResult& resu
 }
 
 void IngameScreens::updateRecord(const std::string& world, const std::string& stage, const std::string& level,
-                                 float levelTime, const std::string& ghost) {
-    if (_services.online) _services.online->updateRecord(world, stage, level, levelTime, ghost);
+                                 float levelTime, const std::string& ghost, bool best) {
+    if (_services.online) _services.online->updateRecord(world, stage, level, levelTime, ghost, best);
 }
 
 void IngameScreens::leaveBrokenLevel(Game& /*game*/) {

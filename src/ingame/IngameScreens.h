@@ -13,7 +13,7 @@ public:
     LevelMenu* createMenu(Game& game, LevelMenuType type) override;
     engine::Node* createResultPopUp(Game& game, const RunResult& result) override;
     void updateRecord(const std::string& world, const std::string& stage, const std::string& level, float levelTime,
-                      const std::string& ghost) override;
+                      const std::string& ghost, bool best) override;
     // To the main menu.
     void leaveBrokenLevel(Game& game) override;
 

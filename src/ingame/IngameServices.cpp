@@ -7,7 +7,7 @@ void OfflinePlay::signIn(IngameMenu& /*menu*/, const std::string& service) {
 }
 
 void OfflinePlay::updateRecord(const std::string& world, const std::string& stage, const std::string& level,
-                               float levelTime, const std::string& /*ghost*/) {
+                               float levelTime, const std::string& /*ghost*/, bool /*best*/) {
     engine::log("No record server: %s_%s_%s in %.2f s not sent", world.c_str(), stage.c_str(), level.c_str(),
                 static_cast<double>(levelTime));
 }

@@ -69,7 +69,9 @@ public:
     virtual void signIn(IngameMenu& menu, const std::string& service) = 0;
     // A finished run while the player is signed in.
     virtual void updateRecord(const std::string& world, const std::string& stage, const std::string& level,
-                              float levelTime, const std::string& ghost) = 0;
+                              float levelTime, const std::string& ghost, bool best) = 0;
+    // True while a finished run waits to reach the record server.
+    virtual bool hasPendingUploads() const { return false; }
 };
 
 // No record server: nothing is asked, and what the player presses is only logged.
@@ -84,7 +86,7 @@ public:
     void getUserInfo() override {}
     void signIn(IngameMenu& menu, const std::string& service) override;
     void updateRecord(const std::string& world, const std::string& stage, const std::string& level, float levelTime,
-                      const std::string& ghost) override;
+                      const std::string& ghost, bool best) override;
 };
 
 struct IngameServices {

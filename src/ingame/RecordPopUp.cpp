@@ -36,6 +36,7 @@ constexpr int Z_SHARE_DIALOG = 10;  // in the card's parent, over the card
 
 constexpr float FOCUS_SCALE = 1.15f;  // relative to the bar buttons' own scale
 constexpr float BAR_BUTTON_SCALE = 0.7f;
+constexpr float UPLOAD_MARK_INTERVAL = 0.25f;  // seconds between looks at the upload queue
 
 const char* typeName(RecordType type) {
     switch (type) {
@@ -90,6 +91,17 @@ bool RecordPopUp::init(Game* game, int stage, int levelCode, const std::string& 
     buildBars();
     buildHeadlineAndResult(stars);
 
+    // A small line at the foot of the card while a run waits for the record server.
+    _uploadMark = engine::Label::createWithTTF(LanguageManager::getInstance()->getStringForKey("record_upload_waiting"),
+                                               GameConfiguration::get()->getFont(), 18.f);
+    if (_uploadMark) {
+        _uploadMark->setPosition(engine::Vec2(_card->getContentSize().width / 2.f, 62.f));
+        _uploadMark->setColor(color);
+        _card->addChild(_uploadMark);
+    }
+    refreshUploadMark();
+    schedule([this](float) { refreshUploadMark(); }, UPLOAD_MARK_INTERVAL, "upload_mark");
+
     // The card grows in; the bars drop out from under it, next level first.
     _contentLayer->runAction(engine::EaseIn::create(engine::ScaleTo::create(ENTRANCE_TIME, 1.f), 2.f));
     const float delays[] = {0.5f, 0.4f, 0.3f};  // level select, restart, next level
@@ -113,6 +125,10 @@ bool RecordPopUp::init(Game* game, int stage, int levelCode, const std::string& 
                 GameConfiguration::get()->getLevelName(_game->getWorld(), stage, levelCode).c_str(),
                 ingame::formatSeconds(time).c_str(), stars, stars == 1 ? "" : "s");
     return true;
+}
+
+void RecordPopUp::refreshUploadMark() {
+    if (_uploadMark) _uploadMark->setVisible(_services.online && _services.online->hasPendingUploads());
 }
 
 void RecordPopUp::buildBars() {

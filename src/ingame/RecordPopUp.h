@@ -70,6 +70,9 @@ public:
     engine::Label* getHeadline() const { return _headline; }
     engine::Label* getTimeLabel() const { return _timeLabel; }
     engine::Label* getInvitation() const { return _invitation; }
+    // "waiting to upload", visible while a finished run waits for the record server (checked a few
+    // times a second).
+    engine::Label* getUploadMark() const { return _uploadMark; }
     // The three stars, left to right (null for a type without them).
     engine::Sprite* getStar(int index) const { return _stars[static_cast<size_t>(index)]; }
     // The bars' layers and buttons: 0 level select (left), 1 restart (middle), 2 next level (right).
@@ -88,6 +91,7 @@ private:
     void share(ShareRequest::Kind kind);
     bool isCoveredByDialog() const;
     void moveFocus(int step);
+    void refreshUploadMark();
 
     Game* _game = nullptr;  // not owned
     PopUpType _type = FINISHED;
@@ -104,6 +108,7 @@ private:
     engine::Label* _headline = nullptr;
     engine::Label* _timeLabel = nullptr;
     engine::Label* _invitation = nullptr;
+    engine::Label* _uploadMark = nullptr;
     std::array<engine::Sprite*, 3> _stars{};
     std::array<engine::Layer*, 3> _bars{};
     std::array<SpriteButton*, 3> _barButtons{};

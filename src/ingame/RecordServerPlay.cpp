@@ -3,12 +3,14 @@
 #include "ingame/IngameMenu.h"
 #include "online/Communication.h"
 #include "online/SignIn.h"
+#include "online/UploadQueue.h"
 
 namespace {
 constexpr int Z_LOGIN_DIALOG = 5;
 }
 
-RecordServerPlay::RecordServerPlay(Communication* client) : _client(client ? client : Communication::getInstance()) {}
+RecordServerPlay::RecordServerPlay(Communication* client, UploadQueue* queue)
+    : _client(client ? client : Communication::getInstance()), _queue(queue ? queue : UploadQueue::getInstance()) {}
 
 bool RecordServerPlay::isAvailable() const { return Communication::usableBaseUrl().has_value(); }
 
@@ -43,6 +45,10 @@ void RecordServerPlay::signIn(IngameMenu& menu, const std::string& service) {
 }
 
 void RecordServerPlay::updateRecord(const std::string& world, const std::string& stage, const std::string& level,
-                                    float levelTime, const std::string& ghost) {
+                                    float levelTime, const std::string& ghost, bool best) {
+    // A new best waits in the store until the server has it; another run is sent once.
+    if (best && _queue->add(world, stage, level, levelTime, ghost)) return;
     _client->updateRecord(world, stage, level, levelTime, ghost);
 }
+
+bool RecordServerPlay::hasPendingUploads() const { return _queue->hasPending(); }

@@ -5,11 +5,12 @@
 #include "ingame/IngameServices.h"
 
 class Communication;
+class UploadQueue;
 
 class RecordServerPlay : public OnlinePlay {
 public:
-    // `client` is not owned; null: the shared one.
-    explicit RecordServerPlay(Communication* client = nullptr);
+    // `client` and `queue` are not owned; null: the shared ones.
+    explicit RecordServerPlay(Communication* client = nullptr, UploadQueue* queue = nullptr);
 
     // True while the record server's address may be used (https, or http on this machine).
     bool isAvailable() const override;
@@ -23,9 +24,11 @@ public:
     // The sign-in dialog of the service over the menu (z-order 5), in the stage colour.
     void signIn(IngameMenu& menu, const std::string& service) override;
     void updateRecord(const std::string& world, const std::string& stage, const std::string& level, float levelTime,
-                      const std::string& ghost) override;
+                      const std::string& ghost, bool best) override;
+    bool hasPendingUploads() const override;
 
 private:
     Communication* _client;       // not owned
+    UploadQueue* _queue;          // not owned
     IngameMenu* _menu = nullptr;  // the registered menu; not owned
 };

@@ -78,7 +78,7 @@ std::string Communication::tokenPart(const SentTokens& tokens) {
 }
 
 bool Communication::post(const std::string& path, std::string body, std::string tag,
-                         std::function<void(const engine::HttpResponse&)> handler) {
+                         std::function<void(const engine::HttpResponse&)> handler, bool tellSuccess) {
     const auto base = usableBaseUrl();
     if (!base) return false;
     engine::HttpRequest request;
@@ -87,7 +87,10 @@ bool Communication::post(const std::string& path, std::string body, std::string 
     engine::log("str %s", fieldNames(body).c_str());
     request.body = std::move(body);
     request.tag = std::move(tag);
-    request.callback = std::move(handler);
+    request.callback = [this, tellSuccess, handler = std::move(handler)](const engine::HttpResponse& response) {
+        handler(response);
+        if (response.succeeded && tellSuccess && _successListener) _successListener();
+    };
     _sender(std::move(request));
     engine::log("send request %s", path.c_str());
     return true;
@@ -129,14 +132,31 @@ void Communication::getFriendRecords(const std::string& world, const std::string
     }
 }
 
+std::string Communication::updateBody(const std::string& world, const std::string& stage, const std::string& level,
+                                      const std::string& levelTime, const std::string& ghost) {
+    return "world=" + uriEncode(world) + "&stage=" + uriEncode(stage) + "&level=" + uriEncode(level) +
+           tokenPart(storedTokens()) + "&level_time=" + uriEncode(levelTime) + "&ghost=" + uriEncode(ghost);
+}
+
 void Communication::updateRecord(const std::string& world, const std::string& stage, const std::string& level,
                                  float levelTime, const std::string& ghost) {
     char time[64];
     std::snprintf(time, sizeof time, "%.6f", static_cast<double>(levelTime));
-    post("/record/update",
-         "world=" + uriEncode(world) + "&stage=" + uriEncode(stage) + "&level=" + uriEncode(level) +
-             tokenPart(storedTokens()) + "&level_time=" + uriEncode(time) + "&ghost=" + uriEncode(ghost),
-         "", [this](const engine::HttpResponse& response) { onUpdateRecordResponse(response); });
+    post("/record/update", updateBody(world, stage, level, time, ghost), "",
+         [this](const engine::HttpResponse& response) { onUpdateRecordResponse(response); });
+}
+
+bool Communication::uploadPendingRun(const PendingRun& run, std::function<void(const engine::HttpResponse&)> done) {
+    return post(
+        "/record/update",
+        updateBody(run.world, run.stage, run.level, run.levelTime, run.ghost) +
+            "&idempotency_key=" + uriEncode(run.key),
+        "",
+        [done = std::move(done)](const engine::HttpResponse& response) {
+            logResponse("update", response);
+            done(response);
+        },
+        false);
 }
 
 void Communication::getUserInfo() {

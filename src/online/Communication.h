@@ -23,6 +23,7 @@
 #include <string>
 
 #include "engine/network/HttpClient.h"
+#include "online/PendingRun.h"
 #include "online/RecordAnswers.h"
 
 class FriendRecordRows;
@@ -51,6 +52,9 @@ public:
     void removeMenuInstance();
     void setStatusBarInstance(StatusBarScreen* bar);
     void removeStatusBarInstance();
+    // Called on the main thread after every successful answer of the record server but an upload of a
+    // queued run (the upload queue sends what waits once the server is seen to answer).
+    void setSuccessListener(std::function<void()> listener) { _successListener = std::move(listener); }
     bool hasMenu() const { return _menu != nullptr; }
     bool hasStatusBar() const { return _statusBar != nullptr; }
 
@@ -62,6 +66,9 @@ public:
     // A finished run: its time in seconds and its ghost document.
     void updateRecord(const std::string& world, const std::string& stage, const std::string& level, float levelTime,
                       const std::string& ghost);
+    // A queued run with its idempotency key, the tokens stored now; `done` gets the answer. False
+    // (nothing sent) when the base URL may not be used.
+    bool uploadPendingRun(const PendingRun& run, std::function<void(const engine::HttpResponse&)> done);
     // The services the player is signed in to, for the registered menu's account panel.
     void getUserInfo();
     // The same, for the registered status bar.
@@ -95,9 +102,10 @@ public:
     static engine::Sprite* decodePicture(const engine::HttpResponse& response);
 
 private:
-    // Sends a POST of `path` with `body`; false (nothing sent) when the base URL may not be used.
+    // Sends a POST of `path` with `body`; false (nothing sent) when the base URL may not be used. A
+    // successful answer calls the success listener after `handler` when `tellSuccess`.
     bool post(const std::string& path, std::string body, std::string tag,
-              std::function<void(const engine::HttpResponse&)> handler);
+              std::function<void(const engine::HttpResponse&)> handler, bool tellSuccess = true);
     void getImage(const std::string& url, std::string tag, std::function<void(const engine::HttpResponse&)> handler);
     // The common start of a handler: logs the status, and the failure. True when the answer succeeded.
     static bool logResponse(const char* what, const engine::HttpResponse& response);
@@ -106,7 +114,12 @@ private:
     static void clearSignedOutTokens(const std::array<ServiceStatus, 3>& status, const SentTokens& sent);
     bool isForMenu(const std::string& tag) const;
 
+    // The body of an upload: the level, the tokens stored now, the time and the ghost.
+    static std::string updateBody(const std::string& world, const std::string& stage, const std::string& level,
+                                  const std::string& levelTime, const std::string& ghost);
+
     Sender _sender;
+    std::function<void()> _successListener;
     RecordServerMenu* _menu = nullptr;      // not owned
     StatusBarScreen* _statusBar = nullptr;  // not owned
     unsigned _friendsRequest = 0;

@@ -45,3 +45,6 @@ private:
     std::vector<JsonValue> _elements;                         // arrays
     std::vector<std::pair<std::string, JsonValue>> _members;  // objects, in order
 };
+
+// `text` as a JSON string: quotes, backslashes and control bytes escaped, other bytes as they are.
+std::string jsonQuote(std::string_view text);

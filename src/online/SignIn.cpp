@@ -7,30 +7,12 @@
 #include "app/Utilities.h"
 #include "engine/scene/Director.h"
 #include "online/Communication.h"
+#include "online/JsonTree.h"
 #include "online/LoginDialog.h"
+#include "online/UploadQueue.h"
 #include "online/WebAddress.h"
 
 namespace {
-
-// A JSON string of `text`: quotes, backslashes and control bytes escaped.
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -45,8 +27,8 @@ std::string onServer(const std::string& base, const std::string& address) {
 
 std::string stateJson(const std::string& userId, const std::string& random) {
     const std::string verify = md5Hex(userId + random + BuildSettings::stateSecret());
-    return "{\"user_id\":" + jsonString(userId) + ",\"state\":" + jsonString(random) +
-           ",\"verify\":" + jsonString(verify) + "}";
+    return "{\"user_id\":" + jsonQuote(userId) + ",\"state\":" + jsonQuote(random) +
+           ",\"verify\":" + jsonQuote(verify) + "}";
 }
 
 std::string getStateString() {
@@ -124,6 +106,8 @@ void storeLoginResult(const LoginResult& result) {
         configuration->setTwitterTokenSecret(result.tokenSecret);
     }
     configuration->setUserPictureUrl(result.pictureUrl);
+    // Runs finished while signed out of this account wait for it.
+    UploadQueue::getInstance()->sendNow();
 }
 
 void signOut(const std::string& service) {

@@ -14,6 +14,7 @@
 #include "online/Communication.h"
 #include "online/LoginDialog.h"
 #include "online/SignIn.h"
+#include "online/UploadQueue.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ constexpr float BUTTON_BELOW = 30.f;  // the text buttons under the name
 constexpr float NAME_TEXT_SIZE = 20.f;
 constexpr float BUTTON_TEXT_SIZE = 28.f;
 constexpr int Z_LOGIN_DIALOG = 1;
+constexpr float UPLOAD_MARK_TEXT_SIZE = 16.f;
+constexpr float UPLOAD_MARK_INTERVAL = 0.25f;  // seconds between looks at the upload queue
 
 engine::Button* frameButton(const char* frame) {
     engine::Button* button = engine::Button::create();
@@ -38,13 +41,14 @@ engine::Button* frameButton(const char* frame) {
 
 }  // namespace
 
-StatusBar* StatusBar::create(float yOffset, Communication* client) {
-    return engine::createAutoreleased<StatusBar>(yOffset, client);
+StatusBar* StatusBar::create(float yOffset, Communication* client, UploadQueue* uploads) {
+    return engine::createAutoreleased<StatusBar>(yOffset, client, uploads);
 }
 
-bool StatusBar::init(float yOffset, Communication* client) {
+bool StatusBar::init(float yOffset, Communication* client, UploadQueue* uploads) {
     if (!engine::Layer::init()) return false;
     _client = client ? client : Communication::getInstance();
+    _uploads = uploads ? uploads : UploadQueue::getInstance();
     _client->setStatusBarInstance(this);
     _font = GameConfiguration::get()->getFont();
     _open = false;
@@ -94,7 +98,23 @@ bool StatusBar::init(float yOffset, Communication* client) {
         buildRow(service, logoPosition);
         logoPosition += engine::Vec2(LOGO_SPACING, 0.f);
     }
+
+    // Right-aligned at the screen's edge, just under the strip.
+    _uploadMark = engine::Label::createWithTTF(LanguageManager::getInstance()->getStringForKey("record_upload_waiting"),
+                                               _font, UPLOAD_MARK_TEXT_SIZE);
+    if (_uploadMark) {
+        _uploadMark->setAnchorPoint(engine::Vec2(1.f, 1.f));
+        _uploadMark->setPosition(visible.width - 10.f, visible.height - strip.height + yOffset - 4.f);
+        _uploadMark->setColor(_color);
+        addChild(_uploadMark, -1);
+    }
+    refreshUploadMark();
+    schedule([this](float) { refreshUploadMark(); }, UPLOAD_MARK_INTERVAL, "upload_mark");
     return true;
+}
+
+void StatusBar::refreshUploadMark() {
+    if (_uploadMark) _uploadMark->setVisible(_uploads->hasPending());
 }
 
 void StatusBar::buildRow(Service service, const engine::Vec2& logoPosition) {
@@ -250,6 +270,7 @@ void StatusBar::twitterLogoutPressed(engine::Ref*, TouchEventType event) {
 void StatusBar::changeColor(const engine::Color3B& color) {
     _color = color;
     std::vector<engine::Node*> tinted = {_foreground, _userButton, _collapseButton, _spinner};
+    if (_uploadMark) tinted.push_back(_uploadMark);
     for (const Row& row : _rows) {
         if (row.name) tinted.push_back(row.name);
         tinted.push_back(row.login);

@@ -8,6 +8,9 @@
 // While open, the names come from the record server's sign-in status (asked only when a token is
 // stored); the spinner turns until it answers. The bar is the client's status bar from its creation
 // until it leaves the scene.
+//
+// While a finished run waits for the record server, a small "waiting to upload" line shows at the right
+// edge just under the strip; the bar looks at the upload queue a few times a second.
 
 #include <array>
 #include <string>
@@ -18,6 +21,7 @@
 #include "online/OnlineScreens.h"
 
 class Communication;
+class UploadQueue;
 
 namespace engine {
 class Button;
@@ -37,10 +41,11 @@ public:
     static constexpr float TINT_TIME = 1.f;
 
     // `yOffset` moves the strip up (positive) or down from the top edge; `client` (not owned) is the
-    // record server client, null for the shared one.
-    static StatusBar* create(float yOffset, Communication* client = nullptr);
+    // record server client, null for the shared one; `uploads` (not owned) the upload queue, null for
+    // the shared one.
+    static StatusBar* create(float yOffset, Communication* client = nullptr, UploadQueue* uploads = nullptr);
     using engine::Layer::init;
-    virtual bool init(float yOffset, Communication* client);
+    virtual bool init(float yOffset, Communication* client, UploadQueue* uploads);
     void onExit() override;
 
     // Handler of the user button and of the collapse button (touch ended only): slides the strip in or
@@ -71,6 +76,7 @@ public:
     engine::Button* getUserButton() const { return _userButton; }
     engine::Button* getCollapseButton() const { return _collapseButton; }
     engine::Sprite* getSpinner() const { return _spinner; }
+    engine::Label* getUploadMark() const { return _uploadMark; }
     engine::Sprite* getLogo(Service service) const { return _rows[service].logo; }
     engine::Label* getNameLabel(Service service) const { return _rows[service].name; }
     engine::Button* getLoginButton(Service service) const { return _rows[service].login; }
@@ -95,8 +101,10 @@ private:
     void signInTo(Service service);
     void signOutOf(Service service);
     static void setActive(engine::Button* button, bool active);
+    void refreshUploadMark();
 
     Communication* _client = nullptr;  // not owned
+    UploadQueue* _uploads = nullptr;   // not owned
     bool _open = false;
     engine::Color3B _color{255, 255, 255};
     std::string _font;
@@ -107,5 +115,6 @@ private:
     engine::Button* _userButton = nullptr;
     engine::Button* _collapseButton = nullptr;
     engine::Sprite* _spinner = nullptr;
+    engine::Label* _uploadMark = nullptr;  // child of the bar, under the strip
     std::array<Row, 3> _rows{};
 };

@@ -32,6 +32,7 @@
 #include "menu/LevelScroll.h"
 #include "menu/MainMenu.h"
 #include "menu/MenuBar.h"
+#include "online/UploadQueue.h"
 #include "startup/SplashScreen.h"
 
 namespace {
@@ -217,6 +218,10 @@ bool GameApplication::applicationDidFinishLaunching() {
         ShopContent::get()->reconcileEquipped(*configuration);
         // The switches are stored and the music starts (when its switch is on).
         SoundManager::getInstance()->startUp();
+        // Runs that still wait for the record server go now, and again whenever their back-off passes.
+        UploadQueue* uploads = UploadQueue::getInstance();
+        director->addFrameHook([uploads] { uploads->update(); });
+        uploads->sendNow();
     }
 
     // 3. Design resolution: always 1280 wide.

@@ -30,6 +30,7 @@ const char* const kKeys[] = {
     "record_new",
     "record_share",
     "record_finished",
+    "record_upload_waiting",
     "record_like_and_follow",
     "record_broken_share",
     "record_broken_text1",

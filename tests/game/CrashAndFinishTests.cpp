@@ -234,6 +234,14 @@ TEST_F(FinishTest, AFinishedRunIsSentOnlyWhileSignedIn) {
     GameConfiguration::get()->setGoogleToken("token");
     finish("corridor_finish.svg")->removeFromParent();
     EXPECT_EQ(host.uploads, 1);  // every finish while signed in, record or not
+    EXPECT_EQ(host.bestUploads, 0) << "the same time as the best stored before";
+    // A level not finished before: a new best; the same run again beats nothing.
+    finish("corridor_finish.svg", 0, 1)->removeFromParent();
+    EXPECT_EQ(host.uploads, 2);
+    EXPECT_EQ(host.bestUploads, 1);
+    finish("corridor_finish.svg", 0, 1)->removeFromParent();
+    EXPECT_EQ(host.uploads, 3);
+    EXPECT_EQ(host.bestUploads, 1);
 }
 
 TEST_F(FinishTest, TheFinishSequenceMovesThePlayerInGlidesToTheOverviewAndShowsTheResult) {

@@ -63,6 +63,7 @@ public:
     int finishAnimationsStarted = 0;
     int buttonRecolours = 0;
     int uploads = 0;
+    int bestUploads = 0;  // of them, runs that beat the stored best
     std::vector<RunResult> results;
     std::vector<LevelBuildProgress> progress;
     std::vector<std::string> refusal;
@@ -75,8 +76,10 @@ public:
         results.push_back(result);
         return engine::Node::create();
     }
-    void updateRecord(const std::string&, const std::string&, const std::string&, float, const std::string&) override {
+    void updateRecord(const std::string&, const std::string&, const std::string&, float, const std::string&,
+                      bool best) override {
         ++uploads;
+        if (best) ++bestUploads;
     }
     bool levelBuildProgress(const LevelBuildProgress& report) override {
         progress.push_back(report);

@@ -67,7 +67,8 @@ public:
         results.push_back(result);
         return engine::Node::create();
     }
-    void updateRecord(const std::string&, const std::string&, const std::string&, float, const std::string&) override {
+    void updateRecord(const std::string&, const std::string&, const std::string&, float, const std::string&,
+                      bool) override {
         ++uploads;
     }
     void leaveBrokenLevel(Game&) override { ++leftBroken; }

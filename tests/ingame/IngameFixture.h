@@ -85,10 +85,13 @@ public:
         statusPictures.push_back(service + " " + url);
     }
     void signIn(IngameMenu&, const std::string& service) override { signIns.push_back(service); }
-    void updateRecord(const std::string&, const std::string&, const std::string&, float, const std::string&) override {
+    void updateRecord(const std::string&, const std::string&, const std::string&, float, const std::string&,
+                      bool) override {
         ++uploads;
     }
+    bool hasPendingUploads() const override { return pending; }
     bool available = true;
+    bool pending = false;  // a run waits for the record server
     IngameMenu* instance = nullptr;
     std::vector<std::string> friendRequests;
     std::vector<std::string> recordRequests;

@@ -278,3 +278,20 @@ TEST_F(RecordPopUpTest, EnterPressesTheFocusedBarButtonNextLevelFirst) {
 }
 
 }  // namespace
+
+TEST_F(RecordPopUpTest, TheUploadMarkShowsWhileARunWaitsForTheRecordServer) {
+    Game* game = startWithoutMenu();
+    for (const bool waiting : {false, true}) {
+        online.pending = waiting;
+        RecordPopUp* popUp = card(game, RecordType::NEW_RECORD);
+        ASSERT_NE(popUp->getUploadMark(), nullptr);
+        EXPECT_EQ(popUp->getUploadMark()->getString(), text("record_upload_waiting"));
+        EXPECT_EQ(popUp->getUploadMark()->isVisible(), waiting) << "from the start";
+        // It follows the queue while the card is shown: the upload arrives, or a later run waits.
+        online.pending = !waiting;
+        const int frames = framesUntil([&] { return popUp->getUploadMark()->isVisible() == !waiting; }, 60);
+        EXPECT_GT(frames, 0);
+        EXPECT_LE(frames, 20);  // within a quarter second and a frame
+        popUp->removeFromParent();
+    }
+}

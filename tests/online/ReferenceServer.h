@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +26,7 @@ class ReferenceServer {
 public:
     explicit ReferenceServer(const std::vector<std::pair<std::string, std::string>>& friends = {}) {
         const std::string folder = engine::test::makeTempDir("online-reference-server");
+        _logPath = folder + "/server.log";
         if (!friends.empty()) {
             std::vector<std::string> command = {"friends", "add"};
             for (const auto& [name, friendName] : friends) command.insert(command.end(), {name, friendName});
@@ -48,7 +51,8 @@ public:
                                             "--threads",
                                             "16",
                                             "--db",
-                                            folder + "/records.sqlite"};
+                                            folder + "/records.sqlite",
+                                            "--access-log"};
             std::vector<char*> argv;
             for (std::string& argument : all) argv.push_back(argument.data());
             argv.push_back(nullptr);
@@ -104,8 +108,16 @@ public:
         return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(_port); }
+    // Its log so far (with a line per request: method, path, status, client address).
+    std::string log() const {
+        std::ifstream in(_logPath);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
 
 private:
+    std::string _logPath;
     pid_t _pid = -1;
     int _port = 0;
 };

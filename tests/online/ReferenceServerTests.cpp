@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -20,6 +24,7 @@
 #include "online/JsonTree.h"
 #include "online/LoginDialog.h"
 #include "online/SignIn.h"
+#include "online/UploadQueue.h"
 #include "support/LogCapture.h"
 #include "support/SceneRoot.h"
 
@@ -49,6 +54,25 @@ Record recordedRun() {
     if (!json) return {};
     return Record("", "", "0", "0", "0", json->stringMember("level_time").value_or(""),
                   json->stringMember("ghost").value_or(""));
+}
+
+// An address on this machine where nothing listens (a port just given up).
+std::string deadAddress() {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(socket);
+    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
 }
 
 class ReferenceServerTest : public onlinetest::OnlineTest {
@@ -139,6 +163,77 @@ TEST_F(ReferenceServerTest, SignInWithEveryServiceUploadARunAndFindItWithNoSecre
         EXPECT_EQ(whole.find(secret), std::string::npos) << "a secret in the log";
     }
     real.removeMenuInstance();
+}
+
+TEST_F(ReferenceServerTest, ARunFinishedWhileTheServerIsDownArrivesOnceWhenItIsBack) {
+    std::vector<std::string> secrets;
+    ASSERT_EQ(signIn("google", secrets), LoginDialog::Notice::SUCCESS);
+    Communication real;
+    UploadQueue queue(&real);
+    const Record run = recordedRun();
+    ASSERT_FALSE(run.getGhost().empty());
+    const float time = static_cast<float>(parseLevelTime(run.getLevelTime()));
+
+    // The finish while the server cannot be reached: the run waits.
+    BuildSettings::overrideServerUrl(deadAddress());
+    ASSERT_TRUE(queue.add("0", "0", "0", time, run.getGhost()));
+    ASSERT_TRUE(runFramesUntil([&] { return !queue.isSending(); }));
+    EXPECT_EQ(queue.failures(), 1);
+    ASSERT_TRUE(queue.hasPending());
+
+    // The server is back: at the end of the back-off the run goes, and is acknowledged.
+    BuildSettings::overrideServerUrl(server.baseUrl());
+    ASSERT_TRUE(runFramesUntil([&] {
+        queue.update();
+        return !queue.hasPending();
+    }));
+    // Over a few more back-off periods nothing else is sent.
+    runFramesUntil(
+        [&] {
+            queue.update();
+            return false;
+        },
+        3);
+    EXPECT_EQ(countOf(server.log(), "POST /record/update 200"), 1u);
+    EXPECT_EQ(countOf(server.log(), "/record/update"), 1u);
+
+    real.setMenuInstance(&menu);
+    real.getFriendRecords("0", "0", "0");
+    ASSERT_TRUE(runFramesUntil([&] { return !menu.lists.empty() || menu.failures || menu.noRecords; }));
+    ASSERT_EQ(menu.lists.size(), 1u);
+    ASSERT_EQ(menu.lists[0].size(), 1u);
+    EXPECT_TRUE(menu.lists[0][0].isOwn);
+    EXPECT_NEAR(parseLevelTime(menu.lists[0][0].levelTime), time, 1e-4);
+    real.removeMenuInstance();
+}
+
+TEST_F(ReferenceServerTest, AnUploadSentAgainWithItsKeyIsAnsweredAsBeforeAndAnotherRunWithItIsRefused) {
+    std::vector<std::string> secrets;
+    ASSERT_EQ(signIn("google", secrets), LoginDialog::Notice::SUCCESS);
+    Communication real;
+    const Record run = recordedRun();
+    PendingRun pending;
+    pending.world = pending.stage = pending.level = "0";
+    pending.levelTime = run.getLevelTime();
+    pending.ghost = run.getGhost();
+    pending.key = "retry-key-1";
+    std::vector<engine::HttpResponse> answers;
+    auto send = [&](const PendingRun& upload) {
+        const size_t before = answers.size();
+        ASSERT_TRUE(real.uploadPendingRun(upload, [&](const engine::HttpResponse& r) { answers.push_back(r); }));
+        ASSERT_TRUE(runFramesUntil([&] { return answers.size() > before; }));
+    };
+    send(pending);
+    send(pending);  // as after an answer that was lost
+    PendingRun other = pending;
+    other.levelTime = std::to_string(parseLevelTime(pending.levelTime) + 0.01);  // still a plausible run
+    send(other);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[0].responseCode, 200);
+    EXPECT_EQ(answers[1].responseCode, 200);
+    EXPECT_EQ(answers[1].body, answers[0].body);
+    EXPECT_NE(answers[0].body.find("\"stored\":true"), std::string::npos);
+    EXPECT_EQ(answers[2].responseCode, 409);
 }
 
 TEST_F(ReferenceServerTest, ALoginPageOfAnotherOriginStoresNothingAndShowsNoNotice) {

@@ -22,6 +22,7 @@
 #include "online/FakeWebViews.h"
 #include "online/LoginDialog.h"
 #include "online/SignIn.h"
+#include "online/UploadQueue.h"
 
 namespace {
 
@@ -286,3 +287,40 @@ TEST_F(StatusBarTest, TheTintReachesTheDialogOnlyWhileItIsTheBarsChild) {
 }
 
 }  // namespace
+
+TEST_F(StatusBarTest, TheUploadMarkShowsWhileARunWaitsForTheRecordServer) {
+    GameConfiguration* account = GameConfiguration::get();
+    account->setService("google");
+    account->setUserId("U1");
+    account->setGoogleToken("GTOKEN");
+    UploadQueue uploads(&client);
+    StatusBar* bar = StatusBar::create(0.f, &client, &uploads);
+    scene()->addChild(bar);
+    engine::Label* mark = bar->getUploadMark();
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->getString(), text("record_upload_waiting"));
+    EXPECT_FALSE(mark->isVisible()) << "nothing waits";
+    // On the screen, at its right edge under the strip.
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    const engine::Rect box = mark->getBoundingBox();
+    EXPECT_LE(box.getMaxX(), visible.width);
+    EXPECT_GT(box.getMinX(), visible.width / 2.f);
+    EXPECT_LT(box.getMaxY(), bar->getStrip()->getBoundingBox().getMinY());
+    EXPECT_GT(box.getMinY(), 0.f);
+
+    ASSERT_TRUE(uploads.add("0", "0", "0", 12.5f, R"({"ghost":[{"t":0,"x":0,"y":0,"r":0,"b":false}]})"));
+    int waited = framesUntil([&] { return mark->isVisible(); }, 60);
+    EXPECT_GT(waited, 0);
+    EXPECT_LE(waited, 20);
+    // The acknowledgement: the mark goes.
+    ASSERT_FALSE(sent.empty());
+    engine::HttpResponse ack;
+    ack.responseCode = 200;
+    ack.succeeded = true;
+    ack.body = R"({"stored":true,"record_id":"r","world":"0","stage":"0","level":"0","level_time":"12.5"})";
+    sent.back().callback(ack);
+    waited = framesUntil([&] { return !mark->isVisible(); }, 60);
+    EXPECT_GT(waited, 0);
+    EXPECT_LE(waited, 20);
+    bar->removeFromParent();
+}
