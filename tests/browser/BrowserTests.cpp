@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "browser/ChildProcess.h"
 #include "browser/WindowCapture.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Scheduler.h"
@@ -34,6 +35,7 @@
 #include "support/TestSupport.h"
 #include "support/TlsTestServer.h"
 
+using browsertest::hasEnded;
 using engine::WebView;
 using testsupport::TestHttpServer;
 using namespace std::chrono_literals;
@@ -151,15 +153,6 @@ protected:
     const std::string folder = testsupport::freshFolder();
     const std::string dataFolder = folder + "/webview";
 };
-
-// Whether a child process has exited (gone, or a zombie not waited for yet).
-bool hasEnded(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
 
 class BothBackends : public BrowserTest, public ::testing::WithParamInterface<Backend> {};
 

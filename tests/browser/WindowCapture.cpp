@@ -95,7 +95,9 @@ void WindowCapture::type(const std::string& text) {
     Display* display = _state->display;
     if (!display) return;
     for (char c : text) {
-        const KeySym symbol = c == '\n' ? XK_Return : static_cast<KeySym>(static_cast<unsigned char>(c));
+        const KeySym symbol = c == '\n'   ? XK_Return
+                              : c == '\t' ? XK_Tab
+                                          : static_cast<KeySym>(static_cast<unsigned char>(c));
         const KeyCode code = XKeysymToKeycode(display, symbol);
         if (code == 0) continue;
         XTestFakeKeyEvent(display, code, True, 0);
