@@ -352,6 +352,23 @@ TEST_F(BrowserTest, SiteDataIsKeptOnlyOnceThePlayerSignedIn) {
     EXPECT_EQ(cookieOfLastCheck(), "");
 }
 
+// A sign-in whose pages set no cookie: keeping the (empty) site data is still answered, and its store
+// is made.
+TEST_F(BrowserTest, KeepingSiteDataWithoutCookiesIsAnswered) {
+    server.route("/page", TestHttpServer::page("<title>No cookie</title>"));
+    testsupport::LogCapture log;
+    WebView* view = addView(makeBackend(Backend::BROWSER));
+    view->loadURL(server.url("/page"));
+    ASSERT_TRUE(runFramesUntil([&] { return settled(); }));
+    ASSERT_EQ(events.back(), "finish " + server.url("/page"));
+    view->setKeepsSiteData(true);
+    EXPECT_TRUE(runFramesUntil([&] { return log.contains("WebView: the browser's site data is"); }, 10s));
+    EXPECT_TRUE(log.contains("WebView: the browser's site data is kept")) << log.all();
+    struct stat info {};
+    ASSERT_EQ(::stat(engine::WebViewBrowser::siteDataFolder(dataFolder).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
 namespace {
 
 using browsertest::Rgb;
