@@ -261,7 +261,8 @@ TEST_F(BrowserSignIn, DialogShowsThePageInItsFrameThenTheNoticeAndNothingOnceClo
     ASSERT_NE(dialog, nullptr);
     dialog->retain();
     ASSERT_TRUE(runFramesUntil(showsThePage, 30s));
-    dialog->closeDialog(nullptr, engine::Widget::TouchEventType::ENDED);  // the close button's handler
+    // The close button, at (98, 678) units: (73, 31) pixels, left of the page.
+    display.click(73, 32);
     EXPECT_TRUE(runFramesUntil([&] { return dialog->getParent() == nullptr; }, 5s));
     dialog->release();
     EXPECT_TRUE(runFramesUntil(
