@@ -223,6 +223,9 @@ void LoginDialog::onWebViewDidFinishLoading(engine::WebView* sender, const std::
 
 void LoginDialog::showNotice(Notice notice) {
     _notice = notice;
+    // The notice reaches into the web area, and a browser's page is drawn over the game's window.
+    _webView->setVisible(false);
+    _webView->setTouchEnabled(false);
     _touchBlocker->runAction(
         engine::Sequence::create(engine::ScaleTo::create(SCALE_TIME, 0.f), engine::RemoveSelf::create()));
     // The blocker removes itself with what lies on it: nothing here points into it any more.

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "browser/ChildProcess.h"
 #include "browser/WindowCapture.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Scheduler.h"
@@ -34,6 +35,7 @@
 #include "support/TestSupport.h"
 #include "support/TlsTestServer.h"
 
+using browsertest::hasEnded;
 using engine::WebView;
 using testsupport::TestHttpServer;
 using namespace std::chrono_literals;
@@ -151,15 +153,6 @@ protected:
     const std::string folder = testsupport::freshFolder();
     const std::string dataFolder = folder + "/webview";
 };
-
-// Whether a child process has exited (gone, or a zombie not waited for yet).
-bool hasEnded(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
 
 class BothBackends : public BrowserTest, public ::testing::WithParamInterface<Backend> {};
 
@@ -357,6 +350,23 @@ TEST_F(BrowserTest, SiteDataIsKeptOnlyOnceThePlayerSignedIn) {
     EXPECT_FALSE(std::filesystem::exists(kept));
     run({"/check"});
     EXPECT_EQ(cookieOfLastCheck(), "");
+}
+
+// A sign-in whose pages set no cookie: keeping the (empty) site data is still answered, and its store
+// is made.
+TEST_F(BrowserTest, KeepingSiteDataWithoutCookiesIsAnswered) {
+    server.route("/page", TestHttpServer::page("<title>No cookie</title>"));
+    testsupport::LogCapture log;
+    WebView* view = addView(makeBackend(Backend::BROWSER));
+    view->loadURL(server.url("/page"));
+    ASSERT_TRUE(runFramesUntil([&] { return settled(); }));
+    ASSERT_EQ(events.back(), "finish " + server.url("/page"));
+    view->setKeepsSiteData(true);
+    EXPECT_TRUE(runFramesUntil([&] { return log.contains("WebView: the browser's site data is"); }, 10s));
+    EXPECT_TRUE(log.contains("WebView: the browser's site data is kept")) << log.all();
+    struct stat info {};
+    ASSERT_EQ(::stat(engine::WebViewBrowser::siteDataFolder(dataFolder).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 namespace {

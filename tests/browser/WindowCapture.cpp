@@ -85,6 +85,10 @@ void WindowCapture::click(int x, int y) {
     int rootX = 0, rootY = 0;
     Window child = 0;
     XTranslateCoordinates(display, _state->window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    // Two steps, as a moving mouse gives: SDL misses the motion of the pointer's crossing from the page's
+    // child window into the game's window, and a single jump across would press at the old place.
+    XTestFakeMotionEvent(display, -1, rootX + 1, rootY, 0);
+    XSync(display, False);
     XTestFakeMotionEvent(display, -1, rootX, rootY, 0);
     XTestFakeButtonEvent(display, 1, True, 0);
     XTestFakeButtonEvent(display, 1, False, 0);
@@ -95,7 +99,9 @@ void WindowCapture::type(const std::string& text) {
     Display* display = _state->display;
     if (!display) return;
     for (char c : text) {
-        const KeySym symbol = c == '\n' ? XK_Return : static_cast<KeySym>(static_cast<unsigned char>(c));
+        const KeySym symbol = c == '\n'   ? XK_Return
+                              : c == '\t' ? XK_Tab
+                                          : static_cast<KeySym>(static_cast<unsigned char>(c));
         const KeyCode code = XKeysymToKeycode(display, symbol);
         if (code == 0) continue;
         XTestFakeKeyEvent(display, code, True, 0);

@@ -33,7 +33,7 @@ public:
     void resize(int width, int height);
     // A click of the left button at window pixel (x, y), and keys typed, as a player's (XTest).
     void click(int x, int y);
-    // Small letters, digits and "\n" (Return).
+    // Small letters, digits, "\n" (Return) and "\t" (Tab).
     void type(const std::string& text);
 
 private:

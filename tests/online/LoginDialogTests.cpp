@@ -89,3 +89,29 @@ TEST_F(LoginDialogTest, TheNoticeSaysSignedInOnlyWhenCredentialsWereStored) {
             << c.name;
     }
 }
+
+// The notice lies partly over the web area, and the browser's page is drawn over the game's window:
+// the page must go when the notice comes, even when the result page arrives without a navigation
+// asked about first (a page that changes its own address, a history step).
+TEST_F(LoginDialogTest, TheNoticeHidesThePageEvenWithoutANavigationBeforeIt) {
+    const struct {
+        const char* name;
+        std::string url;
+        Notice notice;
+    } cases[] = {
+        {"signed in", kBase + "/login.jsp?service=google&user_id=U1&token=T1&user_pic_url=p", Notice::SUCCESS},
+        {"refused", kBase + "/error.jsp?service=google&error=denied", Notice::FAILURE},
+    };
+    for (const auto& c : cases) {
+        dialog->removeFromParent();
+        dialog = LoginDialog::create(kBase + "/x", {}, engine::Size(800.f, 500.f), {});
+        root->node()->addChild(dialog);
+        engine::WebView* view = dialog->getWebView();
+        dialog->onWebViewDidFinishLoading(view, "https://accounts.example/consent?client_id=1");
+        ASSERT_TRUE(view->isVisible()) << c.name;
+        dialog->onWebViewDidFinishLoading(view, c.url);
+        EXPECT_EQ(dialog->getNotice(), c.notice) << c.name;
+        EXPECT_FALSE(view->isVisible()) << c.name;
+        EXPECT_FALSE(view->isTouchEnabled()) << c.name;
+    }
+}

@@ -530,8 +530,19 @@ void keepSiteData(bool keep) {
     webkit_cookie_manager_get_all_cookies(
         webkit_web_context_get_cookie_manager(h.context), nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer) {
+            GError* error = nullptr;
             GList* cookies =
-                webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+                webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+            if (error) {
+                g_error_free(error);
+                send({"kept", {"0"}});
+                return;
+            }
+            // No cookies yet (an empty list is null): nothing to copy, the store on disk is there.
+            if (!cookies) {
+                send({"kept", {"1"}});
+                return;
+            }
             webkit_cookie_manager_replace_cookies(
                 webkit_web_context_get_cookie_manager(g_helper.keeper), cookies, nullptr,
                 +[](GObject* keeper, GAsyncResult* done, gpointer) {
