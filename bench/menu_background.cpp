@@ -15,7 +15,7 @@
 //   skins (first page, 8 cards)          6.3 us, 93 cmds    0.72 ms CPU, 16 draw calls (31 before)
 //   trails (5 cards)                     4.5 us, 72 cmds    0.75 ms CPU, 16 draw calls (21 before)
 //   particle textures (4 cards)          3.4 us, 73 cmds    0.73 ms CPU, 16 draw calls (20 before)
-//   one frame's updates of the title screen after a minute (20 trails, 540 stamps): 2.1 us CPU
+//   one frame's updates of the title screen after a minute (20 trails, 507 stamps): 2.1 us CPU
 // (wall time of a frame is llvmpipe's software rendering, 4-38 ms here and noisy.) The figure costs
 // three draw calls (its trail stamps, which all share one texture, its colour layer and its body) and
 // about 35 queued commands for its stamps. The item cards draw in the grid's own render queue by kind
