@@ -6,23 +6,23 @@
 // software rendering on the CPU); counters: draw calls and vertices, commands queued, trail stamps.
 //   build/release/bench/bench_menu_background --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
-// Figures (release build, 15-core machine shared with other builds at a load of about 45, llvmpipe,
+// Figures (release build, 15-core machine shared with other builds at a load of about 20-35, llvmpipe,
 // medians of 5):
 //                                        visit + batch      whole frame with GL
-//   title screen with the figure         3.8 us, 55 cmds    0.98 ms CPU, 16 draw calls
-//   title screen, figure hidden          1.0 us, 20 cmds    0.87 ms CPU, 13 draw calls
-//   cosmetics categories                 2.8 us, 59 cmds    0.93 ms CPU, 20 draw calls
-//   skins (first page, 8 cards)          6.1 us, 93 cmds    1.05 ms CPU, 31 draw calls
-//   trails (5 cards)                     5.9 us, 72 cmds    0.89 ms CPU, 21 draw calls
-//   particle textures (4 cards)          5.4 us, 73 cmds    1.03 ms CPU, 20 draw calls
-//   one frame's updates of the title screen after a minute (20 trails, 540 stamps): 2.1 us CPU
-// (wall time of a frame is llvmpipe's software rendering, 17-38 ms here and noisy.) The figure costs
+//   title screen with the figure         3.6 us, 55 cmds    0.66 ms CPU, 16 draw calls
+//   title screen, figure hidden          0.9 us, 20 cmds    0.70 ms CPU, 13 draw calls
+//   cosmetics categories                 2.8 us, 59 cmds    0.73 ms CPU, 20 draw calls
+//   skins (first page, 8 cards)          6.3 us, 93 cmds    0.72 ms CPU, 16 draw calls (31 before)
+//   trails (5 cards)                     4.5 us, 72 cmds    0.75 ms CPU, 16 draw calls (21 before)
+//   particle textures (4 cards)          3.4 us, 73 cmds    0.73 ms CPU, 16 draw calls (20 before)
+//   one frame's updates of the title screen after a minute (20 trails, 507 stamps): 2.1 us CPU
+// (wall time of a frame is llvmpipe's software rendering, 4-38 ms here and noisy.) The figure costs
 // three draw calls (its trail stamps, which all share one texture, its colour layer and its body) and
 // about 35 queued commands for its stamps. The item cards draw in the grid's own render queue by kind
-// (all paper, all sheet frames, all texts in one batch each), but every card's picture is a file of its
-// own: a skin card shows two of them, so the eight skins of a page cost 16 draw calls of their own and
-// the page 31, over the 25 aimed at for a menu frame (a screen of the development interface only; an
-// atlas of the item pictures would bring it to about 16).
+// (all paper, all sheet frames, all pictures, all texts in one batch each): the screen packs every
+// picture of its category into one shared texture when it opens (engine ImageAtlas), so the pictures
+// of a page cost one draw call however many cards it shows. Before that every picture was a texture of
+// its own and a page of eight skins cost 31 draw calls, over the 25 aimed at for a menu frame.
 
 #include <benchmark/benchmark.h>
 

@@ -6,6 +6,7 @@
 #include "app/SpriteFrames.h"
 #include "cosmetics/ShopHost.h"
 #include "engine/actions/IntervalActions.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 #include "engine/ui/Button.h"
@@ -18,7 +19,8 @@ constexpr float TINT_SECONDS = 1.f;
 constexpr float EQUIP_FONT_SIZE = 26.f;
 
 // The grid orders all cards' parts together by what they are drawn from (GridItem::Z_...); a skin's
-// body lies over its colour layer, both pictures of their own files.
+// body lies over its colour layer, so all bodies draw after all colour layers (one batch each when
+// the pictures share a texture).
 constexpr float Z_BODY = GridItem::Z_IMAGE + 0.5f;
 
 // The node and everything under it, a widget's own renderers included.
@@ -37,11 +39,13 @@ std::string valueOf(const ShopItem::Item& record, const std::string& key) {
 
 }  // namespace
 
-ShopItem* ShopItem::create(ShopHost* menu, ProductCategory category, const Item& record, const engine::Color3B& color) {
-    return engine::createAutoreleased<ShopItem>(menu, category, record, color);
+ShopItem* ShopItem::create(ShopHost* menu, ProductCategory category, const Item& record, const engine::Color3B& color,
+                           const ShopPictures* pictures) {
+    return engine::createAutoreleased<ShopItem>(menu, category, record, color, pictures);
 }
 
-bool ShopItem::init(ShopHost* menu, ProductCategory category, const Item& record, const engine::Color3B& color) {
+bool ShopItem::init(ShopHost* menu, ProductCategory category, const Item& record, const engine::Color3B& color,
+                    const ShopPictures* packed) {
     if (!engine::Layer::init()) return false;
     _menu = menu;
     _category = category;
@@ -86,7 +90,14 @@ bool ShopItem::init(ShopHost* menu, ProductCategory category, const Item& record
             break;
     }
     for (const Picture& picture : pictures) {
-        engine::Sprite* sprite = engine::Sprite::createWithTexture(loadTextureSafe(valueOf(record, picture.key)));
+        const std::string file = valueOf(record, picture.key);
+        engine::SpriteFrame* frame = nullptr;
+        if (packed) {
+            auto it = packed->find(file);
+            if (it != packed->end()) frame = it->second;
+        }
+        engine::Sprite* sprite = frame ? engine::Sprite::createWithSpriteFrame(frame)
+                                       : engine::Sprite::createWithTexture(loadTextureSafe(file));
         sprite->setPosition(middle);
         sprite->setScale(picture.scale);
         sprite->setColor(color);

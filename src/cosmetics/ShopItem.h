@@ -5,8 +5,13 @@
 // never selects a card: its touch-enabled switch stays off and select/unselect do nothing.
 //
 // A picture whose file cannot be loaded shows the error texture.
+//
+// The pictures come from `pictures` when it has a frame for their file (the scroll packs every picture
+// of its category into shared textures, so that the cards' pictures batch), else from their own files.
 
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "cosmetics/ShopContent.h"
@@ -18,15 +23,21 @@ class SpriteButton;
 namespace engine {
 class Button;
 class Sprite;
+class SpriteFrame;
 }  // namespace engine
+
+// Frames of picture files by asset path (not owned; the frames live at least as long as the call).
+using ShopPictures = std::map<std::string, engine::SpriteFrame*>;
 
 class ShopItem : public GridItem {
 public:
     using Item = ShopContent::Item;
 
-    static ShopItem* create(ShopHost* menu, ProductCategory category, const Item& record, const engine::Color3B& color);
+    static ShopItem* create(ShopHost* menu, ProductCategory category, const Item& record, const engine::Color3B& color,
+                            const ShopPictures* pictures = nullptr);
     using engine::Layer::init;
-    virtual bool init(ShopHost* menu, ProductCategory category, const Item& record, const engine::Color3B& color);
+    virtual bool init(ShopHost* menu, ProductCategory category, const Item& record, const engine::Color3B& color,
+                      const ShopPictures* pictures = nullptr);
 
     void select() override {}
     void unselect() override {}

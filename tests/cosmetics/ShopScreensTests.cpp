@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "menu/ItemGrid.h"
 #include "menu/MenuFixture.h"
 #include "menu/SpriteButton.h"
+#include "support/DrawIntoTarget.h"
 
 namespace {
 
@@ -245,6 +248,69 @@ TEST_F(ShopScreens, APictureWhoseFileIsGoneShowsTheErrorTexture) {
     EXPECT_NE(scroll->getItems()[0]->getPictures()[0]->getTexture(), error);
     ASSERT_FALSE(engine::shownMessageBoxes().empty());
     EXPECT_NE(engine::shownMessageBoxes().back().text.find("gone.png"), std::string::npos);
+}
+
+// The largest difference of any channel between two drawings of the same size.
+int largestDifference(const testsupport::TargetPixels& a, const testsupport::TargetPixels& b) {
+    int largest = 0;
+    for (size_t i = 0; i < a.data.size() && i < b.data.size(); ++i)
+        largest = std::max(largest, std::abs(a.data[i] - b.data[i]));
+    return largest;
+}
+
+// A skin's picture drawn alone, untinted, magnified as on a large screen.
+testsupport::TargetPixels drawnAlone(engine::Sprite* sprite) {
+    sprite->setPosition(64.3f, 63.6f);
+    sprite->setScale(1.25f);
+    return testsupport::drawIntoTarget(sprite, 128);
+}
+
+TEST_F(ShopScreens, ThePicturesOfAPageShareATextureAndShowTheirFiles) {
+    useCatalogue(catalogue(8));
+    ShopScroll* scroll = makeScroll(ProductCategory::PLAYER);
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_EQ(scroll->getItems().size(), 8u);
+    engine::Texture2D* shared = scroll->getItems()[0]->getPictures()[0]->getTexture();
+    for (size_t i = 0; i < scroll->getItems().size(); ++i) {
+        const ShopItem* item = scroll->getItems()[i];
+        SCOPED_TRACE(item->getRecord().at("player"));
+        ASSERT_EQ(item->getPictures().size(), 2u);
+        const char* const keys[] = {"player", "color"};
+        for (size_t p = 0; p < 2; ++p) {
+            const engine::Sprite* picture = item->getPictures()[p];
+            EXPECT_EQ(picture->getTexture(), shared);
+            const engine::Texture2D* file = loadTextureSafe(item->getRecord().at(keys[p]));
+            EXPECT_EQ(picture->getContentSize(), file->getContentSize());
+            // Read back: the packed picture and its file draw the same pixels.
+            const testsupport::TargetPixels packed =
+                drawnAlone(engine::Sprite::createWithTexture(picture->getTexture(), picture->getTextureRect()));
+            const testsupport::TargetPixels own =
+                drawnAlone(engine::Sprite::createWithTexture(loadTextureSafe(item->getRecord().at(keys[p]))));
+            ASSERT_TRUE(own.drawn(64, 64));
+            EXPECT_LE(largestDifference(packed, own), 1);
+        }
+    }
+    EXPECT_TRUE(engine::shownMessageBoxes().empty());
+}
+
+TEST_F(ShopScreens, AFullPageOfSkinsDrawsInAsManyCallsAsOneSkin) {
+    // Every card's parts draw in the batches of their kind, however many cards the page shows.
+    unsigned calls[2] = {};
+    const int skins[2] = {1, 8};
+    for (int i = 0; i < 2; ++i) {
+        content.reset();  // the old override gives back the catalogue it replaced
+        useCatalogue(catalogue(skins[i]));
+        ShopScroll* scroll = makeScroll(ProductCategory::PLAYER);
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_EQ(scroll->getItems().size(), static_cast<size_t>(skins[i]));
+        // A target that holds the whole screen, so that no card is left out of the drawing.
+        calls[i] =
+            testsupport::drawIntoTarget(scroll, static_cast<int>(std::max(screenSize.width, screenSize.height)) + 1)
+                .drawCalls;
+        scroll->removeFromParent();
+    }
+    EXPECT_GT(calls[0], 2u);
+    EXPECT_EQ(calls[1], calls[0]);
 }
 
 TEST_F(ShopScreens, AColourChangeTintsEveryCardAndThePageLabel) {
