@@ -141,6 +141,7 @@ void ParticleSystem::setTotalParticles(int total) {
 
 void ParticleSystem::setTexture(Texture2D* texture) {
     if (texture == _texture) return;
+    _textureRect = Rect();
     if (texture) texture->retain();
     if (_texture) _texture->release();
     _texture = texture;
@@ -317,6 +318,15 @@ void ParticleSystem::draw(Renderer* renderer, const Mat4& transform, uint32_t fl
             break;
     }
 
+    float u0 = 0.f, v0 = 0.f, u1 = 1.f, v1 = 1.f;
+    const Size texels = texture->getContentSize();
+    if (texture == _texture && _textureRect.size.width > 0.f && _textureRect.size.height > 0.f && texels.width > 0.f &&
+        texels.height > 0.f) {
+        u0 = _textureRect.getMinX() / texels.width;
+        u1 = _textureRect.getMaxX() / texels.width;
+        v0 = _textureRect.getMinY() / texels.height;
+        v1 = _textureRect.getMaxY() / texels.height;
+    }
     _quads.reserve(_particles.size());
     for (const Particle& p : _particles) {
         Vec2 centre = toLocal.transformPoint(p.origin + p.pos);
@@ -341,14 +351,10 @@ void ParticleSystem::draw(Renderer* renderer, const Mat4& transform, uint32_t fl
         quad.bl.vertices = corner(-1, -1);
         quad.tr.vertices = corner(1, 1);
         quad.br.vertices = corner(1, -1);
-        quad.tl.u = 0;
-        quad.tl.v = 0;
-        quad.bl.u = 0;
-        quad.bl.v = 1;
-        quad.tr.u = 1;
-        quad.tr.v = 0;
-        quad.br.u = 1;
-        quad.br.v = 1;
+        quad.tl.u = quad.bl.u = u0;
+        quad.tr.u = quad.br.u = u1;
+        quad.tl.v = quad.tr.v = v0;
+        quad.bl.v = quad.br.v = v1;
         quad.tl.colors = quad.bl.colors = quad.tr.colors = quad.br.colors = colour;
         _quads.push_back(quad);
     }

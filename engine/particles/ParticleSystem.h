@@ -131,6 +131,10 @@ public:
     // Null draws the engine's round default particle.
     void setTexture(Texture2D* texture);
     Texture2D* getTexture() const { return _texture; }
+    // The part of the texture each particle shows, in texels from its top left (a picture among others
+    // in one texture); a zero size (the default) shows the whole texture.
+    void setTextureRect(const Rect& rect) { _textureRect = rect; }
+    const Rect& getTextureRect() const { return _textureRect; }
     void setBlendFunc(const BlendFunc& blend);
     const BlendFunc& getBlendFunc() const { return _config.blendFunc; }
 
@@ -169,6 +173,7 @@ protected:
 
 private:
     Texture2D* _texture = nullptr;  // retained
+    Rect _textureRect;              // texels; zero size: the whole texture
     std::vector<V3F_C4B_T2F_Quad> _quads;
     QuadCommand _quadCommand;
 };

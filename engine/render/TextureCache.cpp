@@ -1,6 +1,8 @@
 #include "engine/render/TextureCache.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -57,6 +59,65 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     texture->setPath(path);
     texture->retain();
     _textures[key] = texture;
+    return texture;
+}
+
+Texture2D* TextureCache::addImagesSideBySide(const std::vector<std::string>& paths, std::vector<Rect>& rects,
+                                             int maxWidth) {
+    constexpr int BORDER = 2;  // texels of repeated edge around each picture
+    rects.clear();
+    if (paths.empty()) return nullptr;
+    std::string key = "side by side:";
+    for (const std::string& path : paths) key += keyFor(path) + "\n";
+    auto it = _textures.find(key);
+    auto places = _sideBySide.find(key);
+    if (it != _textures.end() && places != _sideBySide.end()) {
+        rects = places->second;
+        return it->second;
+    }
+    std::vector<Image> images(paths.size());
+    int width = 0, height = 0;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        std::string full = FileUtils::getInstance()->fullPathForFilename(paths[i]);
+        if (full.empty() || !images[i].initWithFile(full)) return nullptr;
+        width += images[i].getWidth() + 2 * BORDER;
+        height = std::max(height, images[i].getHeight() + 2 * BORDER);
+    }
+    if (width > maxWidth || height > maxWidth) return nullptr;
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    std::vector<Rect> placed;
+    int left = 0;
+    for (const Image& image : images) {
+        const int w = image.getWidth(), h = image.getHeight();
+        const uint8_t* pixels = image.getPixels().data();
+        // Each texel of the bordered box takes the picture's texel nearest to it (clamped to its edge).
+        for (int y = 0; y < h + 2 * BORDER; ++y) {
+            const int sy = std::clamp(y - BORDER, 0, h - 1);
+            for (int x = 0; x < w + 2 * BORDER; ++x) {
+                const int sx = std::clamp(x - BORDER, 0, w - 1);
+                std::memcpy(
+                    &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(left + x)) * 4],
+                    &pixels[(static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)) * 4], 4);
+            }
+        }
+        placed.emplace_back(static_cast<float>(left + BORDER), static_cast<float>(BORDER), static_cast<float>(w),
+                            static_cast<float>(h));
+        left += w + 2 * BORDER;
+    }
+    Image sheet;
+    sheet.initWithPixels(width, height, std::move(rgba));
+    sheet.premultiplyAlpha();
+    Texture2D* texture = Texture2D::createWithImage(sheet, true);
+    if (!texture) {
+        log("TextureCache: the GPU refused a texture of %d x %d", width, height);
+        return nullptr;
+    }
+    texture->setPath(paths.front());
+    texture->retain();
+    if (it != _textures.end()) it->second->release();
+    _textures[key] = texture;
+    _sideBySide[key] = placed;
+    rects = std::move(placed);
     return texture;
 }
 

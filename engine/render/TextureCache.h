@@ -3,6 +3,9 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+#include "engine/base/Math.h"
 
 namespace engine {
 
@@ -17,6 +20,13 @@ public:
 
     // Loads (or reuses) the texture at an asset path: PNG/JPEG, ".dds.gz" or ".pvr.ccz". Null on failure.
     Texture2D* addImage(const std::string& path);
+    // Loads (or reuses) the pictures at asset paths (PNG/JPEG) side by side in one texture, so that
+    // quads of all of them draw in one call; `rects` gets each picture's place in texels, in the order
+    // of `paths`. Every picture has a border of its own edge texels around it: linear filtering at its
+    // edges samples what it would sample in a texture of its own. Null (nothing loaded) when a picture
+    // cannot be read or the row would be wider than `maxWidth`.
+    Texture2D* addImagesSideBySide(const std::vector<std::string>& paths, std::vector<Rect>& rects,
+                                   int maxWidth = 2048);
     // Registers a texture under a key (retained).
     void addTexture(Texture2D* texture, const std::string& key);
     Texture2D* getTextureForKey(const std::string& path) const;
@@ -31,7 +41,8 @@ public:
 
 private:
     std::string keyFor(const std::string& path) const;
-    std::unordered_map<std::string, Texture2D*> _textures;  // retained, by full path
+    std::unordered_map<std::string, Texture2D*> _textures;           // retained, by full path
+    std::unordered_map<std::string, std::vector<Rect>> _sideBySide;  // places, by the key of a packed texture
 };
 
 // Loads a texture file of any supported kind into a new (autoreleased) texture; null with `error` set.

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "level/BodyKind.h"
@@ -42,8 +44,19 @@ bool Player::init(b2World* world, const LevelParser& levelParser, const engine::
 
     // A stored skin whose files are gone shows the error texture rather than nothing.
     const std::map<std::string, std::string> skin = configuration->getCurrentPlayerAndPlayerColorTexture();
-    _characterSprite = engine::Sprite::createWithTexture(loadTextureSafe(skin.at("player")));
-    _colorSprite = engine::Sprite::createWithTexture(loadTextureSafe(skin.at("color")));
+    std::vector<engine::Rect> places;
+    _sheet = engine::Director::getInstance()->getTextureCache()->addImagesSideBySide(
+        {skin.at("player"), skin.at("color"), configuration->getCurrentPlayerTrailTexture(), BOOST_PICTURE}, places);
+    if (_sheet && places.size() == 4) {
+        _characterSprite = engine::Sprite::createWithTexture(_sheet, places[0]);
+        _colorSprite = engine::Sprite::createWithTexture(_sheet, places[1]);
+        _trailRect = places[2];
+        _boostRect = places[3];
+    } else {
+        _sheet = nullptr;
+        _characterSprite = engine::Sprite::createWithTexture(loadTextureSafe(skin.at("player")));
+        _colorSprite = engine::Sprite::createWithTexture(loadTextureSafe(skin.at("color")));
+    }
     if (!_characterSprite || !_colorSprite) return false;
 
     engine::Director* director = engine::Director::getInstance();
@@ -89,6 +102,10 @@ void Player::createBoostParticle() {
     _boostParticles = engine::ParticleSystem::create(BOOST_PARTICLES);
     if (!_boostParticles) return;
     _boostParticles->setPosition(0.f, _characterSprite->getContentSize().height * 0.5f);
+    if (_sheet) {
+        _boostParticles->setTexture(_sheet);
+        _boostParticles->setTextureRect(_boostRect);
+    }
     _boostParticles->stopSystem();  // it burns only while boosting
     _characterSprite->addChild(_boostParticles, -1);
 }

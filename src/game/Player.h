@@ -16,11 +16,13 @@ class LevelParser;
 namespace engine {
 class ParticleSystem;
 class Sprite;
+class Texture2D;
 }  // namespace engine
 
 class Player : public engine::Node {
 public:
     static constexpr const char* BOOST_PARTICLES = "Textures/Player/Boosts/boostparticle.plist";
+    static constexpr const char* BOOST_PICTURE = "Textures/Player/Boosts/boostparticle.png";
     // Radius of the sensor relative to half the character's height.
     static constexpr float SENSOR_SCALE = PLAYER_SENSOR_SCALE;
     // Where the character sits on screen: this far right of the left edge (measured from its left side).
@@ -79,6 +81,11 @@ public:
     engine::Sprite* getColorSprite() const { return _colorSprite; }
     // Null when the particle file could not be read.
     engine::ParticleSystem* getBoostParticles() const { return _boostParticles; }
+    // The texture holding the character, its colour layer, the equipped trail stamp and the boost
+    // particle side by side (so that they draw in one call), and the trail's place in it (texels);
+    // null when one of the pictures could not be read (each then has a texture of its own).
+    engine::Texture2D* getSheet() const { return _sheet; }
+    const engine::Rect& getTrailRect() const { return _trailRect; }
 
 private:
     void createBody(b2World* world, const engine::Sprite* sprite);
@@ -99,6 +106,9 @@ private:
     bool _frozen = false;
     bool _wasBoosting = false;
     engine::ParticleSystem* _boostParticles = nullptr;  // child of the character sprite
+    engine::Texture2D* _sheet = nullptr;                // held by the texture cache and the sprites
+    engine::Rect _trailRect;
+    engine::Rect _boostRect;
     engine::Vec2 _startPosition;
     float _startRotation = 0.f;  // degrees, counter-clockwise
 };

@@ -39,6 +39,7 @@ bool PlayerTrail::init(const std::string& textureFile) {
     if (texture) texture->retain();
     if (_texture) _texture->release();
     _texture = texture;
+    _pictureRect = engine::Rect();
     setPosition(0.f, 0.f);
     return true;
 }
@@ -46,6 +47,14 @@ bool PlayerTrail::init(const std::string& textureFile) {
 PlayerTrail::~PlayerTrail() {
     for (TrailSprite* stamp : _rendered) stamp->release();
     if (_texture) _texture->release();
+}
+
+void PlayerTrail::setPicture(engine::Texture2D* texture, const engine::Rect& rect) {
+    if (!texture) return;
+    texture->retain();
+    if (_texture) _texture->release();
+    _texture = texture;
+    _pictureRect = rect;
 }
 
 void PlayerTrail::update(float dt, const engine::Vec2& position) {
@@ -57,7 +66,8 @@ void PlayerTrail::update(float dt, const engine::Vec2& position) {
 }
 
 void PlayerTrail::expandTrail(const engine::Vec2& position) {
-    TrailSprite* stamp = TrailSprite::createWithTexture(_texture);
+    TrailSprite* stamp = _pictureRect.size.width > 0.f ? TrailSprite::createWithTexture(_texture, _pictureRect)
+                                                       : TrailSprite::createWithTexture(_texture);
     if (!stamp) return;
     stamp->setRotation(static_cast<float>(lrand48()) * TWO_TO_MINUS_31 * 360.f);
     stamp->setColor(getColor());

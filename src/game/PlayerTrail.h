@@ -30,6 +30,10 @@ public:
     using engine::Node::init;
     ~PlayerTrail() override;
 
+    // Stamps from now on show the part `rect` (texels) of `texture` (the trail's picture in a texture
+    // shared with the player's other pictures, so that they draw in one call).
+    void setPicture(engine::Texture2D* texture, const engine::Rect& rect);
+
     // One frame: drops a stamp at `position` once 0.1 s have gathered since the last one.
     void update(float dt, const engine::Vec2& position);
     using engine::Node::update;
@@ -57,6 +61,7 @@ public:
 
 private:
     engine::Texture2D* _texture = nullptr;  // retained
+    engine::Rect _pictureRect;              // texels of _texture; zero size: the whole texture
     float _timer = 0.f;                     // seconds since the last stamp
     uint8_t _spriteOpacity = 255;
     float _spriteScale = 1.f;

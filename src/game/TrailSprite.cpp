@@ -10,6 +10,16 @@ TrailSprite* TrailSprite::createWithTexture(engine::Texture2D* texture) {
     return nullptr;
 }
 
+TrailSprite* TrailSprite::createWithTexture(engine::Texture2D* texture, const engine::Rect& rect) {
+    auto* stamp = new TrailSprite();
+    if (stamp->initWithTexture(texture, rect)) {
+        stamp->setCullingEnabled(false);
+        return static_cast<TrailSprite*>(stamp->autorelease());
+    }
+    delete stamp;
+    return nullptr;
+}
+
 bool TrailSprite::initWithTexture(engine::Texture2D* texture) {
     if (!engine::Sprite::initWithTexture(texture)) return false;
     // The stamp does its own visibility test, only when its transform changed.

@@ -7,6 +7,8 @@
 class TrailSprite : public engine::Sprite {
 public:
     static TrailSprite* createWithTexture(engine::Texture2D* texture);
+    // A stamp of the part `rect` (texels) of the texture.
+    static TrailSprite* createWithTexture(engine::Texture2D* texture, const engine::Rect& rect);
 
     bool initWithTexture(engine::Texture2D* texture) override;
     using engine::Sprite::initWithTexture;

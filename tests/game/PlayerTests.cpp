@@ -8,8 +8,12 @@
 #include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
+#include "engine/system/FileUtils.h"
 #include "game/GameFixture.h"
+#include "game/PlayerTrail.h"
 #include "level/BodyKind.h"
 #include "level/LevelParser.h"
 
@@ -186,6 +190,37 @@ TEST_F(PlayerTest, ASkinWhoseFilesAreGoneShowsTheErrorTexture) {
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->getCharacterSprite()->getTexture(), loadTextureSafe(ERROR_TEXTURE_PATH));
     EXPECT_EQ(other->getColorSprite()->getTexture(), loadTextureSafe(ERROR_TEXTURE_PATH));
+}
+
+TEST_F(PlayerTest, TheCharacterItsColourLayerFlameAndTrailShareOneTextureAndDrawTheirOwnPictures) {
+    engine::Texture2D* sheet = player->getSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(player->getCharacterSprite()->getTexture(), sheet);
+    EXPECT_EQ(player->getColorSprite()->getTexture(), sheet);
+    ASSERT_NE(player->getBoostParticles(), nullptr);
+    EXPECT_EQ(player->getBoostParticles()->getTexture(), sheet);
+    // Each shows a picture of its own size, none overlapping another.
+    engine::Image picture;
+    ASSERT_TRUE(picture.initWithFile(
+        engine::FileUtils::getInstance()->fullPathForFilename(GameConfiguration::get()->getDefaultPlayerTexture())));
+    const engine::Size character(static_cast<float>(picture.getWidth()), static_cast<float>(picture.getHeight()));
+    EXPECT_EQ(player->getCharacterSprite()->getTextureRect().size, character);
+    const engine::Rect places[] = {player->getCharacterSprite()->getTextureRect(),
+                                   player->getColorSprite()->getTextureRect(), player->getTrailRect(),
+                                   player->getBoostParticles()->getTextureRect()};
+    for (size_t a = 0; a < 4; ++a) {
+        EXPECT_GT(places[a].size.width, 0.f) << a;
+        for (size_t b = a + 1; b < 4; ++b) EXPECT_FALSE(places[a].intersectsRect(places[b])) << a << " " << b;
+    }
+
+    PlayerTrail* trail = PlayerTrail::createWithColor(engine::Color3B::WHITE);
+    ASSERT_NE(trail, nullptr);
+    trail->setPicture(sheet, player->getTrailRect());
+    trail->update(PlayerTrail::STAMP_INTERVAL, engine::Vec2(10.f, 10.f));
+    ASSERT_EQ(trail->getChildrenCount(), 1u);
+    auto* stamp = static_cast<engine::Sprite*>(trail->getChildren().front());
+    EXPECT_EQ(stamp->getTexture(), sheet);
+    EXPECT_EQ(stamp->getTextureRect(), player->getTrailRect());
 }
 
 }  // namespace

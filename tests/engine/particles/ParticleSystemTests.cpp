@@ -397,5 +397,33 @@ TEST(ParticleConfig, SenselessValuesAreReplaced) {
     EXPECT_FALSE(parseParticleConfig("not a plist", config, error));
 }
 
+TEST_F(ParticleSystemTest, ATextureRectShowsThatPartOfTheTextureAndANewTextureTheWholeOfIt) {
+    ASSERT_TRUE(test::ensureHeadlessGL());
+    auto* texture = Texture2D::createEmpty(Texture2D::PixelFormat::RGBA8888, 64, 32);
+    ASSERT_NE(texture, nullptr);
+    ParticleSystem* system = steadySystem(1, 10.f, 1000.f);
+    system->setTexture(texture);
+    system->setTextureRect(Rect(16, 8, 32, 16));
+    system->update(kFrame);
+    drawOnce(system);
+    ASSERT_EQ(system->getQuads().size(), 1u);
+    const V3F_C4B_T2F_Quad& quad = system->getQuads()[0];
+    EXPECT_FLOAT_EQ(quad.tl.u, 0.25f);
+    EXPECT_FLOAT_EQ(quad.tl.v, 0.25f);
+    EXPECT_FLOAT_EQ(quad.br.u, 0.75f);
+    EXPECT_FLOAT_EQ(quad.br.v, 0.75f);
+    EXPECT_FLOAT_EQ(quad.bl.u, 0.25f);
+    EXPECT_FLOAT_EQ(quad.bl.v, 0.75f);
+    EXPECT_FLOAT_EQ(quad.tr.u, 0.75f);
+    EXPECT_FLOAT_EQ(quad.tr.v, 0.25f);
+
+    // The rect belonged to the other texture.
+    system->setTexture(Texture2D::createEmpty(Texture2D::PixelFormat::RGBA8888, 8, 8));
+    drawOnce(system);
+    ASSERT_EQ(system->getQuads().size(), 1u);
+    EXPECT_FLOAT_EQ(system->getQuads()[0].tl.u, 0.f);
+    EXPECT_FLOAT_EQ(system->getQuads()[0].br.v, 1.f);
+}
+
 }  // namespace
 }  // namespace engine

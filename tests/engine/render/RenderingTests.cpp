@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/base/Ref.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/RenderTexture.h"
@@ -289,4 +293,73 @@ TEST_F(Rendering, AnInterimFrameShowsItsContentAloneAndLeavesTheLoopAsItWas) {
     EXPECT_EQ(director->getTotalFrames(), frames);
     EXPECT_EQ(director->getRunningScene(), scene);
     director->drawInterimFrame(nullptr);  // nothing to show: nothing happens
+}
+
+namespace {
+
+// Writes an opaque picture of one colour as a PNG in the temporary folder and returns its path.
+std::string solidPicture(const char* name, uint8_t r, uint8_t g, uint8_t b, int width, int height) {
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < width * height; ++i) rgba.insert(rgba.end(), {r, g, b, 255});
+    Image image;
+    image.initWithPixels(width, height, std::move(rgba));
+    const std::string path = ::testing::TempDir() + name;
+    return image.saveToPNG(path) ? path : std::string();
+}
+
+}  // namespace
+
+TEST_F(Rendering, PicturesSideBySideDrawLikeTheirOwnTexturesAndInOneCall) {
+    const std::string red = solidPicture("side-red.png", 255, 0, 0, 8, 8);
+    const std::string blue = solidPicture("side-blue.png", 0, 0, 255, 6, 10);
+    ASSERT_FALSE(red.empty());
+    ASSERT_FALSE(blue.empty());
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    std::vector<Rect> places;
+    Texture2D* sheet = cache->addImagesSideBySide({red, blue}, places);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_EQ(places[0].size, Size(8, 8));
+    EXPECT_EQ(places[1].size, Size(6, 10));
+    EXPECT_LE(places[0].getMaxX(), places[1].getMinX());
+
+    // Magnified and turned, each picture samples past its edges: only its own colour may come out,
+    // never the neighbour's.
+    Node* root = Node::create();
+    Sprite* redSprite = Sprite::createWithTexture(sheet, places[0]);
+    Sprite* blueSprite = Sprite::createWithTexture(sheet, places[1]);
+    redSprite->setPosition(16, 32);
+    blueSprite->setPosition(48, 32);
+    for (Sprite* s : {redSprite, blueSprite}) {
+        s->setScale(3.f);
+        s->setRotation(20.f);
+        root->addChild(s);
+    }
+    testsupport::TargetPixels drawn = testsupport::drawIntoTarget(root);
+    EXPECT_EQ(drawn.drawCalls, 1u);
+    int redPixels = 0, bluePixels = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const uint8_t* p = drawn.at(x, y);
+            if (p[3] == 0) continue;
+            if (x < 32) {
+                ++redPixels;
+                EXPECT_EQ(p[2], 0) << x << "," << y;
+            } else {
+                ++bluePixels;
+                EXPECT_EQ(p[0], 0) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(redPixels, 8 * 8 * 4);
+    EXPECT_GT(bluePixels, 6 * 10 * 4);
+
+    // Asked again: the same texture and places; a picture that cannot be read: nothing.
+    std::vector<Rect> again;
+    EXPECT_EQ(cache->addImagesSideBySide({red, blue}, again), sheet);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[1].origin, places[1].origin);
+    EXPECT_EQ(cache->addImagesSideBySide({red, ::testing::TempDir() + "side-missing.png"}, again), nullptr);
+    EXPECT_TRUE(again.empty());
+    EXPECT_EQ(cache->addImagesSideBySide({blue, red}, again, 12), nullptr);  // wider than allowed
 }
