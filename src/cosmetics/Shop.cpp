@@ -41,12 +41,12 @@ bool Shop::init(ShopHost* menu, const engine::Color3B& color) {
     _color = color;
     const std::string font = GameConfiguration::get()->getFont();
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    for (const CategoryCard& spec : kCards) {
-        const std::size_t i = slot(spec.category);
+    for (const CategoryCard& cardLayout : kCards) {
+        const std::size_t i = slot(cardLayout.category);
         engine::Sprite* card = createPaperBackground(engine::Rect(10.f, 10.f, 420.f, 420.f), false, engine::Vec2::ZERO,
                                                      engine::Size(440.f, 440.f));
         card->setScale(0.5f);
-        card->setPosition(visible.width / 2.f + spec.dx * visible.width / 4.f, visible.height / 2.f);
+        card->setPosition(visible.width / 2.f + cardLayout.dx * visible.width / 4.f, visible.height / 2.f);
         addChild(card);
         const engine::Size size = card->getContentSize();
 
@@ -54,19 +54,19 @@ bool Shop::init(ShopHost* menu, const engine::Color3B& color) {
                                                     getSpriteFrameSafe("stageitemforeground.png"));
         button->setPosition(size.width / 2.f, size.height / 2.f);
         button->setColor(color);
-        const ProductCategory category = spec.category;
+        const ProductCategory category = cardLayout.category;
         button->addTouchEventListener(
             [this, category](engine::Ref*, engine::Widget::TouchEventType type) { open(category, type); });
         card->addChild(button);
 
-        engine::Sprite* icon = engine::Sprite::createWithSpriteFrame(getSpriteFrameSafe(spec.icon));
+        engine::Sprite* icon = engine::Sprite::createWithSpriteFrame(getSpriteFrameSafe(cardLayout.icon));
         icon->setPosition(size.width / 2.f, size.height / 2.f + 30.f);
-        icon->setScale(spec.iconScale);
+        icon->setScale(cardLayout.iconScale);
         icon->setColor(color);
         card->addChild(icon);
 
-        engine::Label* caption =
-            engine::Label::createWithTTF(LanguageManager::getInstance()->getStringForKey(spec.caption), font, 25.f);
+        engine::Label* caption = engine::Label::createWithTTF(
+            LanguageManager::getInstance()->getStringForKey(cardLayout.caption), font, 25.f);
         if (caption) {
             caption->setScale(2.f);
             caption->setPosition(size.width / 2.f, size.height / 2.f - 80.f);

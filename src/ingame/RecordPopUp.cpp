@@ -132,39 +132,39 @@ void RecordPopUp::refreshUploadMark() {
 }
 
 void RecordPopUp::buildBars() {
-    struct BarSpec {
+    struct BarLayout {
         float dx;
         const char* frame;
         engine::Vec2 offset;
         Handler handler;
     };
-    const BarSpec specs[] = {
+    const BarLayout layouts[] = {
         {-140.f, "levelselectbutton.png", {-11.f, 27.f}, &RecordPopUp::backToLevelSelect},
         {0.f, "restartlevelbutton.png", {-3.f, 16.f}, &RecordPopUp::restartLevel},
         {140.f, "nextlevelbutton.png", {-5.f, 15.f}, &RecordPopUp::nextLevel},
     };
     const engine::Size cardSize = _card->getContentSize();
     for (size_t i = 0; i < _bars.size(); ++i) {
-        const BarSpec& spec = specs[i];
+        const BarLayout& layout = layouts[i];
         engine::Layer* layer = engine::Layer::create();
         _contentLayer->addChild(layer, Z_BARS);
         engine::Sprite* bar = createPaperBackground(engine::Rect(10.f, 0.f, 90.f, 284.f), false,
                                                     engine::Vec2(0.f, 13.f), engine::Size(110.f, 310.f));
         const engine::Size barSize = bar->getContentSize();
         bar->setPosition(_card->getPosition() +
-                         engine::Vec2(spec.dx, -cardSize.height / 2.f + barSize.height / 2.f + 30.f));
+                         engine::Vec2(layout.dx, -cardSize.height / 2.f + barSize.height / 2.f + 30.f));
         layer->addChild(bar);
         engine::Sprite* frame =
             engine::Sprite::createWithSpriteFrame(getSpriteFrameSafe("recordpopupbarforeground.png"));
         frame->setColor(_color);
         frame->setPosition(barSize.width / 2.f, barSize.height / 2.f);
         bar->addChild(frame);
-        SpriteButton* button = SpriteButton::create(getSpriteFrameSafe(spec.frame));
+        SpriteButton* button = SpriteButton::create(getSpriteFrameSafe(layout.frame));
         const engine::Size size = button->getContentSize();
         button->setScale(BAR_BUTTON_SCALE);
         button->setColor(_color);
-        button->setPosition(size.width / 2.f + spec.offset.x, size.height / 2.f + spec.offset.y);
-        const Handler handler = spec.handler;
+        button->setPosition(size.width / 2.f + layout.offset.x, size.height / 2.f + layout.offset.y);
+        const Handler handler = layout.handler;
         button->addTouchEventListener(
             [this, handler](engine::Ref* sender, TouchEventType type) { (this->*handler)(sender, type); });
         bar->addChild(button);

@@ -1,5 +1,8 @@
 #include "online/LoginDialog.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
 #include "app/LanguageManager.h"
@@ -29,14 +32,18 @@ constexpr float TINT_TIME = 2.f;
 constexpr float SCALE_TIME = 0.2f;
 constexpr const char* WHITE_TEXTURE = "Textures/Tileable/solid/white.png";
 
-// The names of a query's fields, for the log (their values never go there).
+// The names of a query's fields, for the log. Values never go there, and neither does a name the
+// sign-in does not know: a field without "=" is all name, and a page may put anything there.
 std::string queryNames(const std::string& url) {
+    static constexpr std::string_view KNOWN[] = {"service",      "user_id", "token", "token_secret",
+                                                 "user_pic_url", "error",   "state", "code"};
     const auto address = WebAddress::parse(url);
     if (!address) return {};
     std::string names;
     for (const auto& [name, value] : splitQuery(address->query)) {
         if (!names.empty()) names += ", ";
-        names += name;
+        const bool known = std::find(std::begin(KNOWN), std::end(KNOWN), name) != std::end(KNOWN);
+        names += known ? name : std::string("(other)");
     }
     return names;
 }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "OnlineFixture.h"
+#include "engine/base/Log.h"
 #include "engine/network/WebView.h"
 #include "online/LoginDialog.h"
 #include "support/SceneRoot.h"
@@ -114,4 +118,21 @@ TEST_F(LoginDialogTest, TheNoticeHidesThePageEvenWithoutANavigationBeforeIt) {
         EXPECT_FALSE(view->isVisible()) << c.name;
         EXPECT_FALSE(view->isTouchEnabled()) << c.name;
     }
+}
+
+// The log names the fields of a page's query, never their values; a field written without "=" is all
+// name, so only the names the sign-in knows are written out.
+TEST_F(LoginDialogTest, TheLogNamesKnownFieldsOnlyAndNoValue) {
+    std::vector<std::string> lines;
+    engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    engine::WebView* view = dialog->getWebView();
+    dialog->onWebViewDidFinishLoading(view, "https://accounts.example/consent?state=S3cr3tState&ya29SecretToken");
+    dialog->onWebViewDidFailLoading(view, "https://accounts.example/next?code=C0deValue&x9SecretName");
+    engine::setLogSink(nullptr);
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    for (const char* secret : {"S3cr3tState", "ya29SecretToken", "C0deValue", "x9SecretName"})
+        EXPECT_EQ(all.find(secret), std::string::npos) << secret << " in:\n" << all;
+    EXPECT_NE(all.find("dec state, (other)"), std::string::npos) << all;
+    EXPECT_NE(all.find("query2 code, (other)"), std::string::npos) << all;
 }
