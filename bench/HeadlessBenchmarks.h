@@ -57,6 +57,17 @@ inline void timeFramesWithGL(benchmark::State& state, engine::Scene* scene) {
     state.counters["vertices"] = renderer->getDrawnVertices();
 }
 
+// Times `scene` either way, keeping it alive while it is timed (the caller's scene may be autoreleased).
+inline void timeScene(benchmark::State& state, engine::Scene* scene, bool withGL) {
+    scene->retain();
+    if (withGL) {
+        timeFramesWithGL(state, scene);
+    } else {
+        timeVisitAndBatch(state, scene);
+    }
+    scene->release();
+}
+
 // `prepare`, when given, runs once the view exists, before the benchmarks; false stops with status 1.
 inline int runBenchmarksHeadless(int argc, char** argv, const std::function<bool()>& prepare = nullptr) {
     setenv("SDL_VIDEO_DRIVER", "offscreen", 0);

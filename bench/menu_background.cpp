@@ -93,14 +93,8 @@ void screens(benchmark::State& state, bool withGL) {
     state.SetLabel(screenName(screen));
     MainMenu* menu = nullptr;
     engine::Scene* scene = menuOn(screen, menu);
-    scene->retain();
     state.counters["stamps"] = stamps(menu->getBackgroundAnimation());
-    if (withGL) {
-        timeFramesWithGL(state, scene);
-    } else {
-        timeVisitAndBatch(state, scene);
-    }
-    scene->release();
+    timeScene(state, scene, withGL);
 }
 
 void BM_MenuBackgroundVisitAndBatch(benchmark::State& state) { screens(state, false); }

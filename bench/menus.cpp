@@ -64,14 +64,7 @@ engine::Scene* menuOn(int which) {
 }
 
 void screens(benchmark::State& state, bool withGL) {
-    engine::Scene* scene = menuOn(static_cast<int>(state.range(0)));
-    scene->retain();
-    if (withGL) {
-        timeFramesWithGL(state, scene);
-    } else {
-        timeVisitAndBatch(state, scene);
-    }
-    scene->release();
+    timeScene(state, menuOn(static_cast<int>(state.range(0))), withGL);
 }
 
 void BM_MenuVisitAndBatch(benchmark::State& state) { screens(state, false); }
