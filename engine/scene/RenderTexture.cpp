@@ -24,6 +24,7 @@ bool RenderTexture::initWithSize(int width, int height, Texture2D::PixelFormat f
     if (format != Texture2D::PixelFormat::RGBA8888 && format != Texture2D::PixelFormat::RGB565) return false;
     _width = width;
     _height = height;
+    _format = format;
     _texture = Texture2D::createEmpty(format, width, height);
     if (!_texture) return false;
     _texture->retain();
@@ -47,6 +48,7 @@ bool RenderTexture::initWithSize(int width, int height, Texture2D::PixelFormat f
 }
 
 RenderTexture::~RenderTexture() {
+    if (_copySource) _copySource->release();
     if (_sprite) _sprite->release();
     if (_texture) _texture->release();
     if (_fbo) glDeleteFramebuffers(1, &_fbo);
@@ -70,6 +72,21 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a) {
     _clearCommand.init(_globalZOrder);
     _clearCommand.func = [this] { onClear(); };
     Director::getInstance()->getRenderer()->addCommand(&_clearCommand);
+}
+
+void RenderTexture::beginWithCopy(RenderTexture* source) {
+    if (!source || source == this || source->_width != _width || source->_height != _height ||
+        source->_format != _format) {
+        beginWithClear(0, 0, 0, 0);
+        return;
+    }
+    begin();
+    source->retain();
+    if (_copySource) _copySource->release();
+    _copySource = source;
+    _copyCommand.init(_globalZOrder);
+    _copyCommand.func = [this] { onCopy(); };
+    Director::getInstance()->getRenderer()->addCommand(&_copyCommand);
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
@@ -99,6 +116,17 @@ void RenderTexture::onBegin() {
 void RenderTexture::onClear() {
     glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void RenderTexture::onCopy() {
+    if (!_copySource) return;
+    // glCopyTexSubImage2D reads the bound framebuffer: the source's, into this target's texture.
+    glBindFramebuffer(GL_FRAMEBUFFER, _copySource->_fbo);
+    glstate::bindTexture2D(_texture->getName());
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, _width, _height);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    _copySource->release();
+    _copySource = nullptr;
 }
 
 void RenderTexture::onEnd() {

@@ -21,6 +21,10 @@ public:
 
     void begin();
     void beginWithClear(float r, float g, float b, float a);
+    // Begins with a copy of what `source` holds (same size and pixel format; retained until the copy
+    // has run): a texel-for-texel copy, far cheaper than drawing the same picture again. Falls back to
+    // a clear to transparent black when the two do not match.
+    void beginWithCopy(RenderTexture* source);
     void end();
     // Clears now (queues a clear, as begin/end do).
     void clear(float r, float g, float b, float a);
@@ -41,8 +45,11 @@ private:
     void onBegin();
     void onEnd();
     void onClear();
+    void onCopy();
 
     int _width = 0, _height = 0;
+    Texture2D::PixelFormat _format = Texture2D::PixelFormat::RGBA8888;
+    RenderTexture* _copySource = nullptr;  // retained from beginWithCopy until the copy has run
     unsigned _fbo = 0;
     unsigned _depthRb = 0;
     Texture2D* _texture = nullptr;  // retained
@@ -52,7 +59,7 @@ private:
     int _oldFbo = 0;
     int _oldViewport[4] = {0, 0, 0, 0};
     GroupCommand _groupCommand;
-    CustomCommand _beginCommand, _endCommand, _clearCommand;
+    CustomCommand _beginCommand, _endCommand, _clearCommand, _copyCommand;
 };
 
 }  // namespace engine

@@ -60,6 +60,50 @@ bool Level::init(b2World* world, const LevelParser& parser) {
     return parser.reportProgress(Phase::DONE, 1.f);
 }
 
+namespace {
+
+// The shared background (paper and dots) as every level's pre-render shows it under the track: the
+// same picture for every level of a process, drawn once and copied into each pre-render. Made again
+// when the resolution, the background or its dot mode changes.
+struct BackgroundPicture {
+    engine::RenderTexture* target = nullptr;  // retained; lives as long as the process
+    int resolution = 0;
+    const ProceduralBackground* background = nullptr;
+    bool liveDots = false;
+};
+
+BackgroundPicture& backgroundPicture() {
+    static BackgroundPicture picture;
+    return picture;
+}
+
+}  // namespace
+
+engine::RenderTexture* Level::getBackgroundPicture(int resolution) {
+    if (!_proceduralBackground) return nullptr;
+    BackgroundPicture& picture = backgroundPicture();
+    const bool liveDots = _proceduralBackground->isRenderWholeBackground();
+    if (picture.target && picture.resolution == resolution && picture.background == _proceduralBackground &&
+        picture.liveDots == liveDots)
+        return picture.target;
+    if (picture.target) picture.target->release();
+    picture = BackgroundPicture{};
+    engine::RenderTexture* target =
+        engine::RenderTexture::create(resolution, resolution, engine::Texture2D::PixelFormat::RGB565);
+    if (!target) return nullptr;
+    target->retain();
+    // Only the background of the static node (placed as renderStatic places it).
+    const bool trackShown = _track && _track->isVisible();
+    if (_track) _track->setVisible(false);
+    target->beginWithClear(0, 0, 0, 0);
+    _staticNode->visit();
+    target->end();
+    engine::Director::getInstance()->getRenderer()->render();
+    if (_track) _track->setVisible(trackShown);
+    picture = BackgroundPicture{target, resolution, _proceduralBackground, liveDots};
+    return target;
+}
+
 void Level::renderStatic() {
     const int r = getRttTextureResolution();
     const float k = STATIC_AREA_SIZE / static_cast<float>(r);  // world units per texture pixel
@@ -70,10 +114,19 @@ void Level::renderStatic() {
     _renderTarget = engine::RenderTexture::create(r, r, engine::Texture2D::PixelFormat::RGB565);
     if (_renderTarget) {
         _renderTarget->retain();
-        _renderTarget->beginWithClear(0, 0, 0, 0);
+        // The background is copied from its picture, and only the track drawn over it.
+        engine::RenderTexture* background = getBackgroundPicture(r);
+        const bool backgroundShown = _proceduralBackground && _proceduralBackground->isVisible();
+        if (background) {
+            _proceduralBackground->setVisible(false);
+            _renderTarget->beginWithCopy(background);
+        } else {
+            _renderTarget->beginWithClear(0, 0, 0, 0);
+        }
         _staticNode->visit();
         _renderTarget->end();
         engine::Director::getInstance()->getRenderer()->render();
+        if (_proceduralBackground) _proceduralBackground->setVisible(backgroundShown);
 
         if (_staticSprite) _staticSprite->removeFromParent();
         _staticSprite = engine::Sprite::createWithTexture(_renderTarget->getTexture());

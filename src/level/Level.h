@@ -56,8 +56,13 @@ public:
     ProceduralBackground* getProceduralBackground() const { return _proceduralBackground; }
     engine::Node* getStaticNode() const { return _staticNode; }
     engine::Sprite* getStaticSprite() const { return _staticSprite; }
+    // The target the pre-render was drawn into (null without one).
+    engine::RenderTexture* getStaticRenderTarget() const { return _renderTarget; }
 
 private:
+    // The shared background's picture at `resolution` (made on first use), for a pre-render to start
+    // from; null without a background or a render target.
+    engine::RenderTexture* getBackgroundPicture(int resolution);
     void findBounds(const std::vector<Track*>& tracks, const std::vector<Obstacle*>& obstacles);
 
     ProceduralBackground* _proceduralBackground = nullptr;  // a child of the static node

@@ -2,10 +2,15 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/AssetLoading.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "level/Finish.h"
 #include "level/LevelFixture.h"
@@ -128,6 +133,54 @@ TEST_F(LevelTest, PreRenderCoversThePlayAreaAndLeavesTheStaticNodeAsItWas) {
     EXPECT_EQ(sprite->getAnchorPoint(), Vec2(0.5f, 0.5f));
     EXPECT_EQ(level->getStaticNode()->getPosition(), Vec2(0, 0));
     EXPECT_EQ(level->getStaticNode()->getScale(), 1.f);
+}
+
+// The level's static node drawn whole into a fresh target placed as the pre-render places it: RGBA
+// rows of the same size as the pre-render's.
+std::vector<uint8_t> staticNodeDrawnWhole(Level* level) {
+    const int r = level->getStaticRenderTarget()->getPixelsWide();
+    const float k = Level::STATIC_AREA_SIZE / static_cast<float>(r);
+    engine::Node* node = level->getStaticNode();
+    node->setScale(1.f / k);
+    node->setPosition(static_cast<float>(r / 2), static_cast<float>(r / 2));
+    engine::RenderTexture* target = engine::RenderTexture::create(r, r, engine::Texture2D::PixelFormat::RGB565);
+    target->beginWithClear(0, 0, 0, 0);
+    node->visit();
+    target->end();
+    engine::Director::getInstance()->getRenderer()->render();
+    node->setPosition(0.f, 0.f);
+    node->setScale(1.f);
+    return target->readPixels();
+}
+
+size_t differingTexels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return std::max(a.size(), b.size()) / 4;
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); i += 4) differing += std::memcmp(&a[i], &b[i], 4) != 0;
+    return differing;
+}
+
+TEST_F(LevelTest, PreRenderIsTheStaticNodeDrawnWholeInEitherDotMode) {
+    // The background under the track comes from a picture kept between levels: each level, in each dot
+    // mode, must still show its own track over the background as it is drawn now.
+    ProceduralBackground* background = ProceduralBackground::getOrCreateGlobalBackground(false);
+    const bool wasLive = background->isRenderWholeBackground();
+    const struct {
+        bool liveDots;
+        std::string body;
+    } levels[] = {{false, kTrack}, {false, kTrack + kObstacles}, {true, kTrack}, {false, kSecondTrack}};
+    for (const auto& l : levels) {
+        SCOPED_TRACE(l.body);
+        background->setRenderWholeBackground(l.liveDots);
+        LevelParser parser = parse(l.body);
+        Level* level = Level::create(&world, parser);
+        ASSERT_NE(level->getStaticRenderTarget(), nullptr);
+        const std::vector<uint8_t> preRender = level->getStaticRenderTarget()->readPixels();
+        EXPECT_EQ(differingTexels(preRender, staticNodeDrawnWhole(level)), 0u);
+        EXPECT_TRUE(background->isVisible());
+        EXPECT_TRUE(level->getTrack()->isVisible());
+    }
+    background->setRenderWholeBackground(wasLive);
 }
 
 TEST_F(LevelTest, RenderModesRoundTrip) {

@@ -195,6 +195,43 @@ TEST_F(Rendering, RGB565TargetWorks) {
     EXPECT_EQ(px[0], 0);
 }
 
+TEST_F(Rendering, ATargetBegunWithACopyStartsFromTheSourcesPixels) {
+    // The source: red left half, transparent right half. Copied, then a green square drawn over the
+    // top-right quarter.
+    struct Case {
+        Texture2D::PixelFormat sourceFormat;
+        int sourceSize;
+        bool copied;  // false: the pair does not match and the target starts cleared
+    } cases[] = {{Texture2D::PixelFormat::RGB565, 32, true},
+                 {Texture2D::PixelFormat::RGBA8888, 32, false},
+                 {Texture2D::PixelFormat::RGB565, 16, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sourceSize);
+        RenderTexture* source = RenderTexture::create(c.sourceSize, c.sourceSize, c.sourceFormat);
+        ASSERT_NE(source, nullptr);
+        LayerColor* red = LayerColor::create(Color4B(255, 0, 0, 255), 16, 32);
+        source->beginWithClear(0, 0, 1, 1);
+        red->visit();
+        source->end();
+        RenderTexture* target = RenderTexture::create(32, 32, Texture2D::PixelFormat::RGB565);
+        ASSERT_NE(target, nullptr);
+        LayerColor* green = LayerColor::create(Color4B(0, 255, 0, 255), 16, 16);
+        green->setPosition(16, 16);
+        target->beginWithCopy(source);
+        green->visit();
+        target->end();
+        Director::getInstance()->getRenderer()->render();
+        auto px = target->readPixels();
+        auto at = [&](int x, int y) { return &px[static_cast<size_t>((y * 32 + x) * 4)]; };
+        // Bottom left: the source's red; bottom right: its blue clear; top right: the green drawn.
+        EXPECT_EQ(at(4, 4)[0], c.copied ? 255 : 0);
+        EXPECT_EQ(at(28, 4)[2], c.copied ? 255 : 0);
+        EXPECT_EQ(at(4, 28)[0], c.copied ? 255 : 0);
+        EXPECT_EQ(at(28, 28)[1], 255);
+        EXPECT_EQ(at(28, 28)[0], 0);
+    }
+}
+
 TEST_F(Rendering, FillCountsEveryPixelOfEveryDrawClippedToTheTarget) {
     Renderer* renderer = Director::getInstance()->getRenderer();
     Node* root = Node::create();
