@@ -189,7 +189,8 @@ void BM_InGameLevelBuild(benchmark::State& state) {
     prepareRun();
     const std::string svg = levelFile(2000);
     // Once unmeasured: GL compiles the variants of its programs that the build draws with on their
-    // first use in the process, which a game does once, not per level.
+    // first use in the process, which a game does once, not per level; and the first build draws the
+    // shared background's picture that every later pre-render copies (its cost: docs/performance.md).
     buildLevel(svg);
     for (auto _ : state) buildOnce(svg);
     state.counters["file_bytes"] = static_cast<double>(svg.size());
