@@ -136,6 +136,11 @@ void RenderTexture::onEnd() {
     renderer->setViewport(_oldViewport[0], _oldViewport[1], _oldViewport[2], _oldViewport[3]);
 }
 
+bool RenderTexture::holdsTextureAlone() const {
+    const uint32_t own = 1 + (_sprite && _sprite->getTexture() == _texture ? 1u : 0u);
+    return _texture->getReferenceCount() == own && !AutoreleasePool::current().contains(_texture);
+}
+
 std::vector<uint8_t> RenderTexture::readPixels() {
     std::vector<uint8_t> pixels(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4);
     GLint old = 0;

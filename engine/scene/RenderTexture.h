@@ -33,6 +33,9 @@ public:
     // A sprite over the target's texture (drawn when the render texture node itself is visited).
     Sprite* getSprite() const { return _sprite; }
     Texture2D* getTexture() const { return _texture; }
+    // True when nothing but the target itself holds its texture (no sprite elsewhere shows it, no
+    // autorelease pending): what is drawn into it next is seen by nobody else.
+    bool holdsTextureAlone() const;
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }
 

@@ -19,8 +19,45 @@ Level* Level::create(b2World* world, const LevelParser& parser) {
     return engine::createAutoreleased<Level>(world, parser);
 }
 
+namespace {
+
+// The pre-render target of a level that is gone, kept for the next level's pre-render: a new target's
+// texture is zeroed by the GL driver and its framebuffer set up again (about 2 M instructions at
+// 1024²), and a change of level removes the old level before it builds the next.
+engine::RenderTexture*& spareTarget() {
+    static engine::RenderTexture* spare = nullptr;  // retained
+    return spare;
+}
+
+// A retained target of r x r in RGB565 for a pre-render: the spare when nothing else shows its
+// texture any more, else a new one (null when none can be made).
+engine::RenderTexture* takePreRenderTarget(int r) {
+    engine::RenderTexture*& spare = spareTarget();
+    engine::RenderTexture* target = spare;
+    spare = nullptr;
+    const bool fits = target && target->getPixelsWide() == r && target->getPixelsHigh() == r &&
+                      target->getTexture()->getPixelFormat() == engine::Texture2D::PixelFormat::RGB565 &&
+                      target->holdsTextureAlone();
+    if (fits) return target;
+    if (target) target->release();
+    target = engine::RenderTexture::create(r, r, engine::Texture2D::PixelFormat::RGB565);
+    if (target) target->retain();
+    return target;
+}
+
+void giveBackPreRenderTarget(engine::RenderTexture* target) {
+    engine::RenderTexture*& spare = spareTarget();
+    if (spare) {
+        target->release();
+    } else {
+        spare = target;  // keeps the level's retain
+    }
+}
+
+}  // namespace
+
 Level::~Level() {
-    if (_renderTarget) _renderTarget->release();
+    if (_renderTarget) giveBackPreRenderTarget(_renderTarget);
 }
 
 bool Level::init(b2World* world, const LevelParser& parser) {
@@ -80,7 +117,8 @@ BackgroundPicture& backgroundPicture() {
 }  // namespace
 
 engine::RenderTexture* Level::getBackgroundPicture(int resolution) {
-    if (!_proceduralBackground) return nullptr;
+    // A hidden background draws nothing: the pre-render is drawn whole then, as it shows.
+    if (!_proceduralBackground || !_proceduralBackground->isVisible()) return nullptr;
     BackgroundPicture& picture = backgroundPicture();
     const bool liveDots = _proceduralBackground->isRenderWholeBackground();
     if (picture.target && picture.resolution == resolution && picture.background == _proceduralBackground &&
@@ -110,10 +148,13 @@ void Level::renderStatic() {
 
     _staticNode->setScale(1.f / k);
     _staticNode->setPosition(static_cast<float>(r / 2), static_cast<float>(r / 2));
+    if (_staticSprite) {
+        _staticSprite->removeFromParent();
+        _staticSprite = nullptr;
+    }
     if (_renderTarget) _renderTarget->release();
-    _renderTarget = engine::RenderTexture::create(r, r, engine::Texture2D::PixelFormat::RGB565);
+    _renderTarget = takePreRenderTarget(r);
     if (_renderTarget) {
-        _renderTarget->retain();
         // The background is copied from its picture, and only the track drawn over it.
         engine::RenderTexture* background = getBackgroundPicture(r);
         const bool backgroundShown = _proceduralBackground && _proceduralBackground->isVisible();
@@ -128,7 +169,6 @@ void Level::renderStatic() {
         engine::Director::getInstance()->getRenderer()->render();
         if (_proceduralBackground) _proceduralBackground->setVisible(backgroundShown);
 
-        if (_staticSprite) _staticSprite->removeFromParent();
         _staticSprite = engine::Sprite::createWithTexture(_renderTarget->getTexture());
         _staticSprite->setBlendFunc(engine::BlendFunc::DISABLE);
         _staticSprite->setScale(k, -k);

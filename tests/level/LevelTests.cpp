@@ -162,25 +162,68 @@ size_t differingTexels(const std::vector<uint8_t>& a, const std::vector<uint8_t>
 
 TEST_F(LevelTest, PreRenderIsTheStaticNodeDrawnWholeInEitherDotMode) {
     // The background under the track comes from a picture kept between levels: each level, in each dot
-    // mode, must still show its own track over the background as it is drawn now.
+    // mode and with the background hidden, must still show its own track over the background as it is
+    // drawn now.
     ProceduralBackground* background = ProceduralBackground::getOrCreateGlobalBackground(false);
     const bool wasLive = background->isRenderWholeBackground();
     const struct {
-        bool liveDots;
+        bool liveDots, hidden;
         std::string body;
-    } levels[] = {{false, kTrack}, {false, kTrack + kObstacles}, {true, kTrack}, {false, kSecondTrack}};
+    } levels[] = {{false, false, kTrack},
+                  {false, false, kTrack + kObstacles},
+                  {true, false, kTrack},
+                  {false, true, kTrack},
+                  {false, false, kSecondTrack}};
     for (const auto& l : levels) {
         SCOPED_TRACE(l.body);
         background->setRenderWholeBackground(l.liveDots);
+        background->setVisible(!l.hidden);
         LevelParser parser = parse(l.body);
         Level* level = Level::create(&world, parser);
         ASSERT_NE(level->getStaticRenderTarget(), nullptr);
         const std::vector<uint8_t> preRender = level->getStaticRenderTarget()->readPixels();
         EXPECT_EQ(differingTexels(preRender, staticNodeDrawnWhole(level)), 0u);
-        EXPECT_TRUE(background->isVisible());
+        EXPECT_EQ(background->isVisible(), !l.hidden);
         EXPECT_TRUE(level->getTrack()->isVisible());
     }
+    background->setVisible(true);
     background->setRenderWholeBackground(wasLive);
+}
+
+TEST_F(LevelTest, ANewLevelDrawsIntoThePreRenderOfALevelThatIsGoneUnlessItIsStillShown) {
+    for (const bool stillShown : {false, true}) {
+        SCOPED_TRACE(stillShown ? "its picture still shown" : "nothing shows it");
+        engine::RenderTexture* gone = nullptr;
+        engine::Sprite* shownSprite = nullptr;
+        std::vector<uint8_t> shownPixels;
+        {
+            LevelParser parser = parse(kTrack + kObstacles);
+            Level* old = Level::create(&world, parser);
+            gone = old->getStaticRenderTarget();
+            ASSERT_NE(gone, nullptr);
+            gone->retain();
+            if (stillShown) {
+                shownSprite = old->getStaticSprite();
+                shownSprite->retain();
+                shownPixels = gone->readPixels();
+            }
+        }
+        engine::AutoreleasePool::current().clear();  // the level goes
+
+        LevelParser parser = parse(kSecondTrack);
+        Level* level = Level::create(&world, parser);
+        ASSERT_NE(level->getStaticRenderTarget(), nullptr);
+        EXPECT_EQ(level->getStaticRenderTarget() == gone, !stillShown);
+        // Nothing of the gone level's track is left in the new pre-render, and what is still shown
+        // stays as it was.
+        EXPECT_EQ(differingTexels(level->getStaticRenderTarget()->readPixels(), staticNodeDrawnWhole(level)), 0u);
+        if (shownSprite) {
+            EXPECT_EQ(differingTexels(gone->readPixels(), shownPixels), 0u);
+            shownSprite->release();
+        }
+        gone->release();
+        engine::AutoreleasePool::current().clear();
+    }
 }
 
 TEST_F(LevelTest, RenderModesRoundTrip) {

@@ -232,6 +232,22 @@ TEST_F(Rendering, ATargetBegunWithACopyStartsFromTheSourcesPixels) {
     }
 }
 
+TEST_F(Rendering, ARenderTextureKnowsWhetherItAloneHoldsItsTexture) {
+    RenderTexture* target = RenderTexture::create(8, 8);
+    ASSERT_NE(target, nullptr);
+    target->retain();
+    EXPECT_FALSE(target->holdsTextureAlone());  // the texture's autorelease is still pending
+    AutoreleasePool::current().clear();
+    EXPECT_TRUE(target->holdsTextureAlone());
+    Sprite* shown = Sprite::createWithTexture(target->getTexture());
+    shown->retain();
+    AutoreleasePool::current().clear();
+    EXPECT_FALSE(target->holdsTextureAlone());
+    shown->release();
+    EXPECT_TRUE(target->holdsTextureAlone());
+    target->release();
+}
+
 TEST_F(Rendering, FillCountsEveryPixelOfEveryDrawClippedToTheTarget) {
     Renderer* renderer = Director::getInstance()->getRenderer();
     Node* root = Node::create();
