@@ -58,6 +58,12 @@ void Image::initWithPixels(int width, int height, std::vector<uint8_t> rgba) {
     _hasAlpha = true;
 }
 
+void Image::keepTopRows(int rows) {
+    if (rows <= 0 || rows >= _height) return;
+    _height = rows;
+    _pixels.resize(static_cast<size_t>(_width) * static_cast<size_t>(rows) * 4);
+}
+
 void Image::premultiplyAlpha() {
     for (size_t i = 0; i + 3 < _pixels.size(); i += 4) {
         unsigned a = _pixels[i + 3];

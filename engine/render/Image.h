@@ -21,6 +21,8 @@ public:
     const std::string& getError() const { return _error; }
     bool hasAlpha() const { return _hasAlpha; }
 
+    // Drops the rows under the top `rows` (nothing when it has no more).
+    void keepTopRows(int rows);
     // Multiplies colour channels by alpha (the engine draws textures premultiplied).
     void premultiplyAlpha();
     // Writes a PNG; returns false on failure.

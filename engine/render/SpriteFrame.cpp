@@ -1,5 +1,7 @@
 #include "engine/render/SpriteFrame.h"
 
+#include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/base/Log.h"
@@ -94,9 +96,36 @@ void SpriteFrameCache::removeSpriteFrames() {
     frames()->byName.clear();
 }
 
+namespace {
+
+// Rows under a frame's bottom edge that linear filtering at that edge reads (the next one; one more
+// for rounding of texture coordinates).
+constexpr int FILTER_ROWS = 2;
+
+// The rows from the top of a sheet's picture that its frames cover, with the rows filtering at their
+// edges reads; 0 when a frame has no valid rectangle (the whole picture is kept then).
+int rowsCoveredByFrames(const PlistValue& list) {
+    if (list.dict.empty()) return 0;
+    float bottom = 0.f;
+    for (const auto& [name, entry] : list.dict) {
+        float x, y, w, h;
+        const PlistValue* frame = entry.find("frame");
+        if (!frame || !parsePlistRect(frame->asString(), x, y, w, h) || w < 0 || h < 0) return 0;
+        const PlistValue* r = entry.find("rotated");
+        bottom = std::max(bottom, y + (r && r->asBool() ? w : h));
+    }
+    return static_cast<int>(std::ceil(bottom)) + FILTER_ROWS;
+}
+
+}  // namespace
+
 bool SpriteFrameCache::addSpriteFramesWithText(const std::string& text, Texture2D* texture, std::string& error) {
     PlistValue root;
     if (!parsePropertyList(text, root, error)) return false;
+    return addSpriteFrames(root, texture, error);
+}
+
+bool SpriteFrameCache::addSpriteFrames(const PlistValue& root, Texture2D* texture, std::string& error) {
     const PlistValue* list = root.find("frames");
     if (!list || !list->isDict()) {
         error = "no \"frames\" dictionary";
@@ -141,26 +170,30 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath, con
         log("SpriteFrameCache: cannot read %s", plistPath.c_str());
         return false;
     }
+    PlistValue root;
+    std::string error;
+    if (!parsePropertyList(text, root, error)) {
+        log("SpriteFrameCache: %s: %s", plistPath.c_str(), error.c_str());
+        return false;
+    }
     std::string textureFile = texturePath;
     if (textureFile.empty()) {
-        PlistValue root;
-        std::string error;
-        if (parsePropertyList(text, root, error)) {
-            const PlistValue* meta = root.find("metadata");
-            const PlistValue* name = meta ? meta->find("textureFileName") : nullptr;
-            if (name) {
-                size_t slash = plistPath.rfind('/');
-                textureFile = (slash == std::string::npos ? "" : plistPath.substr(0, slash + 1)) + name->asString();
-            }
+        const PlistValue* meta = root.find("metadata");
+        const PlistValue* name = meta ? meta->find("textureFileName") : nullptr;
+        if (name) {
+            size_t slash = plistPath.rfind('/');
+            textureFile = (slash == std::string::npos ? "" : plistPath.substr(0, slash + 1)) + name->asString();
         }
     }
-    Texture2D* texture = g_textureCache ? g_textureCache->addImage(textureFile) : nullptr;
+    // The texture keeps only the rows the frames cover: a packer leaves the bottom of a sheet empty.
+    const PlistValue* list = root.find("frames");
+    const int rows = list && list->isDict() ? rowsCoveredByFrames(*list) : 0;
+    Texture2D* texture = g_textureCache ? g_textureCache->addSheetImage(textureFile, rows) : nullptr;
     if (!texture) {
         log("SpriteFrameCache: cannot load the texture \"%s\" of %s", textureFile.c_str(), plistPath.c_str());
         return false;
     }
-    std::string error;
-    if (!addSpriteFramesWithText(text, texture, error)) {
+    if (!addSpriteFrames(root, texture, error)) {
         log("SpriteFrameCache: %s: %s", plistPath.c_str(), error.c_str());
         return false;
     }

@@ -8,6 +8,7 @@
 
 namespace engine {
 
+class PlistValue;
 class Texture2D;
 class TextureCache;
 
@@ -47,7 +48,9 @@ public:
 
     // Reads a sprite-sheet property list (format 2) and the given texture (or the one the list names,
     // next to it) through the installed texture cache. Returns false and logs when the list or the
-    // texture cannot be read.
+    // texture cannot be read. The texture of a PNG holds the rows of the picture down to its lowest frame
+    // and the rows linear filtering at that frame's edge reads, not the rows under them, which no frame
+    // samples (a packer leaves the bottom of a sheet empty); a compressed file is loaded whole.
     bool addSpriteFramesWithFile(const std::string& plistPath, const std::string& texturePath = "");
     // Parses sheet text for an already loaded texture. Frames outside the texture are skipped.
     bool addSpriteFramesWithText(const std::string& text, Texture2D* texture, std::string& error);
@@ -60,6 +63,7 @@ public:
 
 private:
     SpriteFrameCache() = default;
+    bool addSpriteFrames(const PlistValue& root, Texture2D* texture, std::string& error);
     struct Frames;
     Frames* frames() const;
     mutable Frames* _frames = nullptr;

@@ -21,7 +21,7 @@ bool endsWith(const std::string& s, const char* suffix) {
 
 Texture2D* loadCompressedTextureFile(const std::string& fullPath, std::string& error);
 
-Texture2D* loadTextureFile(const std::string& fullPath, std::string& error) {
+Texture2D* loadTextureFile(const std::string& fullPath, std::string& error, int rows) {
     if (endsWith(fullPath, ".dds.gz") || endsWith(fullPath, ".pvr.ccz")) {
         return loadCompressedTextureFile(fullPath, error);
     }
@@ -30,6 +30,7 @@ Texture2D* loadTextureFile(const std::string& fullPath, std::string& error) {
         error = image.getError();
         return nullptr;
     }
+    if (rows > 0) image.keepTopRows(rows);
     image.premultiplyAlpha();
     Texture2D* texture = Texture2D::createWithImage(image, true);
     if (!texture) error = "the GPU refused the texture";
@@ -43,7 +44,9 @@ std::string TextureCache::keyFor(const std::string& path) const {
     return full.empty() ? path : full;
 }
 
-Texture2D* TextureCache::addImage(const std::string& path) {
+Texture2D* TextureCache::addImage(const std::string& path) { return addSheetImage(path, 0); }
+
+Texture2D* TextureCache::addSheetImage(const std::string& path, int rows) {
     if (path.empty()) return nullptr;
     std::string key = keyFor(path);
     auto it = _textures.find(key);
@@ -51,7 +54,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty()) return nullptr;
     std::string error;
-    Texture2D* texture = loadTextureFile(full, error);
+    Texture2D* texture = loadTextureFile(full, error, rows);
     if (!texture) {
         log("TextureCache: cannot load %s: %s", path.c_str(), error.c_str());
         return nullptr;

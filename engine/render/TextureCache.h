@@ -20,6 +20,9 @@ public:
 
     // Loads (or reuses) the texture at an asset path: PNG/JPEG, ".dds.gz" or ".pvr.ccz". Null on failure.
     Texture2D* addImage(const std::string& path);
+    // Loads (or reuses) a sprite sheet's picture keeping only its top `rows` rows when it is a PNG that
+    // has more (0: all of them); under the same key as addImage, which afterwards hands out this texture.
+    Texture2D* addSheetImage(const std::string& path, int rows);
     // Loads (or reuses) the pictures at asset paths (PNG/JPEG) side by side in one texture, so that
     // quads of all of them draw in one call; `rects` gets each picture's place in texels, in the order
     // of `paths`. Every picture has a border of its own edge texels around it: linear filtering at its
@@ -46,6 +49,7 @@ private:
 };
 
 // Loads a texture file of any supported kind into a new (autoreleased) texture; null with `error` set.
-Texture2D* loadTextureFile(const std::string& fullPath, std::string& error);
+// `rows` > 0: a PNG or JPEG taller than that keeps only its top `rows` rows.
+Texture2D* loadTextureFile(const std::string& fullPath, std::string& error, int rows = 0);
 
 }  // namespace engine
