@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -52,6 +53,34 @@ void splitAtBlanks(std::string_view text, std::vector<std::string_view>& tokens)
 // A field that is one plain number, as nearly every coordinate is, is read without a copy; anything
 // else (a sign, a unit, hexadecimal, out of range) goes to strtod itself, so both give the same value.
 double readField(std::string_view field) {
+    // The common case first: an optional minus, digits with an optional fraction, at most 15 digits.
+    // The digits as a whole number are exact in a double, and so is the power of ten they are divided
+    // by, so the one rounding of the division gives the nearest double, as from_chars and strtod do.
+    {
+        static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const char* c = field.data();
+        const char* end = c + field.size();
+        const bool negative = c != end && *c == '-';
+        if (negative) ++c;
+        uint64_t digits = 0;
+        int count = 0, fraction = -1;  // fraction: digits after the point, -1 before it
+        for (; c != end && count <= 15; ++c) {
+            if (*c >= '0' && *c <= '9') {
+                digits = digits * 10 + static_cast<uint64_t>(*c - '0');
+                ++count;
+                if (fraction >= 0) ++fraction;
+            } else if (*c == '.' && fraction < 0) {
+                fraction = 0;
+            } else {
+                break;
+            }
+        }
+        if (c == end && count > 0 && count <= 15) {
+            const double value = static_cast<double>(digits) / kPowersOfTen[fraction > 0 ? fraction : 0];
+            return negative ? -value : value;
+        }
+    }
     double value = 0.0;
     const char* end = field.data() + field.size();
     auto [stop, error] = std::from_chars(field.data(), end, value);
@@ -512,9 +541,8 @@ bool LevelParser::getPathFromCommands(const std::vector<std::string_view>& comma
                     return false;
                 }
                 if (tooManyPoints(static_cast<size_t>(n))) return false;
-                std::vector<engine::Vec2> curve = parseCurve(current, p1, p2, p3, n);
-                points.insert(points.end(), curve.begin(), curve.end());
-                current = curve.back();
+                appendCurve(points, current, p1, p2, p3, n);
+                current = points.back();
             }
         } else if (name == "H" || name == "V" || name == "Z" || name == "z") {
             // Accepted; no point. The outline is always closed.
@@ -528,8 +556,13 @@ bool LevelParser::getPathFromCommands(const std::vector<std::string_view>& comma
 std::vector<engine::Vec2> LevelParser::parseCurve(const engine::Vec2& p0, const engine::Vec2& p1,
                                                   const engine::Vec2& p2, const engine::Vec2& p3, int n) {
     std::vector<engine::Vec2> points;
-    if (n <= 0) return points;
-    points.reserve(static_cast<size_t>(n));
+    appendCurve(points, p0, p1, p2, p3, n);
+    return points;
+}
+
+void LevelParser::appendCurve(std::vector<engine::Vec2>& points, const engine::Vec2& p0, const engine::Vec2& p1,
+                              const engine::Vec2& p2, const engine::Vec2& p3, int n) {
+    if (n <= 0) return;
     const double h = 1.0 / n;
     const double third = 1.0 / 3.0;
 
@@ -561,7 +594,6 @@ std::vector<engine::Vec2> LevelParser::parseCurve(const engine::Vec2& p0, const 
         step(y);
     }
     points.push_back(p3);
-    return points;
 }
 
 double LevelParser::readNumber(const char* text) { return strtod_l(text, nullptr, cLocale()); }

@@ -143,6 +143,9 @@ public:
     // single-precision sums): B(0), B(1/n), ..., B((n-2)/n), then p3 exactly. Empty for n <= 0.
     [[nodiscard]] static std::vector<engine::Vec2> parseCurve(const engine::Vec2& p0, const engine::Vec2& p1,
                                                               const engine::Vec2& p2, const engine::Vec2& p3, int n);
+    // parseCurve's points appended to `points`.
+    static void appendCurve(std::vector<engine::Vec2>& points, const engine::Vec2& p0, const engine::Vec2& p1,
+                            const engine::Vec2& p2, const engine::Vec2& p3, int n);
     // The decimal number at the start of `text` (after blanks), read as strtod reads it in the "C"
     // locale; 0 when there is none.
     [[nodiscard]] static double readNumber(const char* text);
