@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -19,12 +20,21 @@ public:
     void add(const Ring& ring, Get get) {
         const size_t n = ring.size();
         if (n < 2) return;
-        _ringStarts.push_back(_edges.size());
-        for (size_t i = 0; i < n; ++i) {
-            const auto [ax, ay] = get(ring[i]);
-            const auto [bx, by] = get(ring[i + 1 < n ? i + 1 : 0]);
-            _edges.push_back(
-                {static_cast<float>(ax), static_cast<float>(ay), static_cast<float>(bx), static_cast<float>(by)});
+        const size_t first = _edges.size();
+        _ringStarts.push_back(first);
+        _edges.resize(first + n);
+        Edge* edge = _edges.data() + first;
+        auto at = [&](size_t i) {
+            const auto [x, y] = get(ring[i]);
+            return std::pair{static_cast<float>(x), static_cast<float>(y)};
+        };
+        const auto [x0, y0] = at(0);
+        float ax = x0, ay = y0;
+        for (size_t i = 1; i <= n; ++i) {
+            const auto [bx, by] = i < n ? at(i) : std::pair{x0, y0};
+            *edge++ = {ax, ay, bx, by};
+            ax = bx;
+            ay = by;
         }
     }
     void reserve(size_t edges) { _edges.reserve(edges); }

@@ -111,8 +111,9 @@ int elementNesting(std::string_view text, int limit) {
     };
     while (i < text.size() && deepest <= limit) {
         if (text[i] != '<') {
-            ++i;
-            continue;
+            const void* next = std::memchr(text.data() + i, '<', text.size() - i);
+            if (!next) break;
+            i = static_cast<size_t>(static_cast<const char*>(next) - text.data());
         }
         std::string_view rest = text.substr(i);
         if (rest.starts_with("<!--")) {
@@ -144,14 +145,17 @@ int elementNesting(std::string_view text, int limit) {
             i += 2;
             skipPast(">");
         } else {
-            char quote = 0;
             size_t j = i + 1;
             for (; j < text.size(); ++j) {
                 char c = text[j];
-                if (quote) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
+                if (c == '"' || c == '\'') {
+                    // Everything up to the closing quote (path data, mostly) at once.
+                    const void* end = std::memchr(text.data() + j + 1, c, text.size() - j - 1);
+                    if (!end) {
+                        j = text.size();
+                        break;
+                    }
+                    j = static_cast<size_t>(static_cast<const char*>(end) - text.data());
                 } else if (c == '>') {
                     break;
                 }
@@ -330,9 +334,7 @@ void LevelParser::parseXML(std::string_view svg) {
     // Line breaks become blanks, as XML's attribute normalisation would make them, so path data that an
     // editor wrapped over two lines keeps its numbers apart.
     std::vector<char> buffer(svg.begin(), svg.end());
-    for (char& c : buffer) {
-        if (c == '\n' || c == '\r') c = ' ';
-    }
+    for (char& c : buffer) c = c == '\n' || c == '\r' ? ' ' : c;
     buffer.push_back('\0');
 
     rapidxml::xml_document<char> document;
