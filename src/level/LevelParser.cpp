@@ -7,6 +7,7 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -34,18 +35,29 @@ locale_t cLocale() {
     return locale;
 }
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+// ASCII letters: with bit 5 set, the lower-case ones.
+constexpr bool isLetter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
+// ' ', or '\t', '\n', '\v', '\f', '\r' (9 to 13).
+constexpr bool isBlank(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
+
+// isBlank of every byte, for the scans of path data.
+constexpr std::array<bool, 256> kBlanks = [] {
+    std::array<bool, 256> blanks{};
+    for (int c = 0; c < 256; ++c) blanks[static_cast<size_t>(c)] = isBlank(static_cast<char>(c));
+    return blanks;
+}();
 
 // Splits `text` at blanks into `tokens` (views into `text`), emptying it first.
 void splitAtBlanks(std::string_view text, std::vector<std::string_view>& tokens) {
     tokens.clear();
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && isBlank(text[i])) ++i;
-        size_t start = i;
-        while (i < text.size() && !isBlank(text[i])) ++i;
-        if (i > start) tokens.push_back(text.substr(start, i - start));
+    auto blank = [](char c) { return kBlanks[static_cast<unsigned char>(c)]; };
+    const char* c = text.data();
+    const char* const end = c + text.size();
+    while (c != end) {
+        while (c != end && blank(*c)) ++c;
+        const char* const start = c;
+        while (c != end && !blank(*c)) ++c;
+        if (c != start) tokens.emplace_back(start, static_cast<size_t>(c - start));
     }
 }
 
@@ -59,25 +71,23 @@ double readField(std::string_view field) {
     {
         static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        auto digit = [](char c) { return static_cast<unsigned>(c - '0'); };
         const char* c = field.data();
-        const char* end = c + field.size();
+        const char* const end = c + field.size();
         const bool negative = c != end && *c == '-';
-        if (negative) ++c;
-        uint64_t digits = 0;
-        int count = 0, fraction = -1;  // fraction: digits after the point, -1 before it
-        for (; c != end && count <= 15; ++c) {
-            if (*c >= '0' && *c <= '9') {
-                digits = digits * 10 + static_cast<uint64_t>(*c - '0');
-                ++count;
-                if (fraction >= 0) ++fraction;
-            } else if (*c == '.' && fraction < 0) {
-                fraction = 0;
-            } else {
-                break;
-            }
+        c += negative;
+        const char* const first = c;
+        uint64_t digits = 0;  // wraps beyond 19 digits, which are not read here
+        for (; c != end && digit(*c) < 10; ++c) digits = digits * 10 + digit(*c);
+        size_t count = static_cast<size_t>(c - first), fraction = 0;
+        if (c != end && *c == '.') {
+            const char* const point = ++c;
+            for (; c != end && digit(*c) < 10; ++c) digits = digits * 10 + digit(*c);
+            fraction = static_cast<size_t>(c - point);
+            count += fraction;
         }
         if (c == end && count > 0 && count <= 15) {
-            const double value = static_cast<double>(digits) / kPowersOfTen[fraction > 0 ? fraction : 0];
+            const double value = static_cast<double>(digits) / kPowersOfTen[fraction];
             return negative ? -value : value;
         }
     }
@@ -486,8 +496,9 @@ int LevelParser::curveResolution() const {
 }
 
 bool LevelParser::readPoint(std::string_view token, engine::Vec2& point) const {
-    size_t comma = token.find(',');
-    if (comma == std::string_view::npos) {
+    size_t comma = 0;  // a token is a few characters: no call to find it
+    while (comma < token.size() && token[comma] != ',') ++comma;
+    if (comma == token.size()) {
         showMessage("Path: Couldn't read point \"" + std::string(token) + "\": points are written as x,y");
         return false;
     }
@@ -590,12 +601,16 @@ void LevelParser::appendCurve(std::vector<engine::Vec2>& points, const engine::V
     };
     Axis x = start(p0.x, p1.x, p2.x, p3.x);
     Axis y = start(p0.y, p1.y, p2.y, p3.y);
+    const engine::Vec2 end = p3;  // p3 may lie in `points`
+    const size_t first = points.size();
+    points.resize(first + static_cast<size_t>(n));
+    engine::Vec2* point = points.data() + first;
     for (int i = 0; i < n - 1; ++i) {
-        points.emplace_back(x.f, y.f);
+        *point++ = engine::Vec2(x.f, y.f);
         step(x);
         step(y);
     }
-    points.push_back(p3);
+    *point = end;
 }
 
 double LevelParser::readNumber(const char* text) { return strtod_l(text, nullptr, cLocale()); }
