@@ -64,7 +64,8 @@ public:
     // Tracks and obstacles together: each is a physics body and a node. With the finish, the bodies of
     // a level are at most MAX_SHAPES + 1.
     static constexpr size_t MAX_SHAPES = 10000;
-    // Crossings of the outlines with themselves and one another (estimated; see estimateCrossings).
+    // Crossings of the outlines with themselves and one another (counted, or estimated where many edges
+    // crowd one place; see estimateCrossings).
     static constexpr double MAX_CROSSINGS = 250000;
     // Messages shown for one file; the rest are counted in one last message.
     static constexpr size_t MAX_MESSAGES = 50;
