@@ -36,8 +36,8 @@ size_t below(uint64_t bits, size_t n) { return static_cast<size_t>((static_cast<
 // milliseconds); with no more pairs than that, every pair is tested.
 constexpr double kSampledCrossingsAtLimit = 96;
 constexpr double kMaxSamples = 4194304;
-// Cell entries and pairs in shared cells the grid may take per edge besides the sample's pairs.
-constexpr double kGridTestsPerEdge = 16;
+// Box and edge tests the exact count may take per edge besides the sample's pairs.
+constexpr double kRunTestsPerEdge = 16;
 
 }  // namespace
 
@@ -143,7 +143,7 @@ double RingEdges::estimateCrossings(double limit) const {
     }
     // Edges spread over the plane, as outlines of levels are: counted exactly, with about as much work
     // as the sample would take.
-    if (const std::optional<double> counted = countByRuns(samples + kGridTestsPerEdge * static_cast<double>(m)))
+    if (const std::optional<double> counted = countByRuns(samples + kRunTestsPerEdge * static_cast<double>(m)))
         return *counted;
     // The sample follows from the geometry, so the same rings always give the same estimate.
     uint64_t state = m;

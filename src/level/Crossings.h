@@ -41,8 +41,8 @@ public:
     size_t size() const { return _edges.size(); }
 
     // How often two of the edges cross (proper crossings; touching ends and overlaps along a line do not
-    // count). Exact while there are few edges, or while the edges are spread out so that those sharing
-    // a cell of a grid over them are few (outlines of levels are); otherwise an estimate from a
+    // count). Exact while there are few edges, or while they are spread out so that few runs of
+    // consecutive edges lie near one another (outlines of levels are); otherwise an estimate from a
     // deterministic sample of edge pairs, precise enough to tell whether the count exceeds `limit`
     // (within about 15 % of it). Costs at most a few million edge tests.
     [[nodiscard]] double estimateCrossings(double limit) const;
