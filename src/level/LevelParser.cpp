@@ -632,19 +632,21 @@ void LevelParser::createObjectFromPath(const std::string& type, std::vector<engi
         return;
     }
     const bool track = type == "track";
+    // The clean outline: the one the piece's body was made of, or cleaned here without a piece.
+    std::vector<engine::Vec2> clean;
     bool made = false;
     if (_builder) {
         if (track) {
-            Track* shape = _builder->createTrack(points);
+            Track* shape = _builder->createTrack(points, clean);
             if (shape) _tracks.push_back(shape);
             made = shape != nullptr;
         } else {
-            Obstacle* shape = _builder->createObstacle(points);
+            Obstacle* shape = _builder->createObstacle(points, clean);
             if (shape) _obstacles.push_back(shape);
             made = shape != nullptr;
         }
     }
-    std::vector<engine::Vec2> clean = cleanOutline(points);
+    if (!made) clean = cleanOutline(points);
     if (!_builder) made = isValidChainLoop(clean);
     if (!made) {
         showMessage("Path of type " + type + " doesn't make an outline: " + std::to_string(clean.size()) +

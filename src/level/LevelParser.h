@@ -40,9 +40,10 @@ class xml_node;
 class LevelPieceBuilder {
 public:
     virtual ~LevelPieceBuilder() = default;
-    // Null when the outline makes no chain loop (see Obstacle::create).
-    virtual Track* createTrack(const std::vector<engine::Vec2>& outline) = 0;
-    virtual Obstacle* createObstacle(const std::vector<engine::Vec2>& outline) = 0;
+    // Null when the outline makes no chain loop (see Obstacle::create); otherwise `clean` is the clean
+    // outline its body was made of (cleanOutline), so that the parser need not clean it again.
+    virtual Track* createTrack(const std::vector<engine::Vec2>& outline, std::vector<engine::Vec2>& clean) = 0;
+    virtual Obstacle* createObstacle(const std::vector<engine::Vec2>& outline, std::vector<engine::Vec2>& clean) = 0;
     virtual Finish* createFinish(const engine::Vec2& position) = 0;
 };
 
