@@ -309,9 +309,15 @@ void LevelParser::checkCrossings() {
     // when the pieces are built), made when each outline was accepted.
     std::vector<const std::vector<engine::Vec2>*> rings;
     rings.reserve(_cleanOutlines[0].size() + _cleanOutlines[1].size());
+    double edges = 0;
     for (const auto& kind : _cleanOutlines) {
-        for (const auto& ring : kind) rings.push_back(&ring);
+        for (const auto& ring : kind) {
+            rings.push_back(&ring);
+            edges += static_cast<double>(ring.size());
+        }
     }
+    // Two edges cross at most once: so few edges cannot cross more often than allowed.
+    if (edges * (edges - 1) / 2 <= MAX_CROSSINGS) return;
     const double crossings = estimateCrossings(rings, MAX_CROSSINGS);
     if (crossings > MAX_CROSSINGS) {
         refuse("Level: the outlines cross themselves and one another about " +
