@@ -61,38 +61,41 @@ void splitAtBlanks(std::string_view text, std::vector<std::string_view>& tokens)
     }
 }
 
+// A plain decimal at `c`: an optional minus, digits with an optional fraction, at most 15 digits; `c`
+// is moved past it. The digits as a whole number are exact in a double, and so is the power of ten
+// they are divided by, so the one rounding of the division gives the nearest double, as from_chars
+// and strtod do. False when there is none (or more digits).
+bool readPlainDecimal(const char*& c, const char* end, double& value) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    auto digit = [](char d) { return static_cast<unsigned>(d - '0'); };
+    const bool negative = c != end && *c == '-';
+    const char* const first = c + negative;
+    const char* at = first;
+    uint64_t digits = 0;  // wraps beyond 19 digits, which are not read here
+    for (; at != end && digit(*at) < 10; ++at) digits = digits * 10 + digit(*at);
+    size_t count = static_cast<size_t>(at - first), fraction = 0;
+    if (at != end && *at == '.') {
+        const char* const point = ++at;
+        for (; at != end && digit(*at) < 10; ++at) digits = digits * 10 + digit(*at);
+        fraction = static_cast<size_t>(at - point);
+        count += fraction;
+    }
+    if (count == 0 || count > 15) return false;
+    value = static_cast<double>(digits) / kPowersOfTen[fraction];
+    if (negative) value = -value;
+    c = at;
+    return true;
+}
+
 // `field` read as strtod reads it in the "C" locale (the number at its start, 0 when there is none).
 // A field that is one plain number, as nearly every coordinate is, is read without a copy; anything
 // else (a sign, a unit, hexadecimal, out of range) goes to strtod itself, so both give the same value.
 double readField(std::string_view field) {
-    // The common case first: an optional minus, digits with an optional fraction, at most 15 digits.
-    // The digits as a whole number are exact in a double, and so is the power of ten they are divided
-    // by, so the one rounding of the division gives the nearest double, as from_chars and strtod do.
-    {
-        static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        auto digit = [](char c) { return static_cast<unsigned>(c - '0'); };
-        const char* c = field.data();
-        const char* const end = c + field.size();
-        const bool negative = c != end && *c == '-';
-        c += negative;
-        const char* const first = c;
-        uint64_t digits = 0;  // wraps beyond 19 digits, which are not read here
-        for (; c != end && digit(*c) < 10; ++c) digits = digits * 10 + digit(*c);
-        size_t count = static_cast<size_t>(c - first), fraction = 0;
-        if (c != end && *c == '.') {
-            const char* const point = ++c;
-            for (; c != end && digit(*c) < 10; ++c) digits = digits * 10 + digit(*c);
-            fraction = static_cast<size_t>(c - point);
-            count += fraction;
-        }
-        if (c == end && count > 0 && count <= 15) {
-            const double value = static_cast<double>(digits) / kPowersOfTen[fraction];
-            return negative ? -value : value;
-        }
-    }
     double value = 0.0;
-    const char* end = field.data() + field.size();
+    const char* c = field.data();
+    const char* const end = c + field.size();
+    if (readPlainDecimal(c, end, value) && c == end) return value;
     auto [stop, error] = std::from_chars(field.data(), end, value);
     if (error == std::errc() && stop == end) return value;
     return strtod_l(std::string(field).c_str(), nullptr, cLocale());
@@ -502,14 +505,23 @@ int LevelParser::curveResolution() const {
 }
 
 bool LevelParser::readPoint(std::string_view token, engine::Vec2& point) const {
-    size_t comma = 0;  // a token is a few characters: no call to find it
-    while (comma < token.size() && token[comma] != ',') ++comma;
-    if (comma == token.size()) {
-        showMessage("Path: Couldn't read point \"" + std::string(token) + "\": points are written as x,y");
-        return false;
+    double x = 0, y = 0;
+    // Nearly always two plain decimals: read in one go. (The first comma is the one after x: x's
+    // characters are no commas.)
+    const char* c = token.data();
+    const char* const end = c + token.size();
+    if (readPlainDecimal(c, end, x) && c != end && *c == ',' && readPlainDecimal(++c, end, y) && c == end) {
+        y = _documentHeight - y;
+    } else {
+        size_t comma = 0;  // a token is a few characters: no call to find it
+        while (comma < token.size() && token[comma] != ',') ++comma;
+        if (comma == token.size()) {
+            showMessage("Path: Couldn't read point \"" + std::string(token) + "\": points are written as x,y");
+            return false;
+        }
+        x = readField(token.substr(0, comma));
+        y = _documentHeight - readField(token.substr(comma + 1));
     }
-    double x = readField(token.substr(0, comma));
-    double y = _documentHeight - readField(token.substr(comma + 1));
     if (!withinRange(x) || !withinRange(y)) {
         showMessage("Path: Couldn't read point \"" + std::string(token) +
                     "\": coordinates must lie within -1000000 and 1000000");
