@@ -7,10 +7,12 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -33,19 +35,57 @@ locale_t cLocale() {
     return locale;
 }
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+// ASCII letters: with bit 5 set, the lower-case ones.
+constexpr bool isLetter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
+// ' ', or '\t', '\n', '\v', '\f', '\r' (9 to 13).
+constexpr bool isBlank(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
+
+// isBlank of every byte, for the scans of path data.
+constexpr std::array<bool, 256> kBlanks = [] {
+    std::array<bool, 256> blanks{};
+    for (int c = 0; c < 256; ++c) blanks[static_cast<size_t>(c)] = isBlank(static_cast<char>(c));
+    return blanks;
+}();
 
 // Splits `text` at blanks into `tokens` (views into `text`), emptying it first.
 void splitAtBlanks(std::string_view text, std::vector<std::string_view>& tokens) {
     tokens.clear();
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && isBlank(text[i])) ++i;
-        size_t start = i;
-        while (i < text.size() && !isBlank(text[i])) ++i;
-        if (i > start) tokens.push_back(text.substr(start, i - start));
+    auto blank = [](char c) { return kBlanks[static_cast<unsigned char>(c)]; };
+    const char* c = text.data();
+    const char* const end = c + text.size();
+    while (c != end) {
+        while (c != end && blank(*c)) ++c;
+        const char* const start = c;
+        while (c != end && !blank(*c)) ++c;
+        if (c != start) tokens.emplace_back(start, static_cast<size_t>(c - start));
     }
+}
+
+// A plain decimal at `c`: an optional minus, digits with an optional fraction, at most 15 digits; `c`
+// is moved past it. The digits as a whole number are exact in a double, and so is the power of ten
+// they are divided by, so the one rounding of the division gives the nearest double, as from_chars
+// and strtod do. False when there is none (or more digits).
+bool readPlainDecimal(const char*& c, const char* end, double& value) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    auto digit = [](char d) { return static_cast<unsigned>(d - '0'); };
+    const bool negative = c != end && *c == '-';
+    const char* const first = c + negative;
+    const char* at = first;
+    uint64_t digits = 0;  // wraps beyond 19 digits, which are not read here
+    for (; at != end && digit(*at) < 10; ++at) digits = digits * 10 + digit(*at);
+    size_t count = static_cast<size_t>(at - first), fraction = 0;
+    if (at != end && *at == '.') {
+        const char* const point = ++at;
+        for (; at != end && digit(*at) < 10; ++at) digits = digits * 10 + digit(*at);
+        fraction = static_cast<size_t>(at - point);
+        count += fraction;
+    }
+    if (count == 0 || count > 15) return false;
+    value = static_cast<double>(digits) / kPowersOfTen[fraction];
+    if (negative) value = -value;
+    c = at;
+    return true;
 }
 
 // `field` read as strtod reads it in the "C" locale (the number at its start, 0 when there is none).
@@ -53,7 +93,9 @@ void splitAtBlanks(std::string_view text, std::vector<std::string_view>& tokens)
 // else (a sign, a unit, hexadecimal, out of range) goes to strtod itself, so both give the same value.
 double readField(std::string_view field) {
     double value = 0.0;
-    const char* end = field.data() + field.size();
+    const char* c = field.data();
+    const char* const end = c + field.size();
+    if (readPlainDecimal(c, end, value) && c == end) return value;
     auto [stop, error] = std::from_chars(field.data(), end, value);
     if (error == std::errc() && stop == end) return value;
     return strtod_l(std::string(field).c_str(), nullptr, cLocale());
@@ -82,8 +124,9 @@ int elementNesting(std::string_view text, int limit) {
     };
     while (i < text.size() && deepest <= limit) {
         if (text[i] != '<') {
-            ++i;
-            continue;
+            const void* next = std::memchr(text.data() + i, '<', text.size() - i);
+            if (!next) break;
+            i = static_cast<size_t>(static_cast<const char*>(next) - text.data());
         }
         std::string_view rest = text.substr(i);
         if (rest.starts_with("<!--")) {
@@ -115,14 +158,17 @@ int elementNesting(std::string_view text, int limit) {
             i += 2;
             skipPast(">");
         } else {
-            char quote = 0;
             size_t j = i + 1;
             for (; j < text.size(); ++j) {
                 char c = text[j];
-                if (quote) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
+                if (c == '"' || c == '\'') {
+                    // Everything up to the closing quote (path data, mostly) at once.
+                    const void* end = std::memchr(text.data() + j + 1, c, text.size() - j - 1);
+                    if (!end) {
+                        j = text.size();
+                        break;
+                    }
+                    j = static_cast<size_t>(static_cast<const char*>(end) - text.data());
                 } else if (c == '>') {
                     break;
                 }
@@ -266,9 +312,15 @@ void LevelParser::checkCrossings() {
     // when the pieces are built), made when each outline was accepted.
     std::vector<const std::vector<engine::Vec2>*> rings;
     rings.reserve(_cleanOutlines[0].size() + _cleanOutlines[1].size());
+    double edges = 0;
     for (const auto& kind : _cleanOutlines) {
-        for (const auto& ring : kind) rings.push_back(&ring);
+        for (const auto& ring : kind) {
+            rings.push_back(&ring);
+            edges += static_cast<double>(ring.size());
+        }
     }
+    // Two edges cross at most once: so few edges cannot cross more often than allowed.
+    if (edges * (edges - 1) / 2 <= MAX_CROSSINGS) return;
     const double crossings = estimateCrossings(rings, MAX_CROSSINGS);
     if (crossings > MAX_CROSSINGS) {
         refuse("Level: the outlines cross themselves and one another about " +
@@ -301,9 +353,7 @@ void LevelParser::parseXML(std::string_view svg) {
     // Line breaks become blanks, as XML's attribute normalisation would make them, so path data that an
     // editor wrapped over two lines keeps its numbers apart.
     std::vector<char> buffer(svg.begin(), svg.end());
-    for (char& c : buffer) {
-        if (c == '\n' || c == '\r') c = ' ';
-    }
+    for (char& c : buffer) c = c == '\n' || c == '\r' ? ' ' : c;
     buffer.push_back('\0');
 
     rapidxml::xml_document<char> document;
@@ -455,13 +505,23 @@ int LevelParser::curveResolution() const {
 }
 
 bool LevelParser::readPoint(std::string_view token, engine::Vec2& point) const {
-    size_t comma = token.find(',');
-    if (comma == std::string_view::npos) {
-        showMessage("Path: Couldn't read point \"" + std::string(token) + "\": points are written as x,y");
-        return false;
+    double x = 0, y = 0;
+    // Nearly always two plain decimals: read in one go. (The first comma is the one after x: x's
+    // characters are no commas.)
+    const char* c = token.data();
+    const char* const end = c + token.size();
+    if (readPlainDecimal(c, end, x) && c != end && *c == ',' && readPlainDecimal(++c, end, y) && c == end) {
+        y = _documentHeight - y;
+    } else {
+        size_t comma = 0;  // a token is a few characters: no call to find it
+        while (comma < token.size() && token[comma] != ',') ++comma;
+        if (comma == token.size()) {
+            showMessage("Path: Couldn't read point \"" + std::string(token) + "\": points are written as x,y");
+            return false;
+        }
+        x = readField(token.substr(0, comma));
+        y = _documentHeight - readField(token.substr(comma + 1));
     }
-    double x = readField(token.substr(0, comma));
-    double y = _documentHeight - readField(token.substr(comma + 1));
     if (!withinRange(x) || !withinRange(y)) {
         showMessage("Path: Couldn't read point \"" + std::string(token) +
                     "\": coordinates must lie within -1000000 and 1000000");
@@ -512,9 +572,8 @@ bool LevelParser::getPathFromCommands(const std::vector<std::string_view>& comma
                     return false;
                 }
                 if (tooManyPoints(static_cast<size_t>(n))) return false;
-                std::vector<engine::Vec2> curve = parseCurve(current, p1, p2, p3, n);
-                points.insert(points.end(), curve.begin(), curve.end());
-                current = curve.back();
+                appendCurve(points, current, p1, p2, p3, n);
+                current = points.back();
             }
         } else if (name == "H" || name == "V" || name == "Z" || name == "z") {
             // Accepted; no point. The outline is always closed.
@@ -528,8 +587,13 @@ bool LevelParser::getPathFromCommands(const std::vector<std::string_view>& comma
 std::vector<engine::Vec2> LevelParser::parseCurve(const engine::Vec2& p0, const engine::Vec2& p1,
                                                   const engine::Vec2& p2, const engine::Vec2& p3, int n) {
     std::vector<engine::Vec2> points;
-    if (n <= 0) return points;
-    points.reserve(static_cast<size_t>(n));
+    appendCurve(points, p0, p1, p2, p3, n);
+    return points;
+}
+
+void LevelParser::appendCurve(std::vector<engine::Vec2>& points, const engine::Vec2& p0, const engine::Vec2& p1,
+                              const engine::Vec2& p2, const engine::Vec2& p3, int n) {
+    if (n <= 0) return;
     const double h = 1.0 / n;
     const double third = 1.0 / 3.0;
 
@@ -555,13 +619,16 @@ std::vector<engine::Vec2> LevelParser::parseCurve(const engine::Vec2& p0, const 
     };
     Axis x = start(p0.x, p1.x, p2.x, p3.x);
     Axis y = start(p0.y, p1.y, p2.y, p3.y);
+    const engine::Vec2 end = p3;  // p3 may lie in `points`
+    const size_t first = points.size();
+    points.resize(first + static_cast<size_t>(n));
+    engine::Vec2* point = points.data() + first;
     for (int i = 0; i < n - 1; ++i) {
-        points.emplace_back(x.f, y.f);
+        *point++ = engine::Vec2(x.f, y.f);
         step(x);
         step(y);
     }
-    points.push_back(p3);
-    return points;
+    *point = end;
 }
 
 double LevelParser::readNumber(const char* text) { return strtod_l(text, nullptr, cLocale()); }
@@ -583,19 +650,21 @@ void LevelParser::createObjectFromPath(const std::string& type, std::vector<engi
         return;
     }
     const bool track = type == "track";
+    // The clean outline: the one the piece's body was made of, or cleaned here without a piece.
+    std::vector<engine::Vec2> clean;
     bool made = false;
     if (_builder) {
         if (track) {
-            Track* shape = _builder->createTrack(points);
+            Track* shape = _builder->createTrack(points, clean);
             if (shape) _tracks.push_back(shape);
             made = shape != nullptr;
         } else {
-            Obstacle* shape = _builder->createObstacle(points);
+            Obstacle* shape = _builder->createObstacle(points, clean);
             if (shape) _obstacles.push_back(shape);
             made = shape != nullptr;
         }
     }
-    std::vector<engine::Vec2> clean = cleanOutline(points);
+    if (!made) clean = cleanOutline(points);
     if (!_builder) made = isValidChainLoop(clean);
     if (!made) {
         showMessage("Path of type " + type + " doesn't make an outline: " + std::to_string(clean.size()) +

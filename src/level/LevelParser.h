@@ -40,9 +40,10 @@ class xml_node;
 class LevelPieceBuilder {
 public:
     virtual ~LevelPieceBuilder() = default;
-    // Null when the outline makes no chain loop (see Obstacle::create).
-    virtual Track* createTrack(const std::vector<engine::Vec2>& outline) = 0;
-    virtual Obstacle* createObstacle(const std::vector<engine::Vec2>& outline) = 0;
+    // Null when the outline makes no chain loop (see Obstacle::create); otherwise `clean` is the clean
+    // outline its body was made of (cleanOutline), so that the parser need not clean it again.
+    virtual Track* createTrack(const std::vector<engine::Vec2>& outline, std::vector<engine::Vec2>& clean) = 0;
+    virtual Obstacle* createObstacle(const std::vector<engine::Vec2>& outline, std::vector<engine::Vec2>& clean) = 0;
     virtual Finish* createFinish(const engine::Vec2& position) = 0;
 };
 
@@ -64,7 +65,8 @@ public:
     // Tracks and obstacles together: each is a physics body and a node. With the finish, the bodies of
     // a level are at most MAX_SHAPES + 1.
     static constexpr size_t MAX_SHAPES = 10000;
-    // Crossings of the outlines with themselves and one another (estimated; see estimateCrossings).
+    // Crossings of the outlines with themselves and one another (counted, or estimated where many edges
+    // crowd one place; see estimateCrossings).
     static constexpr double MAX_CROSSINGS = 250000;
     // Messages shown for one file; the rest are counted in one last message.
     static constexpr size_t MAX_MESSAGES = 50;
@@ -143,6 +145,9 @@ public:
     // single-precision sums): B(0), B(1/n), ..., B((n-2)/n), then p3 exactly. Empty for n <= 0.
     [[nodiscard]] static std::vector<engine::Vec2> parseCurve(const engine::Vec2& p0, const engine::Vec2& p1,
                                                               const engine::Vec2& p2, const engine::Vec2& p3, int n);
+    // parseCurve's points appended to `points`.
+    static void appendCurve(std::vector<engine::Vec2>& points, const engine::Vec2& p0, const engine::Vec2& p1,
+                            const engine::Vec2& p2, const engine::Vec2& p3, int n);
     // The decimal number at the start of `text` (after blanks), read as strtod reads it in the "C"
     // locale; 0 when there is none.
     [[nodiscard]] static double readNumber(const char* text);

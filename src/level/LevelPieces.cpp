@@ -13,9 +13,15 @@ namespace {
 class WorldPieceBuilder : public LevelPieceBuilder {
 public:
     explicit WorldPieceBuilder(b2World* world) : _world(world) {}
-    Track* createTrack(const std::vector<engine::Vec2>& outline) override { return Track::create(_world, outline); }
-    Obstacle* createObstacle(const std::vector<engine::Vec2>& outline) override {
-        return Obstacle::create(_world, outline);
+    Track* createTrack(const std::vector<engine::Vec2>& outline, std::vector<engine::Vec2>& clean) override {
+        Track* track = Track::create(_world, outline);
+        if (track) clean = track->cleanPath();
+        return track;
+    }
+    Obstacle* createObstacle(const std::vector<engine::Vec2>& outline, std::vector<engine::Vec2>& clean) override {
+        Obstacle* obstacle = Obstacle::create(_world, outline);
+        if (obstacle) clean = obstacle->cleanPath();
+        return obstacle;
     }
     Finish* createFinish(const engine::Vec2& position) override { return Finish::create(_world, position); }
 

@@ -15,6 +15,28 @@ float distanceSquared(const engine::Vec2& a, const engine::Vec2& b) {
     return dx * dx + dy * dy;
 }
 
+// The first pass of the cleaning in one sweep, into `clean`, and the end of it: false when a point
+// that pass keeps has a new neighbour too close to it (the next passes would drop it), so that the
+// whole cleaning has to run. Otherwise only the last point can still go, while it is too close to the
+// first. Most outlines are done here: a flattened curve repeats the point it starts from.
+bool cleanInOnePass(const std::vector<engine::Vec2>& outline, std::vector<engine::Vec2>& clean) {
+    const size_t n = outline.size();
+    clean.clear();
+    clean.reserve(n);
+    bool dropped = false;  // since the last point kept
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 1 < n && distanceSquared(outline[i], outline[i + 1]) < kMinDistanceSquared) {
+            dropped = true;
+            continue;
+        }
+        if (dropped && !clean.empty() && distanceSquared(clean.back(), outline[i]) < kMinDistanceSquared) return false;
+        clean.push_back(outline[i]);
+        dropped = false;
+    }
+    while (clean.size() >= 2 && distanceSquared(clean.front(), clean.back()) < kMinDistanceSquared) clean.pop_back();
+    return true;
+}
+
 }  // namespace
 
 std::vector<engine::Vec2> cleanOutline(const std::vector<engine::Vec2>& outline) {
@@ -25,6 +47,7 @@ std::vector<engine::Vec2> cleanOutline(const std::vector<engine::Vec2>& outline)
     // pass visits just those: the whole cleaning is linear in the number of points.
     const auto n = static_cast<int>(outline.size());
     if (n < 2) return outline;
+    if (std::vector<engine::Vec2> clean; cleanInOnePass(outline, clean)) return clean;
     std::vector<int> next(static_cast<size_t>(n)), prev(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         next[static_cast<size_t>(i)] = i + 1 < n ? i + 1 : -1;

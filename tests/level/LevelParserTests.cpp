@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,45 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Path: Couldn't read point \"9999999,0\": coordinates must lie within -1000000 and 1000000"},
                  true}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(LevelParserTest, CoordinatesAreTheNumbersStrtodReads) {
+    // Plain decimals of every length around the 15 digits read without strtod, and the other forms a
+    // field can take (a letter starts a command).
+    const char* fields[] = {"0",
+                            "-0",
+                            "7",
+                            "1139.95",
+                            "-2112.34",
+                            "0.1",
+                            "-0.3",
+                            "5.",
+                            ".5",
+                            "-.5",
+                            "0.000123456789012",
+                            "99999.9999999999",
+                            "123456.789012345",
+                            "123456.7890123456",
+                            "0000000000000012.5",
+                            "99999.999999999999999",
+                            "-99999.99999999999",
+                            "+4.25",
+                            "12%",
+                            "1.2.3",
+                            ".",
+                            "-",
+                            "--1",
+                            ""};
+    LevelParser parser = parse("");
+    for (const char* field : fields) {
+        const std::string data = std::string("M ") + field + "," + field;
+        std::vector<Vec2> points;
+        ASSERT_TRUE(parser.getPathFromCommands(LevelParser::getCommandsFromData(data), points)) << field;
+        ASSERT_EQ(points.size(), 1u) << field;
+        const double value = std::strtod(field, nullptr);
+        EXPECT_EQ(points[0].x, static_cast<float>(value)) << field;
+        EXPECT_EQ(points[0].y, static_cast<float>(100.0 - value)) << field;
+    }
+}
 
 TEST_F(LevelParserTest, CurveOfResolutionFourMissesThreeQuarters) {
     LevelParser parser = parse("", 4);

@@ -71,9 +71,11 @@ TEST(CreateCleanPath, EdgeCases) {
 
 TEST(CreateCleanPath, AgreesWithTheDesignsAlgorithmOnRandomOutlines) {
     std::mt19937 rng(7);
-    // Steps around the threshold, so that many passes happen.
-    std::uniform_real_distribution<float> step(-0.006f, 0.006f);
-    for (int round = 0; round < 400; ++round) {
+    // Steps around the threshold, so that many passes happen; then longer steps, so that in most
+    // outlines only a few points go, in the first pass or from the end.
+    std::uniform_real_distribution<float> shortStep(-0.006f, 0.006f), longStep(-0.02f, 0.02f);
+    for (int round = 0; round < 800; ++round) {
+        auto& step = round < 400 ? shortStep : longStep;
         std::vector<Vec2> path;
         Vec2 p(0, 0);
         size_t n = 2 + rng() % 60;

@@ -274,21 +274,28 @@ Ring zigzag(int points, unsigned seed) {
     return ring;
 }
 
-double countCrossings(const Ring& ring) {
+// Every pair of edges of the rings tested.
+double countCrossings(const std::vector<Ring>& rings) {
     auto side = [](Vec2 a, Vec2 b, Vec2 p) {
         const double c = (double(b.x) - a.x) * (double(p.y) - a.y) - (double(b.y) - a.y) * (double(p.x) - a.x);
         return (c > 0) - (c < 0);
     };
+    std::vector<std::pair<Vec2, Vec2>> edges;
+    for (const Ring& ring : rings) {
+        for (size_t i = 0; i < ring.size(); ++i) edges.emplace_back(ring[i], ring[(i + 1) % ring.size()]);
+    }
     double n = 0;
-    for (size_t i = 0; i < ring.size(); ++i) {
-        const Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
-        for (size_t j = i + 1; j < ring.size(); ++j) {
-            const Vec2 c = ring[j], d = ring[(j + 1) % ring.size()];
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const auto [a, b] = edges[i];
+        for (size_t j = i + 1; j < edges.size(); ++j) {
+            const auto [c, d] = edges[j];
             n += side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
         }
     }
     return n;
 }
+
+double countCrossings(const Ring& ring) { return countCrossings(std::vector<Ring>{ring}); }
 
 TEST(EstimateCrossings, CountsSmallCasesExactly) {
     const struct {
@@ -317,6 +324,34 @@ TEST(EstimateCrossings, EstimatesManyCrossingsCloseToTheCountAndAlwaysAlike) {
         const double estimate = estimateCrossings({&ring}, exact);
         EXPECT_NEAR(estimate, exact, 0.15 * exact) << points << " points";
         EXPECT_EQ(estimateCrossings({&ring}, exact), estimate) << "the same rings, the same estimate";
+    }
+}
+
+TEST(EstimateCrossings, CountsOutlinesSpreadOverALevelExactly) {
+    // Wobbly rings of many short edges, as flattened curves make them, crossing one another and
+    // themselves here and there: far more edge pairs than any sample tests.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> wobble(-1, 1);
+    for (int twists : {0, 3}) {
+        std::vector<Ring> rings;
+        for (int k = 0; k < 6; ++k) {
+            Ring ring;
+            const int points = 300 + 50 * k;
+            for (int i = 0; i < points; ++i) {
+                const double a = 2 * M_PI * i / points;
+                // `twists` > 0 folds the ring over itself near a few of its points.
+                const double r = 400 + 60 * std::sin(a * 7 + k) + 3 * wobble(rng) +
+                                 (twists > 0 && i % (points / twists) == 0 ? -500 : 0);
+                ring.emplace_back(static_cast<float>(300 * k + r * std::cos(a)),
+                                  static_cast<float>(150 * (k % 2) + r * std::sin(a)));
+            }
+            rings.push_back(ring);
+        }
+        std::vector<const Ring*> pointers;
+        for (const Ring& ring : rings) pointers.push_back(&ring);
+        const double exact = countCrossings(rings);
+        ASSERT_GT(exact, 0) << twists;
+        EXPECT_EQ(estimateCrossings(pointers, 250000), exact) << twists << " twists";
     }
 }
 
