@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -24,26 +25,34 @@ namespace {
 
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 
-// Depth of a face below the outside, counted in constrained edges crossed: odd is inside the polygon
-// (clipped contours). For rings that neither cross nor touch (see triangulateSeparateRings), the winding
-// numbers of the outline and of the holes around the face instead.
+// Depth of a face below the outside, counted in constrained edges crossed: odd is inside the polygon.
 struct FaceInfo {
     int nesting = -1;
-    int outlineWinding = 0, holeWinding = 0;
 };
 
-// The index of the vertex's point in the list the triangulation was made of.
-using VertexBase = CGAL::Triangulation_vertex_base_with_info_2<std::uint32_t, Kernel>;
+using VertexBase = CGAL::Triangulation_vertex_base_2<Kernel>;
 using FaceBaseWithInfo = CGAL::Triangulation_face_base_with_info_2<FaceInfo, Kernel>;
 using FaceBase = CGAL::Constrained_triangulation_face_base_2<Kernel, FaceBaseWithInfo>;
 using DataStructure = CGAL::Triangulation_data_structure_2<VertexBase, FaceBase>;
 // Exact predicates; the rare crossing of two constraints (contours that touch after rounding to
 // float) gets an approximate intersection point instead of an exception.
 using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel, DataStructure, CGAL::Exact_predicates_tag>;
-// The same triangulation for rings that must not cross: a crossing throws instead (and the rings are
-// clipped first after all). Without crossings both make the same triangles.
+
+// For rings that neither cross nor touch (see triangulateSeparateRings): the winding numbers of the
+// outline and of the holes around a face (`seen` once the face has them), and the index of a vertex's
+// point in the list the triangulation was made of.
+struct WindingInfo {
+    bool seen = false;
+    int outline = 0, holes = 0;
+};
+using SeparateDataStructure =
+    CGAL::Triangulation_data_structure_2<CGAL::Triangulation_vertex_base_with_info_2<std::uint32_t, Kernel>,
+                                         CGAL::Constrained_triangulation_face_base_2<
+                                             Kernel, CGAL::Triangulation_face_base_with_info_2<WindingInfo, Kernel>>>;
+// The same triangulation as CDT for rings that must not cross: a crossing throws instead (and the rings
+// are clipped first after all). Without crossings both make the same triangles.
 using SeparateCDT =
-    CGAL::Constrained_Delaunay_triangulation_2<Kernel, DataStructure, CGAL::No_constraint_intersection_tag>;
+    CGAL::Constrained_Delaunay_triangulation_2<Kernel, SeparateDataStructure, CGAL::No_constraint_intersection_tag>;
 using Point = CDT::Point;
 
 constexpr float kGridScale = 1024.f;
@@ -247,6 +256,162 @@ Bounds boundsOf(const ClipperLib::Path& ring) {
     return b;
 }
 
+// Whether the closed segments a-b and c-d have a point in common (grid coordinates within the clipper's
+// small range, so that the products fit).
+bool segmentsMeet(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const ClipperLib::IntPoint& c,
+                  const ClipperLib::IntPoint& d) {
+    auto side = [](const ClipperLib::IntPoint& p, const ClipperLib::IntPoint& q, const ClipperLib::IntPoint& r) {
+        const ClipperLib::cInt cross = (q.X - p.X) * (r.Y - p.Y) - (q.Y - p.Y) * (r.X - p.X);
+        return (cross > 0) - (cross < 0);
+    };
+    // r on the segment p-q, given that the three are on a line.
+    auto within = [](const ClipperLib::IntPoint& p, const ClipperLib::IntPoint& q, const ClipperLib::IntPoint& r) {
+        return std::min(p.X, q.X) <= r.X && r.X <= std::max(p.X, q.X) && std::min(p.Y, q.Y) <= r.Y &&
+               r.Y <= std::max(p.Y, q.Y);
+    };
+    const int c1 = side(a, b, c), c2 = side(a, b, d), a1 = side(c, d, a), a2 = side(c, d, b);
+    if (c1 * c2 < 0 && a1 * a2 < 0) return true;
+    return (c1 == 0 && within(a, b, c)) || (c2 == 0 && within(a, b, d)) || (a1 == 0 && within(c, d, a)) ||
+           (a2 == 0 && within(c, d, b));
+}
+
+// Whether an edge of a hole crosses or touches the outline or another hole: the cases the clipper is
+// needed for, told apart before anything is triangulated. True also where telling would take long (the
+// clipper is always right, only slower). (The outline or a hole crossing itself is not looked for here:
+// the triangulation finds it.)
+bool holesMeetOtherRings(const ClipperLib::Path& outline, const std::vector<const ClipperLib::Path*>& holes) {
+    if (holes.empty()) return false;
+    using ClipperLib::cInt;
+    using ClipperLib::IntPoint;
+    auto edgeBounds = [](const IntPoint& a, const IntPoint& b) {
+        return Bounds{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+    };
+    // Edge tests a pair of holes may take, counted over all pairs.
+    constexpr std::size_t kPairTests = 200000;
+    std::size_t pairTests = 0;
+
+    // Holes against holes: only pairs whose bounds overlap, and of them only the edges within the overlap.
+    std::vector<Bounds> bounds;
+    bounds.reserve(holes.size());
+    for (const ClipperLib::Path* hole : holes) bounds.push_back(boundsOf(*hole));
+    std::vector<std::uint32_t> byLeft(holes.size());
+    std::iota(byLeft.begin(), byLeft.end(), std::uint32_t{0});
+    std::sort(byLeft.begin(), byLeft.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return bounds[a].minX < bounds[b].minX; });
+    std::vector<std::pair<const IntPoint*, const IntPoint*>> near;
+    for (std::size_t x = 0; x < byLeft.size(); ++x) {
+        const std::uint32_t h = byLeft[x];
+        for (std::size_t y = x + 1; y < byLeft.size() && bounds[byLeft[y]].minX <= bounds[h].maxX; ++y) {
+            const std::uint32_t k = byLeft[y];
+            if (!bounds[h].overlaps(bounds[k])) continue;
+            const Bounds overlap{std::max(bounds[h].minX, bounds[k].minX), std::max(bounds[h].minY, bounds[k].minY),
+                                 std::min(bounds[h].maxX, bounds[k].maxX), std::min(bounds[h].maxY, bounds[k].maxY)};
+            near.clear();
+            const ClipperLib::Path &first = *holes[h], &second = *holes[k];
+            for (std::size_t i = 0; i < second.size(); ++i) {
+                const IntPoint &a = second[i], &b = second[(i + 1) % second.size()];
+                if (edgeBounds(a, b).overlaps(overlap)) near.emplace_back(&a, &b);
+            }
+            for (std::size_t i = 0; i < first.size() && !near.empty(); ++i) {
+                const IntPoint &a = first[i], &b = first[(i + 1) % first.size()];
+                if (!edgeBounds(a, b).overlaps(overlap)) continue;
+                if ((pairTests += near.size()) > kPairTests) return true;
+                for (const auto& [c, d] : near)
+                    if (segmentsMeet(a, b, *c, *d)) return true;
+            }
+        }
+    }
+
+    // The outline against the holes: the outline's edges within the holes' bounds, each tested against
+    // the hole edges in the cells of a grid it passes through.
+    Bounds all = bounds[0];
+    for (const Bounds& b : bounds)
+        all = {std::min(all.minX, b.minX), std::min(all.minY, b.minY), std::max(all.maxX, b.maxX),
+               std::max(all.maxY, b.maxY)};
+    std::vector<std::size_t> crossing;  // outline edges within `all`
+    for (std::size_t i = 0; i < outline.size(); ++i)
+        if (edgeBounds(outline[i], outline[(i + 1) % outline.size()]).overlaps(all)) crossing.push_back(i);
+    if (crossing.empty()) return false;
+    std::vector<std::pair<const IntPoint*, const IntPoint*>> edges;
+    for (const ClipperLib::Path* hole : holes)
+        for (std::size_t i = 0; i < hole->size(); ++i)
+            edges.emplace_back(&(*hole)[i], &(*hole)[(i + 1) % hole->size()]);
+    // About one hole edge a cell.
+    const double width = static_cast<double>(all.maxX - all.minX) + 1,
+                 height = static_cast<double>(all.maxY - all.minY) + 1;
+    const double cell = std::max(1.0, std::sqrt(width * height / static_cast<double>(edges.size())));
+    const auto columns = static_cast<std::size_t>(width / cell) + 1, rows = static_cast<std::size_t>(height / cell) + 1;
+    auto column = [&](cInt x) {
+        return std::min(columns - 1,
+                        static_cast<std::size_t>(static_cast<double>(std::max<cInt>(0, x - all.minX)) / cell));
+    };
+    auto row = [&](cInt y) {
+        return std::min(rows - 1,
+                        static_cast<std::size_t>(static_cast<double>(std::max<cInt>(0, y - all.minY)) / cell));
+    };
+    // Calls visit(cell index) for every cell a-b passes through (and perhaps a neighbour: the rows of
+    // each column are taken a grid step wider); stops when it returns true.
+    auto forCells = [&](const IntPoint& a, const IntPoint& b, auto visit) {
+        const IntPoint& left = a.X <= b.X ? a : b;
+        const IntPoint& right = a.X <= b.X ? b : a;
+        const std::size_t c0 = column(left.X), c1 = column(right.X);
+        const double dx = static_cast<double>(right.X - left.X), dy = static_cast<double>(right.Y - left.Y);
+        const double lowY = static_cast<double>(std::min(a.Y, b.Y)), highY = static_cast<double>(std::max(a.Y, b.Y));
+        for (std::size_t c = c0; c <= c1; ++c) {
+            double from = lowY, to = highY;
+            if (c0 != c1) {
+                // The part of the segment over this column.
+                const double x0 = std::max(static_cast<double>(left.X),
+                                           static_cast<double>(all.minX) + cell * static_cast<double>(c));
+                const double x1 = std::min(static_cast<double>(right.X),
+                                           static_cast<double>(all.minX) + cell * static_cast<double>(c + 1));
+                const double y0 = static_cast<double>(left.Y) + dy * (x0 - static_cast<double>(left.X)) / dx;
+                const double y1 = static_cast<double>(left.Y) + dy * (x1 - static_cast<double>(left.X)) / dx;
+                from = std::max(lowY, std::min(y0, y1) - 1);
+                to = std::min(highY, std::max(y0, y1) + 1);
+            }
+            const std::size_t r0 = row(static_cast<cInt>(std::floor(from))), r1 = row(static_cast<cInt>(std::ceil(to)));
+            for (std::size_t r = r0; r <= r1; ++r)
+                if (visit(r * columns + c)) return true;
+        }
+        return false;
+    };
+    // The hole edges by cell: counted, then placed.
+    std::vector<std::uint32_t> start(columns * rows + 1, 0);
+    for (const auto& [a, b] : edges) forCells(*a, *b, [&](std::size_t c) { return ++start[c + 1], false; });
+    for (std::size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+    std::vector<std::uint32_t> placed(start.begin(), start.end() - 1), inCell(start.back());
+    for (std::uint32_t e = 0; e < edges.size(); ++e)
+        forCells(*edges[e].first, *edges[e].second, [&](std::size_t c) { return inCell[placed[c]++] = e, false; });
+    for (std::size_t i : crossing) {
+        const IntPoint &a = outline[i], &b = outline[(i + 1) % outline.size()];
+        const bool meets = forCells(a, b, [&](std::size_t c) {
+            for (std::uint32_t k = start[c]; k < start[c + 1]; ++k)
+                if (segmentsMeet(a, b, *edges[inCell[k]].first, *edges[inCell[k]].second)) return true;
+            return false;
+        });
+        if (meets) return true;
+    }
+    return false;
+}
+
+// Whether the clipper gives back `ring` as it is (when it crosses no other): false where three points
+// are on a line (it drops the middle one, also where two points are equal) or a coordinate lies beyond
+// the clipper's small range (where the products below would not fit).
+bool clipperKeepsRing(const ClipperLib::Path& ring) {
+    for (const ClipperLib::IntPoint& p : ring)
+        if (p.X > ClipperLib::loRange || -p.X > ClipperLib::loRange || p.Y > ClipperLib::loRange ||
+            -p.Y > ClipperLib::loRange)
+            return false;
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const ClipperLib::IntPoint &a = ring[(i + n - 1) % n], &b = ring[i], &c = ring[(i + 1) % n];
+        // The clipper's own test of points on a line.
+        if ((a.Y - b.Y) * (b.X - c.X) == (a.X - b.X) * (b.Y - c.Y)) return false;
+    }
+    return true;
+}
+
 // The points of the rings with, for each, the next point of its ring (the holes turned counter-clockwise)
 // and whether it is a hole's.
 struct SeparateRings {
@@ -254,38 +419,37 @@ struct SeparateRings {
     std::vector<std::uint32_t> next;
     std::vector<std::uint8_t> inHole;
 
-    // False when the ring is one the clipper would change: three points on a line (it drops the middle
-    // one, also where two points are equal) or coordinates beyond the clipper's small range.
-    bool add(const ClipperLib::Path& ring, bool hole) {
-        for (const ClipperLib::IntPoint& p : ring)
-            if (p.X > ClipperLib::loRange || -p.X > ClipperLib::loRange || p.Y > ClipperLib::loRange ||
-                -p.Y > ClipperLib::loRange)
-                return false;
+    void add(const ClipperLib::Path& ring, bool hole) {
         const std::size_t n = ring.size(), first = points.size();
         for (std::size_t i = 0; i < n; ++i) {
-            const ClipperLib::IntPoint &a = ring[(i + n - 1) % n], &b = ring[i], &c = ring[(i + 1) % n];
-            // The clipper's own test of points on a line; in the small range the products fit.
-            if ((a.Y - b.Y) * (b.X - c.X) == (a.X - b.X) * (b.Y - c.Y)) return false;
-            points.push_back(fromGrid(b));
+            points.push_back(fromGrid(ring[i]));
             next.push_back(static_cast<std::uint32_t>(first + (i + 1) % n));
             inHole.push_back(hole ? 1 : 0);
         }
-        return true;
     }
 };
 
 Outcome triangulateSeparateRings(const ClipperLib::Path& outline, const std::vector<ClipperLib::Path>& holes,
                                  std::vector<engine::Vec3>& triangles, Progress& progress) {
     // Rings of fewer than three points the clipper ignores (an outline of them leaves nothing).
-    if (outline.size() < 3) return Outcome::NOT_SEPARATE;
-    SeparateRings rings;
-    if (!rings.add(outline, false)) return Outcome::NOT_SEPARATE;
+    if (outline.size() < 3 || !clipperKeepsRing(outline)) return Outcome::NOT_SEPARATE;
     const Bounds outlineBounds = boundsOf(outline);
+    std::vector<const ClipperLib::Path*> kept;
+    std::size_t pointCount = outline.size();
     for (const ClipperLib::Path& hole : holes) {
         // A hole wholly beside the outline changes nothing and stays out.
         if (hole.size() < 3 || !boundsOf(hole).overlaps(outlineBounds)) continue;
-        if (!rings.add(hole, true)) return Outcome::NOT_SEPARATE;
+        if (!clipperKeepsRing(hole)) return Outcome::NOT_SEPARATE;
+        kept.push_back(&hole);
+        pointCount += hole.size();
     }
+    if (holesMeetOtherRings(outline, kept)) return Outcome::NOT_SEPARATE;
+    SeparateRings rings;
+    rings.points.reserve(pointCount);
+    rings.next.reserve(pointCount);
+    rings.inHole.reserve(pointCount);
+    rings.add(outline, false);
+    for (const ClipperLib::Path* hole : kept) rings.add(*hole, true);
     const std::vector<Point>& points = rings.points;
     const std::vector<std::uint32_t>& next = rings.next;
 
@@ -322,16 +486,16 @@ Outcome triangulateSeparateRings(const ClipperLib::Path& outline, const std::vec
         // Winding numbers, flooded from the infinite face. A face lies left of its edges taken
         // counter-clockwise; crossing a ring's edge from its left to its right leaves the ring's inside
         // (counter-clockwise rings wind +1 around their inside).
-        for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) f->info().nesting = -1;
+        for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) f->info().seen = false;
         std::vector<SeparateCDT::Face_handle> stack{cdt.infinite_face()};
-        stack.back()->info() = FaceInfo{0, 0, 0};
+        stack.back()->info() = WindingInfo{true, 0, 0};
         while (!stack.empty()) {
             const SeparateCDT::Face_handle f = stack.back();
             stack.pop_back();
             for (int i = 0; i < 3; ++i) {
                 const SeparateCDT::Face_handle n = f->neighbor(i);
-                if (n->info().nesting != -1) continue;
-                FaceInfo info = f->info();
+                if (n->info().seen) continue;
+                WindingInfo info = f->info();
                 if (f->is_constrained(i)) {
                     const std::uint32_t a = f->vertex(SeparateCDT::ccw(i))->info();
                     const std::uint32_t b = f->vertex(SeparateCDT::cw(i))->info();
@@ -342,14 +506,14 @@ Outcome triangulateSeparateRings(const ClipperLib::Path& outline, const std::vec
                         change = 1;
                     else
                         return Outcome::NOT_SEPARATE;  // a piece of an edge: a point lies on it
-                    (rings.inHole[a] ? info.holeWinding : info.outlineWinding) += change;
+                    (rings.inHole[a] ? info.holes : info.outline) += change;
                 }
                 n->info() = info;
                 stack.push_back(n);
             }
         }
         for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
-            if (f->info().outlineWinding == 0 || f->info().holeWinding != 0) continue;
+            if (f->info().outline == 0 || f->info().holes != 0) continue;
             for (int i = 0; i < 3; ++i) {
                 const Point& p = f->vertex(i)->point();
                 triangles.emplace_back(static_cast<float>(p.x()), static_cast<float>(p.y()), 0.f);
