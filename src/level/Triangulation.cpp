@@ -1,6 +1,7 @@
 #include "level/Triangulation.h"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Spatial_sort_traits_adapter_2.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
@@ -37,6 +38,8 @@ using DataStructure = CGAL::Triangulation_data_structure_2<VertexBase, FaceBase>
 // Exact predicates; the rare crossing of two constraints (contours that touch after rounding to
 // float) gets an approximate intersection point instead of an exception.
 using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel, DataStructure, CGAL::Exact_predicates_tag>;
+// The same points without constraints: flips that need not keep track of them.
+using Delaunay = CGAL::Delaunay_triangulation_2<Kernel, DataStructure>;
 
 // For rings that neither cross nor touch (see triangulateSeparateRings): the winding numbers of the
 // outline and of the holes around a face (`seen` once the face has them), and the index of a vertex's
@@ -53,6 +56,7 @@ using SeparateDataStructure =
 // are clipped first after all). Without crossings both make the same triangles.
 using SeparateCDT =
     CGAL::Constrained_Delaunay_triangulation_2<Kernel, SeparateDataStructure, CGAL::No_constraint_intersection_tag>;
+using SeparateDelaunay = CGAL::Delaunay_triangulation_2<Kernel, SeparateDataStructure>;
 using Point = CDT::Point;
 
 constexpr float kGridScale = 1024.f;
@@ -185,7 +189,8 @@ bool triangulatePolygon(const ClipperLib::PolyNode& outer, std::vector<engine::V
 
     // As CGAL's own insert_constraints does (points in spatial order, then the constraints), one at a
     // time so that a long triangulation can be stopped.
-    CDT cdt;
+    // The points first into a plain Delaunay triangulation (see triangulateSeparateRings).
+    Delaunay delaunay;
     std::vector<std::size_t> order(points.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     using SortTraits = CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::Pointer_property_map<Point>::type>;
@@ -194,9 +199,11 @@ bool triangulatePolygon(const ClipperLib::PolyNode& outer, std::vector<engine::V
     CDT::Face_handle hint;
     for (std::size_t index : order) {
         if (!steps.step()) return false;
-        vertices[index] = cdt.insert(points[index], hint);
+        vertices[index] = delaunay.insert(points[index], hint);
         hint = vertices[index]->face();
     }
+    CDT cdt;
+    static_cast<Delaunay::Triangulation&>(cdt).swap(delaunay);
     for (const auto& [a, b] : constraints) {
         if (!steps.step()) return false;
         if (vertices[a] != vertices[b]) cdt.insert_constraint(vertices[a], vertices[b]);
@@ -455,7 +462,9 @@ Outcome triangulateSeparateRings(const ClipperLib::Path& outline, const std::vec
 
     try {
         Steps steps(progress, 2 * points.size(), 0.f);
-        SeparateCDT cdt;
+        // The points go into a plain Delaunay triangulation, which flips edges without keeping track of
+        // constraints (there are none yet), and that becomes the constrained one: the same triangles.
+        SeparateDelaunay delaunay;
         std::vector<std::size_t> order(points.size());
         std::iota(order.begin(), order.end(), std::size_t{0});
         using SortTraits = CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::Pointer_property_map<Point>::const_type>;
@@ -464,10 +473,12 @@ Outcome triangulateSeparateRings(const ClipperLib::Path& outline, const std::vec
         SeparateCDT::Face_handle hint;
         for (std::size_t index : order) {
             if (!steps.step()) return Outcome::STOPPED;
-            vertices[index] = cdt.insert(points[index], hint);
+            vertices[index] = delaunay.insert(points[index], hint);
             vertices[index]->info() = static_cast<std::uint32_t>(index);
             hint = vertices[index]->face();
         }
+        SeparateCDT cdt;
+        static_cast<SeparateDelaunay::Triangulation&>(cdt).swap(delaunay);
         // A point twice (after the conversion to float as well): the rings touch.
         if (cdt.number_of_vertices() != points.size() || cdt.dimension() != 2) return Outcome::NOT_SEPARATE;
         for (std::uint32_t a = 0; a < points.size(); ++a) {
