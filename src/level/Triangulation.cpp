@@ -240,9 +240,10 @@ size_t countSteps(const ClipperLib::PolyNode& node) {
 
 // Most levels: an outline and holes that neither cross nor touch one another or themselves. The
 // clipper would give back the same rings, so they go into one triangulation as they are, and the winding
-// numbers of the outline and of the holes tell which faces are surface. Whether the rings are separate
-// shows while they are triangulated (a crossing, a shared point or a point on another ring's edge);
-// when they are not, the rings are clipped after all.
+// numbers of the outline and of the holes tell which faces are surface. Holes that meet another ring are
+// looked for first (holesMeetOtherRings); what that does not look for shows while the rings are
+// triangulated (a crossing, a shared point or a point on another ring's edge). Where the rings are not
+// separate, they are clipped after all.
 enum class Outcome { DONE, STOPPED, NOT_SEPARATE };
 
 struct Bounds {
@@ -293,7 +294,7 @@ bool holesMeetOtherRings(const ClipperLib::Path& outline, const std::vector<cons
     auto edgeBounds = [](const IntPoint& a, const IntPoint& b) {
         return Bounds{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
     };
-    // Edge tests a pair of holes may take, counted over all pairs.
+    // Edge tests the pairs of holes may take together; beyond that the clipper decides.
     constexpr std::size_t kPairTests = 200000;
     std::size_t pairTests = 0;
 

@@ -439,24 +439,32 @@ TEST(Triangulate, RingsCrossingTooOftenGiveNoSurface) {
 TEST(Triangulate, ReportsItsProgressAndStopsWhenTold) {
     std::mt19937 rng(5);
     const Ring outline = randomRing(rng, {0, 0}, 5000, 9000);
-    // Without and with a hole across the outline: that one is found only while triangulating, and the
-    // rings are clipped and triangulated once more.
-    for (const std::vector<Ring>& holes : {std::vector<Ring>{}, std::vector<Ring>{rectangle(-6000, -10, 6000, 10)}}) {
+    // The outline as it is, with a hole across it (found before triangulating: the rings are clipped
+    // first), and with a spike that crosses the outline itself (found only while triangulating: then the
+    // rings are clipped and triangulated once more, and the fractions go on from where they were).
+    Ring crossing = outline;
+    const float beyond = std::atan2(outline[8000].y, outline[8000].x) + 0.3f;
+    crossing.insert(crossing.begin() + 8001, {{7500 * std::cos(beyond), 7500 * std::sin(beyond)}, {0, 0}});
+    const struct {
+        Ring outline;
+        std::vector<Ring> holes;
+    } cases[] = {{outline, {}}, {outline, {rectangle(-6000, -10, 6000, 10)}}, {crossing, {}}};
+    for (const auto& [ring, holes] : cases) {
         std::vector<float> reports;
-        const std::vector<Vec3> triangles = triangulate(outline, holes, [&](float done) {
+        const std::vector<Vec3> triangles = triangulate(ring, holes, [&](float done) {
             reports.push_back(done);
             return true;
         });
         ASSERT_FALSE(triangles.empty());
         ASSERT_GE(reports.size(), 3u);
-        EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end())) << holes.size() << " holes";
+        EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end())) << ring.size() << " points";
         EXPECT_EQ(reports.front(), 0.f);
         EXPECT_GT(reports.back(), 0.9f);
         EXPECT_LE(reports.back(), 1.f);
 
         for (size_t stopAt : {size_t{1}, size_t{2}, reports.size() / 2 + 1, reports.size()}) {
             size_t calls = 0;
-            EXPECT_TRUE(triangulate(outline, holes, [&](float) { return ++calls < stopAt; }).empty()) << stopAt;
+            EXPECT_TRUE(triangulate(ring, holes, [&](float) { return ++calls < stopAt; }).empty()) << stopAt;
             EXPECT_EQ(calls, stopAt) << "no call after the one that stopped it";
         }
     }
