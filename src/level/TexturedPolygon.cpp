@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/AssetLoading.h"
 #include "engine/render/GLProgram.h"
@@ -59,15 +60,43 @@ bool TexturedPolygon::init(const std::vector<engine::Vec3>& triangles, const std
         int64_t cell;
         uint32_t triangle;
     };
-    std::vector<Keyed> order(triangleCount);
+    std::vector<Keyed> keyed(triangleCount);
+    std::vector<std::pair<int64_t, int64_t>> cells(triangleCount);  // row and column of each triangle
     auto cellOf = [](float v) { return static_cast<int64_t>(std::floor(v / CELL_SIZE)); };
+    int64_t minRow = 0, maxRow = 0, minColumn = 0, maxColumn = 0;
     for (size_t t = 0; t < triangleCount; ++t) {
         const engine::Vec3* p = &triangles[t * 3];
         const float cx = (p[0].x + p[1].x + p[2].x) / 3.f, cy = (p[0].y + p[1].y + p[2].y) / 3.f;
         // Cells within +-2^31 in both axes; beyond that culling only groups less well.
-        order[t] = {cellOf(cy) * (int64_t{1} << 32) + cellOf(cx), static_cast<uint32_t>(t)};
+        const int64_t row = cellOf(cy), column = cellOf(cx);
+        keyed[t] = {row * (int64_t{1} << 32) + column, static_cast<uint32_t>(t)};
+        cells[t] = {row, column};
+        minRow = t == 0 ? row : std::min(minRow, row);
+        maxRow = t == 0 ? row : std::max(maxRow, row);
+        minColumn = t == 0 ? column : std::min(minColumn, column);
+        maxColumn = t == 0 ? column : std::max(maxColumn, column);
     }
-    std::stable_sort(order.begin(), order.end(), [](const Keyed& a, const Keyed& b) { return a.cell < b.cell; });
+    // In the order of their cells, and in their own order within a cell: counted into the cells of the
+    // polygon's bounds when there are not many more of those than triangles, else sorted.
+    std::vector<Keyed> order;
+    const uint64_t columns = static_cast<uint64_t>(maxColumn - minColumn) + 1;
+    const uint64_t rows = static_cast<uint64_t>(maxRow - minRow) + 1;
+    if (maxColumn - minColumn < (int64_t{1} << 20) && maxRow - minRow < (int64_t{1} << 20) &&
+        columns * rows <= 4 * triangleCount + 1024) {
+        std::vector<uint32_t> bucket(triangleCount);
+        std::vector<uint32_t> start(static_cast<size_t>(columns * rows) + 1, 0);
+        for (size_t t = 0; t < triangleCount; ++t) {
+            bucket[t] = static_cast<uint32_t>(static_cast<uint64_t>(cells[t].first - minRow) * columns +
+                                              static_cast<uint64_t>(cells[t].second - minColumn));
+            ++start[bucket[t] + 1];
+        }
+        for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+        order.resize(triangleCount);
+        for (size_t t = 0; t < triangleCount; ++t) order[start[bucket[t]]++] = keyed[t];
+    } else {
+        order = std::move(keyed);
+        std::stable_sort(order.begin(), order.end(), [](const Keyed& a, const Keyed& b) { return a.cell < b.cell; });
+    }
     std::vector<Vertex> vertices;
     vertices.reserve(triangleCount * 3);
     _cells.clear();

@@ -1,17 +1,21 @@
 #include "level/Triangulation.h"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Spatial_sort_traits_adapter_2.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
 #include <CGAL/property_map.h>
 #include <CGAL/spatial_sort.h>
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -34,6 +38,25 @@ using DataStructure = CGAL::Triangulation_data_structure_2<VertexBase, FaceBase>
 // Exact predicates; the rare crossing of two constraints (contours that touch after rounding to
 // float) gets an approximate intersection point instead of an exception.
 using CDT = CGAL::Constrained_Delaunay_triangulation_2<Kernel, DataStructure, CGAL::Exact_predicates_tag>;
+// The same points without constraints: flips that need not keep track of them.
+using Delaunay = CGAL::Delaunay_triangulation_2<Kernel, DataStructure>;
+
+// For rings that neither cross nor touch (see triangulateSeparateRings): the winding numbers of the
+// outline and of the holes around a face (`seen` once the face has them), and the index of a vertex's
+// point in the list the triangulation was made of.
+struct WindingInfo {
+    bool seen = false;
+    int outline = 0, holes = 0;
+};
+using SeparateDataStructure =
+    CGAL::Triangulation_data_structure_2<CGAL::Triangulation_vertex_base_with_info_2<std::uint32_t, Kernel>,
+                                         CGAL::Constrained_triangulation_face_base_2<
+                                             Kernel, CGAL::Triangulation_face_base_with_info_2<WindingInfo, Kernel>>>;
+// The same triangulation as CDT for rings that must not cross: a crossing throws instead (and the rings
+// are clipped first after all). Without crossings both make the same triangles.
+using SeparateCDT =
+    CGAL::Constrained_Delaunay_triangulation_2<Kernel, SeparateDataStructure, CGAL::No_constraint_intersection_tag>;
+using SeparateDelaunay = CGAL::Delaunay_triangulation_2<Kernel, SeparateDataStructure>;
 using Point = CDT::Point;
 
 constexpr float kGridScale = 1024.f;
@@ -111,25 +134,46 @@ void markNesting(CDT& cdt) {
     }
 }
 
-// Counts the triangulation's steps (points and constraints inserted) and asks `proceed` every few
-// thousand of them whether to go on.
-class Steps {
+// Tells `proceed` how far the triangulation has come. When a first attempt gives up (rings that cross
+// after all), the second one's fractions are mapped into what is left, so that they never go back.
+class Progress {
 public:
-    Steps(const std::function<bool(float)>& proceed, size_t total, float from)
-        : _proceed(proceed), _total(std::max<size_t>(total, 1)), _from(from) {}
-    // False once the triangulation is to stop.
-    bool step() {
+    explicit Progress(const std::function<bool(float)>& proceed) : _proceed(proceed) {}
+    // False once the triangulation is to stop (then and ever after).
+    bool report(float done) {
         if (_stopped) return false;
-        if (++_done % 4096 == 0 && _proceed) {
-            const float done = static_cast<float>(_done) / static_cast<float>(_total);
-            _stopped = !_proceed(_from + (1.f - _from) * std::min(1.f, done));
-        }
+        if (!_proceed) return true;
+        _last = _from + (1.f - _from) * std::clamp(done, 0.f, 1.f);
+        _stopped = !_proceed(_last);
         return !_stopped;
     }
-    bool stopped() const { return _stopped; }
+    // What is reported from now on goes from the last report to 1.
+    void startAgain() { _from = _last; }
 
 private:
     const std::function<bool(float)>& _proceed;
+    float _from = 0.f, _last = 0.f;
+    bool _stopped = false;
+};
+
+// Counts the triangulation's steps (points and constraints inserted) and reports every few thousand of
+// them, as the fraction of `total` from `from` on.
+class Steps {
+public:
+    Steps(Progress& progress, size_t total, float from)
+        : _progress(progress), _total(std::max<size_t>(total, 1)), _from(from) {}
+    // False once the triangulation is to stop.
+    bool step() {
+        if (_stopped) return false;
+        if (++_done % 4096 == 0) {
+            const float done = static_cast<float>(_done) / static_cast<float>(_total);
+            _stopped = !_progress.report(_from + (1.f - _from) * std::min(1.f, done));
+        }
+        return !_stopped;
+    }
+
+private:
+    Progress& _progress;
     size_t _total, _done = 0;
     float _from;
     bool _stopped = false;
@@ -145,7 +189,8 @@ bool triangulatePolygon(const ClipperLib::PolyNode& outer, std::vector<engine::V
 
     // As CGAL's own insert_constraints does (points in spatial order, then the constraints), one at a
     // time so that a long triangulation can be stopped.
-    CDT cdt;
+    // The points first into a plain Delaunay triangulation (see triangulateSeparateRings).
+    Delaunay delaunay;
     std::vector<std::size_t> order(points.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     using SortTraits = CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::Pointer_property_map<Point>::type>;
@@ -154,9 +199,11 @@ bool triangulatePolygon(const ClipperLib::PolyNode& outer, std::vector<engine::V
     CDT::Face_handle hint;
     for (std::size_t index : order) {
         if (!steps.step()) return false;
-        vertices[index] = cdt.insert(points[index], hint);
+        vertices[index] = delaunay.insert(points[index], hint);
         hint = vertices[index]->face();
     }
+    CDT cdt;
+    static_cast<Delaunay::Triangulation&>(cdt).swap(delaunay);
     for (const auto& [a, b] : constraints) {
         if (!steps.step()) return false;
         if (vertices[a] != vertices[b]) cdt.insert_constraint(vertices[a], vertices[b]);
@@ -189,6 +236,308 @@ size_t countSteps(const ClipperLib::PolyNode& node) {
     return steps;
 }
 
+// --- rings that neither cross nor touch ------------------------------------------------------------
+
+// Most levels: an outline and holes that neither cross nor touch one another or themselves. The
+// clipper would give back the same rings, so they go into one triangulation as they are, and the winding
+// numbers of the outline and of the holes tell which faces are surface. Holes that meet another ring are
+// looked for first (holesMeetOtherRings); what that does not look for shows while the rings are
+// triangulated (a crossing, a shared point or a point on another ring's edge). Where the rings are not
+// separate, they are clipped after all.
+enum class Outcome { DONE, STOPPED, NOT_SEPARATE };
+
+struct Bounds {
+    ClipperLib::cInt minX, minY, maxX, maxY;
+    bool overlaps(const Bounds& o) const {
+        return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY;
+    }
+};
+
+Bounds boundsOf(const ClipperLib::Path& ring) {
+    Bounds b{ring[0].X, ring[0].Y, ring[0].X, ring[0].Y};
+    for (const ClipperLib::IntPoint& p : ring) {
+        b.minX = std::min(b.minX, p.X);
+        b.maxX = std::max(b.maxX, p.X);
+        b.minY = std::min(b.minY, p.Y);
+        b.maxY = std::max(b.maxY, p.Y);
+    }
+    return b;
+}
+
+// Whether the closed segments a-b and c-d have a point in common (grid coordinates within the clipper's
+// small range, so that the products fit).
+bool segmentsMeet(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const ClipperLib::IntPoint& c,
+                  const ClipperLib::IntPoint& d) {
+    auto side = [](const ClipperLib::IntPoint& p, const ClipperLib::IntPoint& q, const ClipperLib::IntPoint& r) {
+        const ClipperLib::cInt cross = (q.X - p.X) * (r.Y - p.Y) - (q.Y - p.Y) * (r.X - p.X);
+        return (cross > 0) - (cross < 0);
+    };
+    // r on the segment p-q, given that the three are on a line.
+    auto within = [](const ClipperLib::IntPoint& p, const ClipperLib::IntPoint& q, const ClipperLib::IntPoint& r) {
+        return std::min(p.X, q.X) <= r.X && r.X <= std::max(p.X, q.X) && std::min(p.Y, q.Y) <= r.Y &&
+               r.Y <= std::max(p.Y, q.Y);
+    };
+    const int c1 = side(a, b, c), c2 = side(a, b, d), a1 = side(c, d, a), a2 = side(c, d, b);
+    if (c1 * c2 < 0 && a1 * a2 < 0) return true;
+    return (c1 == 0 && within(a, b, c)) || (c2 == 0 && within(a, b, d)) || (a1 == 0 && within(c, d, a)) ||
+           (a2 == 0 && within(c, d, b));
+}
+
+// Whether an edge of a hole crosses or touches the outline or another hole: the cases the clipper is
+// needed for, told apart before anything is triangulated. True also where telling would take long (the
+// clipper is always right, only slower). (The outline or a hole crossing itself is not looked for here:
+// the triangulation finds it.)
+bool holesMeetOtherRings(const ClipperLib::Path& outline, const std::vector<const ClipperLib::Path*>& holes) {
+    if (holes.empty()) return false;
+    using ClipperLib::cInt;
+    using ClipperLib::IntPoint;
+    auto edgeBounds = [](const IntPoint& a, const IntPoint& b) {
+        return Bounds{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+    };
+    // Edge tests the pairs of holes may take together; beyond that the clipper decides.
+    constexpr std::size_t kPairTests = 200000;
+    std::size_t pairTests = 0;
+
+    // Holes against holes: only pairs whose bounds overlap, and of them only the edges within the overlap.
+    std::vector<Bounds> bounds;
+    bounds.reserve(holes.size());
+    for (const ClipperLib::Path* hole : holes) bounds.push_back(boundsOf(*hole));
+    std::vector<std::uint32_t> byLeft(holes.size());
+    std::iota(byLeft.begin(), byLeft.end(), std::uint32_t{0});
+    std::sort(byLeft.begin(), byLeft.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return bounds[a].minX < bounds[b].minX; });
+    std::vector<std::pair<const IntPoint*, const IntPoint*>> near;
+    for (std::size_t x = 0; x < byLeft.size(); ++x) {
+        const std::uint32_t h = byLeft[x];
+        for (std::size_t y = x + 1; y < byLeft.size() && bounds[byLeft[y]].minX <= bounds[h].maxX; ++y) {
+            const std::uint32_t k = byLeft[y];
+            if (!bounds[h].overlaps(bounds[k])) continue;
+            const Bounds overlap{std::max(bounds[h].minX, bounds[k].minX), std::max(bounds[h].minY, bounds[k].minY),
+                                 std::min(bounds[h].maxX, bounds[k].maxX), std::min(bounds[h].maxY, bounds[k].maxY)};
+            near.clear();
+            const ClipperLib::Path &first = *holes[h], &second = *holes[k];
+            for (std::size_t i = 0; i < second.size(); ++i) {
+                const IntPoint &a = second[i], &b = second[(i + 1) % second.size()];
+                if (edgeBounds(a, b).overlaps(overlap)) near.emplace_back(&a, &b);
+            }
+            for (std::size_t i = 0; i < first.size() && !near.empty(); ++i) {
+                const IntPoint &a = first[i], &b = first[(i + 1) % first.size()];
+                if (!edgeBounds(a, b).overlaps(overlap)) continue;
+                if ((pairTests += near.size()) > kPairTests) return true;
+                for (const auto& [c, d] : near)
+                    if (segmentsMeet(a, b, *c, *d)) return true;
+            }
+        }
+    }
+
+    // The outline against the holes: the outline's edges within the holes' bounds, each tested against
+    // the hole edges in the cells of a grid it passes through.
+    Bounds all = bounds[0];
+    for (const Bounds& b : bounds)
+        all = {std::min(all.minX, b.minX), std::min(all.minY, b.minY), std::max(all.maxX, b.maxX),
+               std::max(all.maxY, b.maxY)};
+    std::vector<std::size_t> crossing;  // outline edges within `all`
+    for (std::size_t i = 0; i < outline.size(); ++i)
+        if (edgeBounds(outline[i], outline[(i + 1) % outline.size()]).overlaps(all)) crossing.push_back(i);
+    if (crossing.empty()) return false;
+    std::vector<std::pair<const IntPoint*, const IntPoint*>> edges;
+    for (const ClipperLib::Path* hole : holes)
+        for (std::size_t i = 0; i < hole->size(); ++i)
+            edges.emplace_back(&(*hole)[i], &(*hole)[(i + 1) % hole->size()]);
+    // About one hole edge a cell.
+    const double width = static_cast<double>(all.maxX - all.minX) + 1,
+                 height = static_cast<double>(all.maxY - all.minY) + 1;
+    const double cell = std::max(1.0, std::sqrt(width * height / static_cast<double>(edges.size())));
+    const auto columns = static_cast<std::size_t>(width / cell) + 1, rows = static_cast<std::size_t>(height / cell) + 1;
+    auto column = [&](cInt x) {
+        return std::min(columns - 1,
+                        static_cast<std::size_t>(static_cast<double>(std::max<cInt>(0, x - all.minX)) / cell));
+    };
+    auto row = [&](cInt y) {
+        return std::min(rows - 1,
+                        static_cast<std::size_t>(static_cast<double>(std::max<cInt>(0, y - all.minY)) / cell));
+    };
+    // Calls visit(cell index) for every cell a-b passes through (and perhaps a neighbour: the rows of
+    // each column are taken a grid step wider); stops when it returns true.
+    auto forCells = [&](const IntPoint& a, const IntPoint& b, auto visit) {
+        const IntPoint& left = a.X <= b.X ? a : b;
+        const IntPoint& right = a.X <= b.X ? b : a;
+        const std::size_t c0 = column(left.X), c1 = column(right.X);
+        const double dx = static_cast<double>(right.X - left.X), dy = static_cast<double>(right.Y - left.Y);
+        const double lowY = static_cast<double>(std::min(a.Y, b.Y)), highY = static_cast<double>(std::max(a.Y, b.Y));
+        for (std::size_t c = c0; c <= c1; ++c) {
+            double from = lowY, to = highY;
+            if (c0 != c1) {
+                // The part of the segment over this column.
+                const double x0 = std::max(static_cast<double>(left.X),
+                                           static_cast<double>(all.minX) + cell * static_cast<double>(c));
+                const double x1 = std::min(static_cast<double>(right.X),
+                                           static_cast<double>(all.minX) + cell * static_cast<double>(c + 1));
+                const double y0 = static_cast<double>(left.Y) + dy * (x0 - static_cast<double>(left.X)) / dx;
+                const double y1 = static_cast<double>(left.Y) + dy * (x1 - static_cast<double>(left.X)) / dx;
+                from = std::max(lowY, std::min(y0, y1) - 1);
+                to = std::min(highY, std::max(y0, y1) + 1);
+            }
+            const std::size_t r0 = row(static_cast<cInt>(std::floor(from))), r1 = row(static_cast<cInt>(std::ceil(to)));
+            for (std::size_t r = r0; r <= r1; ++r)
+                if (visit(r * columns + c)) return true;
+        }
+        return false;
+    };
+    // The hole edges by cell: counted, then placed.
+    std::vector<std::uint32_t> start(columns * rows + 1, 0);
+    for (const auto& [a, b] : edges) forCells(*a, *b, [&](std::size_t c) { return ++start[c + 1], false; });
+    for (std::size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+    std::vector<std::uint32_t> placed(start.begin(), start.end() - 1), inCell(start.back());
+    for (std::uint32_t e = 0; e < edges.size(); ++e)
+        forCells(*edges[e].first, *edges[e].second, [&](std::size_t c) { return inCell[placed[c]++] = e, false; });
+    for (std::size_t i : crossing) {
+        const IntPoint &a = outline[i], &b = outline[(i + 1) % outline.size()];
+        const bool meets = forCells(a, b, [&](std::size_t c) {
+            for (std::uint32_t k = start[c]; k < start[c + 1]; ++k)
+                if (segmentsMeet(a, b, *edges[inCell[k]].first, *edges[inCell[k]].second)) return true;
+            return false;
+        });
+        if (meets) return true;
+    }
+    return false;
+}
+
+// Whether the clipper gives back `ring` as it is (when it crosses no other): false where three points
+// are on a line (it drops the middle one, also where two points are equal) or a coordinate lies beyond
+// the clipper's small range (where the products below would not fit).
+bool clipperKeepsRing(const ClipperLib::Path& ring) {
+    for (const ClipperLib::IntPoint& p : ring)
+        if (p.X > ClipperLib::loRange || -p.X > ClipperLib::loRange || p.Y > ClipperLib::loRange ||
+            -p.Y > ClipperLib::loRange)
+            return false;
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const ClipperLib::IntPoint &a = ring[(i + n - 1) % n], &b = ring[i], &c = ring[(i + 1) % n];
+        // The clipper's own test of points on a line.
+        if ((a.Y - b.Y) * (b.X - c.X) == (a.X - b.X) * (b.Y - c.Y)) return false;
+    }
+    return true;
+}
+
+// The points of the rings with, for each, the next point of its ring (the holes turned counter-clockwise)
+// and whether it is a hole's.
+struct SeparateRings {
+    std::vector<Point> points;
+    std::vector<std::uint32_t> next;
+    std::vector<std::uint8_t> inHole;
+
+    void add(const ClipperLib::Path& ring, bool hole) {
+        const std::size_t n = ring.size(), first = points.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            points.push_back(fromGrid(ring[i]));
+            next.push_back(static_cast<std::uint32_t>(first + (i + 1) % n));
+            inHole.push_back(hole ? 1 : 0);
+        }
+    }
+};
+
+Outcome triangulateSeparateRings(const ClipperLib::Path& outline, const std::vector<ClipperLib::Path>& holes,
+                                 std::vector<engine::Vec3>& triangles, Progress& progress) {
+    // Rings of fewer than three points the clipper ignores (an outline of them leaves nothing).
+    if (outline.size() < 3 || !clipperKeepsRing(outline)) return Outcome::NOT_SEPARATE;
+    const Bounds outlineBounds = boundsOf(outline);
+    std::vector<const ClipperLib::Path*> kept;
+    std::size_t pointCount = outline.size();
+    for (const ClipperLib::Path& hole : holes) {
+        // A hole wholly beside the outline changes nothing and stays out.
+        if (hole.size() < 3 || !boundsOf(hole).overlaps(outlineBounds)) continue;
+        if (!clipperKeepsRing(hole)) return Outcome::NOT_SEPARATE;
+        kept.push_back(&hole);
+        pointCount += hole.size();
+    }
+    if (holesMeetOtherRings(outline, kept)) return Outcome::NOT_SEPARATE;
+    SeparateRings rings;
+    rings.points.reserve(pointCount);
+    rings.next.reserve(pointCount);
+    rings.inHole.reserve(pointCount);
+    rings.add(outline, false);
+    for (const ClipperLib::Path* hole : kept) rings.add(*hole, true);
+    const std::vector<Point>& points = rings.points;
+    const std::vector<std::uint32_t>& next = rings.next;
+
+    try {
+        Steps steps(progress, 2 * points.size(), 0.f);
+        // The points go into a plain Delaunay triangulation, which flips edges without keeping track of
+        // constraints (there are none yet), and that becomes the constrained one: the same triangles.
+        SeparateDelaunay delaunay;
+        std::vector<std::size_t> order(points.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        using SortTraits = CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::Pointer_property_map<Point>::const_type>;
+        CGAL::spatial_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(points)));
+        std::vector<SeparateCDT::Vertex_handle> vertices(points.size());
+        SeparateCDT::Face_handle hint;
+        for (std::size_t index : order) {
+            if (!steps.step()) return Outcome::STOPPED;
+            vertices[index] = delaunay.insert(points[index], hint);
+            vertices[index]->info() = static_cast<std::uint32_t>(index);
+            hint = vertices[index]->face();
+        }
+        SeparateCDT cdt;
+        static_cast<SeparateDelaunay::Triangulation&>(cdt).swap(delaunay);
+        // A point twice (after the conversion to float as well): the rings touch.
+        if (cdt.number_of_vertices() != points.size() || cdt.dimension() != 2) return Outcome::NOT_SEPARATE;
+        for (std::uint32_t a = 0; a < points.size(); ++a) {
+            if (!steps.step()) return Outcome::STOPPED;
+            SeparateCDT::Face_handle face;
+            int i = 0;
+            if (cdt.is_edge(vertices[a], vertices[next[a]], face, i)) {
+                if (face->is_constrained(i)) return Outcome::NOT_SEPARATE;  // an edge twice
+                face->set_constraint(i, true);
+                face->neighbor(i)->set_constraint(cdt.mirror_index(face, i), true);
+            } else {
+                cdt.insert_constraint(vertices[a], vertices[next[a]]);  // throws where it crosses another
+            }
+        }
+
+        // Winding numbers, flooded from the infinite face. A face lies left of its edges taken
+        // counter-clockwise; crossing a ring's edge from its left to its right leaves the ring's inside
+        // (counter-clockwise rings wind +1 around their inside).
+        for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) f->info().seen = false;
+        std::vector<SeparateCDT::Face_handle> stack{cdt.infinite_face()};
+        stack.back()->info() = WindingInfo{true, 0, 0};
+        while (!stack.empty()) {
+            const SeparateCDT::Face_handle f = stack.back();
+            stack.pop_back();
+            for (int i = 0; i < 3; ++i) {
+                const SeparateCDT::Face_handle n = f->neighbor(i);
+                if (n->info().seen) continue;
+                WindingInfo info = f->info();
+                if (f->is_constrained(i)) {
+                    const std::uint32_t a = f->vertex(SeparateCDT::ccw(i))->info();
+                    const std::uint32_t b = f->vertex(SeparateCDT::cw(i))->info();
+                    int change = 0;
+                    if (next[a] == b)
+                        change = -1;  // f is left of a -> b
+                    else if (next[b] == a)
+                        change = 1;
+                    else
+                        return Outcome::NOT_SEPARATE;  // a piece of an edge: a point lies on it
+                    (rings.inHole[a] ? info.holes : info.outline) += change;
+                }
+                n->info() = info;
+                stack.push_back(n);
+            }
+        }
+        for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
+            if (f->info().outline == 0 || f->info().holes != 0) continue;
+            for (int i = 0; i < 3; ++i) {
+                const Point& p = f->vertex(i)->point();
+                triangles.emplace_back(static_cast<float>(p.x()), static_cast<float>(p.y()), 0.f);
+            }
+        }
+        return Outcome::DONE;
+    } catch (const SeparateCDT::Intersection_of_constraints_exception&) {
+        triangles.clear();
+        return Outcome::NOT_SEPARATE;
+    }
+}
+
 }  // namespace
 
 std::vector<engine::Vec3> triangulate(const std::vector<engine::Vec2>& outline,
@@ -196,34 +545,53 @@ std::vector<engine::Vec3> triangulate(const std::vector<engine::Vec2>& outline,
                                       const std::function<bool(float)>& proceed) {
     std::vector<engine::Vec3> triangles;
     try {
-        ClipperLib::Clipper clipper;
-        ClipperLib::Path path;
-        RingEdges edges;  // the rings as the clipper gets them
-        auto gridPoint = [](const ClipperLib::IntPoint& p) {
-            return std::pair{static_cast<double>(p.X), static_cast<double>(p.Y)};
-        };
-        if (!toGrid(outline, path) || !clipper.AddPath(path, ClipperLib::ptSubject, true)) return triangles;
-        edges.add(path, gridPoint);
+        ClipperLib::Path outlinePath;
+        if (!toGrid(outline, outlinePath)) return triangles;
+        std::vector<ClipperLib::Path> holePaths;
+        holePaths.reserve(holes.size());
         for (const auto& hole : holes) {
+            ClipperLib::Path path;
             if (!toGrid(hole, path)) continue;
             // One orientation for every hole, so that overlapping holes merge whichever way each was drawn
             // (under the non-zero rule, opposite windings would cancel and show surface where both are).
             if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
-            if (clipper.AddPath(path, ClipperLib::ptClip, true)) edges.add(path, gridPoint);
+            holePaths.push_back(std::move(path));
         }
+
+        Progress progress(proceed);
+        if (!progress.report(0.f)) return triangles;
+        switch (triangulateSeparateRings(outlinePath, holePaths, triangles, progress)) {
+            case Outcome::DONE:
+                return triangles;
+            case Outcome::STOPPED:
+                triangles.clear();
+                return triangles;
+            case Outcome::NOT_SEPARATE:
+                break;
+        }
+        progress.startAgain();
+
+        ClipperLib::Clipper clipper;
+        RingEdges edges;  // the rings as the clipper gets them
+        auto gridPoint = [](const ClipperLib::IntPoint& p) {
+            return std::pair{static_cast<double>(p.X), static_cast<double>(p.Y)};
+        };
+        if (!clipper.AddPath(outlinePath, ClipperLib::ptSubject, true)) return triangles;
+        edges.add(outlinePath, gridPoint);
+        for (const ClipperLib::Path& path : holePaths)
+            if (clipper.AddPath(path, ClipperLib::ptClip, true)) edges.add(path, gridPoint);
         const double crossings = edges.estimateCrossings(MAX_TRIANGULATION_CROSSINGS);
         if (crossings > MAX_TRIANGULATION_CROSSINGS) {
             engine::log("triangulate: the rings cross one another about %.0f times; no surface", crossings);
             return triangles;
         }
-        if (proceed && !proceed(0.f)) return triangles;
         ClipperLib::PolyTree tree;
         if (!clipper.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
             return triangles;
         // Clipping is one step that cannot be interrupted; the crossing bound keeps it short.
         constexpr float kClipped = 0.3f;
-        if (proceed && !proceed(kClipped)) return triangles;
-        Steps steps(proceed, countSteps(tree), kClipped);
+        if (!progress.report(kClipped)) return triangles;
+        Steps steps(progress, countSteps(tree), kClipped);
         if (!triangulateOuterContours(tree, triangles, steps)) triangles.clear();
     } catch (const std::exception& e) {
         // Neither library should throw on the checked input; never let it leave the level set-up.

@@ -147,57 +147,64 @@ TEST_F(TexturedPolygonTest, PaperPanelsCutTheirRectangleOutOfThePaper) {
 
 }  // namespace
 
-// A surface spread over many cells: a 4000 x 3000 rectangle with a grid of square holes.
-TexturedPolygon* spreadSurface() {
+// A surface spread over many cells: a 4000 x 3000 rectangle with a grid of square holes, its lower left
+// corner at `origin`.
+TexturedPolygon* spreadSurface(Vec2 origin = Vec2(0, 0)) {
     std::vector<std::vector<Vec2>> holes;
     for (float x = 100; x < 3900; x += 300) {
-        for (float y = 100; y < 2900; y += 300) holes.push_back({{x, y}, {x + 120, y}, {x + 120, y + 90}, {x, y + 90}});
+        for (float y = 100; y < 2900; y += 300) {
+            holes.push_back({origin + Vec2(x, y), origin + Vec2(x + 120, y), origin + Vec2(x + 120, y + 90),
+                             origin + Vec2(x, y + 90)});
+        }
     }
-    return TexturedPolygon::createWithUntriangulated({{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}}, kTexture256, 1,
-                                                     holes);
+    return TexturedPolygon::createWithUntriangulated(
+        {origin, origin + Vec2(4000, 0), origin + Vec2(4000, 3000), origin + Vec2(0, 3000)}, kTexture256, 1, holes);
 }
 
 TEST_F(TexturedPolygonTest, CullingSendsEveryTriangleInViewAndLeavesTheFarOnesOut) {
-    TexturedPolygon* polygon = spreadSurface();
-    ASSERT_NE(polygon, nullptr);
-    const auto& vertices = polygon->getVertices();
-    ASSERT_GT(polygon->getTriangleCount(), 500u);
-    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
-    const engine::Mat4 rotated =
-        engine::Mat4::translation(300, -200) * engine::Mat4::rotationZ(0.6f) * engine::Mat4::scaling(0.8f, 0.8f);
-    struct Case {
-        const char* name;
-        engine::Mat4 transform;
-        engine::Rect view;
-    } cases[] = {{"a corner", engine::Mat4::IDENTITY, engine::Rect(-500, -400, 1280, 720)},
-                 {"the middle", engine::Mat4::IDENTITY, engine::Rect(1500, 1100, 1280, 720)},
-                 {"a sliver on a cell edge", engine::Mat4::IDENTITY, engine::Rect(1023.5f, 0, 1, 3000)},
-                 {"rotated and zoomed out", rotated, engine::Rect(0, 0, 1280, 720)}};
-    for (const Case& c : cases) {
-        renderer->pushVisitArea(c.view);
-        polygon->visit(renderer, c.transform, engine::Node::FLAGS_TRANSFORM_DIRTY);
-        renderer->popVisitArea();
-        renderer->clean();
-        const auto& ranges = polygon->getDrawnRanges();
-        ASSERT_FALSE(ranges.empty()) << c.name << ": only part of the surface is in view";
-        size_t sent = 0;
-        for (const auto& r : ranges) sent += r.end - r.begin;
-        EXPECT_LT(sent, vertices.size() / 2) << c.name;
-        for (size_t t = 0; t + 2 < vertices.size(); t += 3) {
-            // In view: the bounds of the triangle on the screen meet the view.
-            float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
-            for (size_t k = t; k < t + 3; ++k) {
-                const Vec2 p = c.transform.transformPoint(Vec2(vertices[k].x, vertices[k].y));
-                minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-                minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    // The same surface on both sides of the origin: cells of negative rows and columns.
+    for (const Vec2 origin : {Vec2(0, 0), Vec2(-2100, -1700)}) {
+        TexturedPolygon* polygon = spreadSurface(origin);
+        ASSERT_NE(polygon, nullptr);
+        const auto& vertices = polygon->getVertices();
+        ASSERT_GT(polygon->getTriangleCount(), 500u);
+        engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+        const engine::Mat4 rotated =
+            engine::Mat4::translation(300, -200) * engine::Mat4::rotationZ(0.6f) * engine::Mat4::scaling(0.8f, 0.8f);
+        struct Case {
+            const char* name;
+            engine::Mat4 transform;
+            engine::Rect view;
+        } cases[] = {{"a corner", engine::Mat4::IDENTITY, engine::Rect(-500, -400, 1280, 720)},
+                     {"the middle", engine::Mat4::IDENTITY, engine::Rect(1500, 1100, 1280, 720)},
+                     {"a sliver on a cell edge", engine::Mat4::IDENTITY, engine::Rect(1023.5f, 0, 1, 3000)},
+                     {"rotated and zoomed out", rotated, engine::Rect(0, 0, 1280, 720)}};
+        for (const Case& c : cases) {
+            renderer->pushVisitArea(c.view);
+            polygon->visit(renderer, c.transform, engine::Node::FLAGS_TRANSFORM_DIRTY);
+            renderer->popVisitArea();
+            renderer->clean();
+            const auto& ranges = polygon->getDrawnRanges();
+            ASSERT_FALSE(ranges.empty()) << c.name << ": only part of the surface is in view";
+            size_t sent = 0;
+            for (const auto& r : ranges) sent += r.end - r.begin;
+            EXPECT_LT(sent, vertices.size() / 2) << c.name;
+            for (size_t t = 0; t + 2 < vertices.size(); t += 3) {
+                // In view: the bounds of the triangle on the screen meet the view.
+                float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+                for (size_t k = t; k < t + 3; ++k) {
+                    const Vec2 p = c.transform.transformPoint(Vec2(vertices[k].x, vertices[k].y));
+                    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+                    minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+                }
+                if (maxX < c.view.getMinX() || minX > c.view.getMaxX() || maxY < c.view.getMinY() ||
+                    minY > c.view.getMaxY())
+                    continue;
+                const bool drawn = std::any_of(ranges.begin(), ranges.end(), [&](const engine::VertexRange& r) {
+                    return r.begin <= t && t + 3 <= r.end;
+                });
+                EXPECT_TRUE(drawn) << c.name << ": triangle " << t / 3 << " in view but not sent";
             }
-            if (maxX < c.view.getMinX() || minX > c.view.getMaxX() || maxY < c.view.getMinY() ||
-                minY > c.view.getMaxY())
-                continue;
-            const bool drawn = std::any_of(ranges.begin(), ranges.end(), [&](const engine::VertexRange& r) {
-                return r.begin <= t && t + 3 <= r.end;
-            });
-            EXPECT_TRUE(drawn) << c.name << ": triangle " << t / 3 << " in view but not sent";
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 using engine::Vec2;
@@ -154,6 +155,112 @@ TEST(Triangulate, DegenerateInputGivesNoTriangles) {
     EXPECT_TRUE(triangulate(rectangle(0, 0, 10, 10), {rectangle(-1, -1, 11, 11)}).empty()) << "all cut away";
     // A broken hole is ignored, the outline still counts.
     EXPECT_DOUBLE_EQ(totalArea(triangulate(rectangle(0, 0, 10, 10), {{{nan, 0}, {1, 1}, {2, 0}}})), 100.0);
+}
+
+// Rings that neither cross nor touch are triangulated as they are; rings that touch (a shared point, a
+// point on another ring's edge, a shared edge) are clipped first. Either way, and whichever way each
+// ring runs, the surface is the outline minus the union of the holes.
+TEST(Triangulate, HolesThatTouchOrNestCoverWhatIsLeft) {
+    const Ring notched{{0, 0}, {100, 0}, {100, 50}, {50, 50}, {50, 100}, {0, 100}};
+    const struct {
+        const char* name;
+        Ring outline;
+        std::vector<Ring> holes;
+        double area;
+        std::vector<Vec2> uncovered, covered;
+        size_t triangles;  // outline and hole points + 2 * holes - 2 where no point is shared; else 0
+    } cases[] = {
+        {"hole in a hole",
+         rectangle(0, 0, 100, 100),
+         {rectangle(10, 10, 60, 60), rectangle(20, 20, 30, 30)},
+         7500,
+         {{25.3f, 24.1f}, {55.7f, 15.2f}},
+         {{5.3f, 50.9f}, {80.6f, 77.3f}},
+         8},
+        {"hole in a hole drawn the other way",
+         rectangle(0, 0, 100, 100),
+         {rectangle(10, 10, 60, 60), {{20, 20}, {20, 30}, {30, 30}, {30, 20}}},
+         7500,
+         {{25.3f, 24.1f}, {55.7f, 15.2f}},
+         {{5.3f, 50.9f}, {80.6f, 77.3f}},
+         8},
+        {"hole beside the outline within its bounds",
+         notched,
+         {rectangle(60, 60, 90, 90)},
+         7500,
+         {{75.4f, 71.2f}},
+         {{23.3f, 71.9f}, {71.7f, 23.1f}},
+         4},
+        {"hole with a point on the outline's edge",
+         rectangle(0, 0, 100, 100),
+         {{{0, 50}, {20, 40}, {20, 60}}},
+         9800,
+         {{10.3f, 50.2f}},
+         {{10.1f, 40.7f}, {10.6f, 60.3f}, {50.2f, 47.9f}},
+         0},
+        {"outline with a point on its own edge",
+         {{0, 0}, {100, 0}, {100, 100}, {60, 100}, {50, 0}, {40, 100}, {0, 100}},
+         {},
+         9000,
+         {{50.3f, 80.1f}},
+         {{20.3f, 50.7f}, {80.6f, 50.2f}, {52.1f, 1.3f}},
+         0},
+        {"outline crossing itself",
+         {{0, 0}, {100, 100}, {100, 0}, {0, 100}},
+         {rectangle(10, 40, 20, 60)},
+         4800,
+         {{50.2f, 20.3f}, {15.3f, 50.2f}},
+         {{25.1f, 50.3f}, {80.2f, 49.1f}},
+         0},
+        {"hole on the outline's corner",
+         rectangle(0, 0, 100, 100),
+         {rectangle(0, 0, 20, 20)},
+         9600,
+         {{10.3f, 11.6f}},
+         {{30.2f, 10.7f}, {10.4f, 30.9f}},
+         4},
+        {"holes sharing an edge",
+         rectangle(0, 0, 100, 100),
+         {rectangle(10, 10, 20, 20), rectangle(20, 10, 30, 20)},
+         9800,
+         {{15.2f, 14.3f}, {25.6f, 15.1f}},
+         {{20.3f, 25.4f}, {19.6f, 5.2f}},
+         0},
+        {"holes touching at a corner",
+         rectangle(0, 0, 100, 100),
+         {rectangle(10, 10, 20, 20), rectangle(20, 20, 30, 30)},
+         9800,
+         {{15.2f, 14.3f}, {25.6f, 24.1f}},
+         {{15.3f, 25.4f}, {24.6f, 15.2f}},
+         0},
+        {"separate holes",
+         rectangle(0, 0, 100, 100),
+         {rectangle(10, 10, 20, 20), rectangle(30, 30, 40, 70)},
+         9500,
+         {{15.2f, 14.3f}, {35.6f, 50.1f}},
+         {{25.3f, 24.4f}, {50.6f, 47.2f}},
+         14},
+    };
+    for (const auto& c : cases) {
+        for (const bool reversed : {false, true}) {
+            Ring outline = c.outline;
+            std::vector<Ring> holes = c.holes;
+            if (reversed) {
+                std::reverse(outline.begin(), outline.end());
+                for (Ring& hole : holes) std::reverse(hole.begin(), hole.end());
+            }
+            const std::string name = std::string(c.name) + (reversed ? ", clockwise" : "");
+            const std::vector<Vec3> triangles = triangulate(outline, holes);
+            EXPECT_NEAR(totalArea(triangles), c.area, 1e-6) << name;
+            if (c.triangles) {
+                EXPECT_EQ(triangles.size(), 3 * c.triangles) << name;
+            }
+            for (const Vec2& p : c.uncovered)
+                EXPECT_EQ(coverage(triangles, p), 0) << name << " at " << p.x << "," << p.y;
+            for (const Vec2& p : c.covered) EXPECT_EQ(coverage(triangles, p), 1) << name << " at " << p.x << "," << p.y;
+            expectCounterClockwise(triangles);
+        }
+    }
 }
 
 // A random star-shaped ring around a centre (simple, either orientation).
@@ -367,22 +474,34 @@ TEST(Triangulate, RingsCrossingTooOftenGiveNoSurface) {
 TEST(Triangulate, ReportsItsProgressAndStopsWhenTold) {
     std::mt19937 rng(5);
     const Ring outline = randomRing(rng, {0, 0}, 5000, 9000);
-    std::vector<float> reports;
-    const std::vector<Vec3> triangles = triangulate(outline, {}, [&](float done) {
-        reports.push_back(done);
-        return true;
-    });
-    ASSERT_FALSE(triangles.empty());
-    ASSERT_GE(reports.size(), 3u);
-    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
-    EXPECT_EQ(reports.front(), 0.f);
-    EXPECT_GT(reports.back(), 0.9f);
-    EXPECT_LE(reports.back(), 1.f);
+    // The outline as it is, with a hole across it (found before triangulating: the rings are clipped
+    // first), and with a spike that crosses the outline itself (found only while triangulating: then the
+    // rings are clipped and triangulated once more, and the fractions go on from where they were).
+    Ring crossing = outline;
+    const float beyond = std::atan2(outline[8000].y, outline[8000].x) + 0.3f;
+    crossing.insert(crossing.begin() + 8001, {{7500 * std::cos(beyond), 7500 * std::sin(beyond)}, {0, 0}});
+    const struct {
+        Ring outline;
+        std::vector<Ring> holes;
+    } cases[] = {{outline, {}}, {outline, {rectangle(-6000, -10, 6000, 10)}}, {crossing, {}}};
+    for (const auto& [ring, holes] : cases) {
+        std::vector<float> reports;
+        const std::vector<Vec3> triangles = triangulate(ring, holes, [&](float done) {
+            reports.push_back(done);
+            return true;
+        });
+        ASSERT_FALSE(triangles.empty());
+        ASSERT_GE(reports.size(), 3u);
+        EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end())) << ring.size() << " points";
+        EXPECT_EQ(reports.front(), 0.f);
+        EXPECT_GT(reports.back(), 0.9f);
+        EXPECT_LE(reports.back(), 1.f);
 
-    for (size_t stopAt : {size_t{1}, size_t{2}, reports.size()}) {
-        size_t calls = 0;
-        EXPECT_TRUE(triangulate(outline, {}, [&](float) { return ++calls < stopAt; }).empty()) << stopAt;
-        EXPECT_EQ(calls, stopAt) << "no call after the one that stopped it";
+        for (size_t stopAt : {size_t{1}, size_t{2}, reports.size() / 2 + 1, reports.size()}) {
+            size_t calls = 0;
+            EXPECT_TRUE(triangulate(ring, holes, [&](float) { return ++calls < stopAt; }).empty()) << stopAt;
+            EXPECT_EQ(calls, stopAt) << "no call after the one that stopped it";
+        }
     }
 }
 
