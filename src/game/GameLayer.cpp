@@ -177,7 +177,11 @@ bool GameLayer::init(int world, int stage, int level, GameHost* host, const std:
     _worldLayer->addChild(_player, Z_PLAYER);
     _playerTrail = PlayerTrail::createWithColor(_globalColor);
     if (!_playerTrail) return false;
-    if (_player->getSheet()) _playerTrail->setPicture(_player->getSheet(), _player->getTrailRect());
+    if (_player->getSheet()) {
+        _playerTrail->setPicture(_player->getSheet(), _player->getTrailRect());
+        // Drawn just before the trail and the player: in the same call.
+        if (Finish* finish = parser->getFinish()) finish->setPicture(_player->getSheet(), _player->getFinishRect());
+    }
     _worldLayer->addChild(_playerTrail, Z_TRAIL);
 
     // Explosion texture, ghost recording from the start.

@@ -363,3 +363,55 @@ TEST_F(Rendering, PicturesSideBySideDrawLikeTheirOwnTexturesAndInOneCall) {
     EXPECT_TRUE(again.empty());
     EXPECT_EQ(cache->addImagesSideBySide({blue, red}, again, 12), nullptr);  // wider than allowed
 }
+
+TEST_F(Rendering, PicturesLowerThanTheHighestStackInColumnsAndKeepTheirOwnEdges) {
+    const std::string tall = solidPicture("column-tall.png", 0, 255, 0, 4, 20);
+    const std::string red = solidPicture("column-red.png", 255, 0, 0, 6, 6);
+    const std::string blue = solidPicture("column-blue.png", 0, 0, 255, 6, 6);
+    ASSERT_FALSE(tall.empty());
+    ASSERT_FALSE(red.empty());
+    ASSERT_FALSE(blue.empty());
+    std::vector<Rect> places;
+    Texture2D* sheet = Director::getInstance()->getTextureCache()->addImagesSideBySide({tall, red, blue}, places);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(places.size(), 3u);
+    // Bordered: 8 x 24, then 10 x 10 twice, one below the other beside the tall one.
+    EXPECT_EQ(sheet->getPixelsWide(), 18);
+    EXPECT_EQ(sheet->getPixelsHigh(), 24);
+    EXPECT_EQ(places[1].origin, Vec2(10, 2));
+    EXPECT_EQ(places[2].origin, Vec2(10, 12));
+    for (size_t i = 0; i < 3; ++i) {
+        for (size_t j = i + 1; j < 3; ++j) EXPECT_FALSE(places[i].intersectsRect(places[j])) << i << " " << j;
+    }
+
+    // The two stacked ones, magnified and turned, sample only their own colour past their edges.
+    Node* root = Node::create();
+    Sprite* redSprite = Sprite::createWithTexture(sheet, places[1]);
+    Sprite* blueSprite = Sprite::createWithTexture(sheet, places[2]);
+    redSprite->setPosition(16, 32);
+    blueSprite->setPosition(48, 32);
+    for (Sprite* s : {redSprite, blueSprite}) {
+        s->setScale(3.f);
+        s->setRotation(30.f);
+        root->addChild(s);
+    }
+    testsupport::TargetPixels drawn = testsupport::drawIntoTarget(root);
+    EXPECT_EQ(drawn.drawCalls, 1u);
+    int redPixels = 0, bluePixels = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const uint8_t* p = drawn.at(x, y);
+            if (p[3] == 0) continue;
+            EXPECT_EQ(p[1], 0) << x << "," << y;  // never the tall picture's green
+            if (x < 32) {
+                ++redPixels;
+                EXPECT_EQ(p[2], 0) << x << "," << y;
+            } else {
+                ++bluePixels;
+                EXPECT_EQ(p[0], 0) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(redPixels, 6 * 6 * 4);
+    EXPECT_GT(bluePixels, 6 * 6 * 4);
+}
