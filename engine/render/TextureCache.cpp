@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -79,33 +80,50 @@ Texture2D* TextureCache::addImagesSideBySide(const std::vector<std::string>& pat
         return it->second;
     }
     std::vector<Image> images(paths.size());
-    int width = 0, height = 0;
+    int height = 0;
     for (size_t i = 0; i < paths.size(); ++i) {
         std::string full = FileUtils::getInstance()->fullPathForFilename(paths[i]);
         if (full.empty() || !images[i].initWithFile(full)) return nullptr;
-        width += images[i].getWidth() + 2 * BORDER;
         height = std::max(height, images[i].getHeight() + 2 * BORDER);
+    }
+    // Columns as high as the highest bordered picture, side by side: a picture goes below the one
+    // before it while it fits, else it starts the next column (so that one large picture does not
+    // leave a row of small ones on a tall empty ground).
+    std::vector<std::pair<int, int>> corners;  // each bordered box's top left, texels
+    int width = 0, columnLeft = 0, columnWidth = 0, top = 0;
+    for (const Image& image : images) {
+        const int w = image.getWidth() + 2 * BORDER, h = image.getHeight() + 2 * BORDER;
+        if (top > 0 && top + h > height) {
+            columnLeft += columnWidth;
+            columnWidth = 0;
+            top = 0;
+        }
+        corners.emplace_back(columnLeft, top);
+        top += h;
+        columnWidth = std::max(columnWidth, w);
+        width = std::max(width, columnLeft + columnWidth);
     }
     if (width > maxWidth || height > maxWidth) return nullptr;
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
     std::vector<Rect> placed;
-    int left = 0;
-    for (const Image& image : images) {
+    for (size_t i = 0; i < images.size(); ++i) {
+        const Image& image = images[i];
+        const auto [left, boxTop] = corners[i];
         const int w = image.getWidth(), h = image.getHeight();
         const uint8_t* pixels = image.getPixels().data();
         // Each texel of the bordered box takes the picture's texel nearest to it (clamped to its edge).
         for (int y = 0; y < h + 2 * BORDER; ++y) {
             const int sy = std::clamp(y - BORDER, 0, h - 1);
+            const size_t row = static_cast<size_t>(boxTop + y) * static_cast<size_t>(width);
             for (int x = 0; x < w + 2 * BORDER; ++x) {
                 const int sx = std::clamp(x - BORDER, 0, w - 1);
-                std::memcpy(
-                    &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(left + x)) * 4],
-                    &pixels[(static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)) * 4], 4);
+                std::memcpy(&rgba[(row + static_cast<size_t>(left + x)) * 4],
+                            &pixels[(static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)) * 4],
+                            4);
             }
         }
-        placed.emplace_back(static_cast<float>(left + BORDER), static_cast<float>(BORDER), static_cast<float>(w),
-                            static_cast<float>(h));
-        left += w + 2 * BORDER;
+        placed.emplace_back(static_cast<float>(left + BORDER), static_cast<float>(boxTop + BORDER),
+                            static_cast<float>(w), static_cast<float>(h));
     }
     Image sheet;
     sheet.initWithPixels(width, height, std::move(rgba));

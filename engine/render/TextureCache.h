@@ -25,9 +25,10 @@ public:
     Texture2D* addSheetImage(const std::string& path, int rows);
     // Loads (or reuses) the pictures at asset paths (PNG/JPEG) side by side in one texture, so that
     // quads of all of them draw in one call; `rects` gets each picture's place in texels, in the order
-    // of `paths`. Every picture has a border of its own edge texels around it: linear filtering at its
-    // edges samples what it would sample in a texture of its own. Null (nothing loaded) when a picture
-    // cannot be read or the row would be wider than `maxWidth`.
+    // of `paths`. The texture is as high as the highest picture; lower ones are stacked in columns,
+    // in their order. Every picture has a border of its own edge texels around it: linear filtering at
+    // its edges samples what it would sample in a texture of its own. Null (nothing loaded) when a
+    // picture cannot be read or the texture would be wider or higher than `maxWidth`.
     Texture2D* addImagesSideBySide(const std::vector<std::string>& paths, std::vector<Rect>& rects,
                                    int maxWidth = 2048);
     // Registers a texture under a key (retained).

@@ -63,7 +63,42 @@ constexpr int Z_PLAYER = 4;
 constexpr int Z_CONTROLS = 1;
 constexpr int Z_RESULT = 10;
 
+// The parts of the half-screen picture that show, in texels from its top left corner: each the box of
+// its texels with alpha, widened by the half texel that linear filtering reaches beyond them (and
+// clamped to the picture). The marker first, then the chevrons above and below it.
+constexpr float HALF_SCREEN_WIDTH = 64.f, HALF_SCREEN_HEIGHT = 256.f;
+constexpr float HALF_SCREEN_PARTS[3][4] = {
+    {5.5f, 100.5f, 58.5f, 59.f}, {19.5f, 23.5f, 41.f, 69.f}, {19.5f, 166.5f, 41.f, 70.f}};
+
 }  // namespace
+
+engine::Sprite* GameLayer::createHalfScreenOverlay(const engine::Vec2& rightMiddle) {
+    engine::Texture2D* texture = loadTextureSafe(HALF_SCREEN_TEXTURE);
+    const engine::Size whole = texture->getContentSize();
+    if (whole.width != HALF_SCREEN_WIDTH || whole.height != HALF_SCREEN_HEIGHT) {
+        engine::Sprite* sprite = engine::Sprite::createWithTexture(texture);
+        sprite->setPosition(rightMiddle.x - whole.width * 0.5f, rightMiddle.y);
+        return sprite;
+    }
+    // A part's centre in the picture's own coordinates (from its bottom left, y up).
+    auto centre = [&](const engine::Rect& part) { return engine::Vec2(part.getMidX(), whole.height - part.getMidY()); };
+    auto rect = [](const float(&part)[4]) { return engine::Rect(part[0], part[1], part[2], part[3]); };
+    const engine::Rect markerRect = rect(HALF_SCREEN_PARTS[0]);
+    engine::Sprite* marker = engine::Sprite::createWithTexture(texture, markerRect);
+    const engine::Vec2 pictureOrigin(rightMiddle.x - whole.width, rightMiddle.y - whole.height * 0.5f);
+    marker->setPosition(pictureOrigin + centre(markerRect));
+    marker->setCascadeColorEnabled(true);
+    marker->setCascadeOpacityEnabled(true);
+    // Children are placed from the marker's bottom left corner.
+    const engine::Vec2 markerCorner(markerRect.getMinX(), whole.height - markerRect.getMaxY());
+    for (size_t i = 1; i < 3; ++i) {
+        const engine::Rect partRect = rect(HALF_SCREEN_PARTS[i]);
+        engine::Sprite* part = engine::Sprite::createWithTexture(texture, partRect);
+        part->setPosition(centre(partRect) - markerCorner);
+        marker->addChild(part);
+    }
+    return marker;
+}
 
 GameLayer* GameLayer::create(int world, int stage, int level, GameHost* host, const std::string& levelFile) {
     return engine::createAutoreleased<GameLayer>(world, stage, level, host, levelFile);
@@ -177,7 +212,11 @@ bool GameLayer::init(int world, int stage, int level, GameHost* host, const std:
     _worldLayer->addChild(_player, Z_PLAYER);
     _playerTrail = PlayerTrail::createWithColor(_globalColor);
     if (!_playerTrail) return false;
-    if (_player->getSheet()) _playerTrail->setPicture(_player->getSheet(), _player->getTrailRect());
+    if (_player->getSheet()) {
+        _playerTrail->setPicture(_player->getSheet(), _player->getTrailRect());
+        // Drawn just before the trail and the player: in the same call.
+        if (Finish* finish = parser->getFinish()) finish->setPicture(_player->getSheet(), _player->getFinishRect());
+    }
     _worldLayer->addChild(_playerTrail, Z_TRAIL);
 
     // Explosion texture, ghost recording from the start.
@@ -206,9 +245,7 @@ bool GameLayer::init(int world, int stage, int level, GameHost* host, const std:
             addChild(_ghostSplitLabel, Z_CONTROLS);
         }
     }
-    _halfScreenOverlay = engine::Sprite::createWithTexture(loadTextureSafe(HALF_SCREEN_TEXTURE));
-    _halfScreenOverlay->setPosition(visible.width - _halfScreenOverlay->getContentSize().width * 0.5f,
-                                    visible.height * 0.5f);
+    _halfScreenOverlay = createHalfScreenOverlay(engine::Vec2(visible.width, visible.height * 0.5f));
     _halfScreenOverlay->setColor(_globalColor);
     addChild(_halfScreenOverlay, Z_CONTROLS);
 

@@ -53,6 +53,11 @@ public:
     // begins): kept at the edge of the charge as it drains.
     static constexpr float BOOST_BAR_END_CAP = 43.f;
     static constexpr const char* HALF_SCREEN_TEXTURE = "UserInterface/others/halfscreen.png";
+    // The half-screen marker with the picture's right edge centred on `rightMiddle`: the picture is
+    // mostly transparent, so its marker and the chevrons above and below it are drawn as three quads
+    // over only what shows (one call); the marker carries the chevrons, tinted with it. The whole
+    // picture as one quad when it is not the one these parts were measured on.
+    static engine::Sprite* createHalfScreenOverlay(const engine::Vec2& rightMiddle);
     static constexpr const char* DEVELOPMENT_BUTTON_TEXTURE = "UserInterface/others/devmodenormal.png";
     static constexpr const char* ZOOM_SLIDER_BAR = "UserInterface/others/zoomsliderbackground.png";
     static constexpr const char* ZOOM_SLIDER_PROGRESS = "UserInterface/others/zoomsliderprogress.png";

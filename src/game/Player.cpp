@@ -15,13 +15,27 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "level/BodyKind.h"
+#include "level/Finish.h"
 #include "level/LevelParser.h"
 
 namespace {
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr float RADIANS_TO_DEGREES = 57.29578f;
 constexpr float FADE_OUT_TIME = 0.1f;  // seconds
+
+// The pictures of the player's texture, in the order of their places.
+std::vector<std::string> sheetPictures() {
+    const GameConfiguration* configuration = GameConfiguration::get();
+    const std::map<std::string, std::string> skin = configuration->getCurrentPlayerAndPlayerColorTexture();
+    return {skin.at("player"), skin.at("color"), configuration->getCurrentPlayerTrailTexture(), Player::BOOST_PICTURE,
+            Finish::TEXTURE};
+}
 }  // namespace
+
+void Player::preloadPictures() {
+    std::vector<engine::Rect> places;
+    engine::Director::getInstance()->getTextureCache()->addImagesSideBySide(sheetPictures(), places);
+}
 
 Player* Player::create(b2World* world, const LevelParser& levelParser, const engine::Color3B& color) {
     return engine::createAutoreleased<Player>(world, levelParser, color);
@@ -45,13 +59,13 @@ bool Player::init(b2World* world, const LevelParser& levelParser, const engine::
     // A stored skin whose files are gone shows the error texture rather than nothing.
     const std::map<std::string, std::string> skin = configuration->getCurrentPlayerAndPlayerColorTexture();
     std::vector<engine::Rect> places;
-    _sheet = engine::Director::getInstance()->getTextureCache()->addImagesSideBySide(
-        {skin.at("player"), skin.at("color"), configuration->getCurrentPlayerTrailTexture(), BOOST_PICTURE}, places);
-    if (_sheet && places.size() == 4) {
+    _sheet = engine::Director::getInstance()->getTextureCache()->addImagesSideBySide(sheetPictures(), places);
+    if (_sheet && places.size() == 5) {
         _characterSprite = engine::Sprite::createWithTexture(_sheet, places[0]);
         _colorSprite = engine::Sprite::createWithTexture(_sheet, places[1]);
         _trailRect = places[2];
         _boostRect = places[3];
+        _finishRect = places[4];
     } else {
         _sheet = nullptr;
         _characterSprite = engine::Sprite::createWithTexture(loadTextureSafe(skin.at("player")));

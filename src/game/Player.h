@@ -29,6 +29,9 @@ public:
     static constexpr float SCREEN_LEFT_MARGIN = 150.f;
 
     static Player* create(b2World* world, const LevelParser& levelParser, const engine::Color3B& color);
+    // Makes the texture of the equipped skin's pictures (getSheet) ahead of the first level (the splash
+    // does it, while nothing else happens), so that building a level does not decode them.
+    static void preloadPictures();
 
     using engine::Node::init;
     virtual bool init(b2World* world, const LevelParser& levelParser, const engine::Color3B& color);
@@ -81,11 +84,13 @@ public:
     engine::Sprite* getColorSprite() const { return _colorSprite; }
     // Null when the particle file could not be read.
     engine::ParticleSystem* getBoostParticles() const { return _boostParticles; }
-    // The texture holding the character, its colour layer, the equipped trail stamp and the boost
-    // particle side by side (so that they draw in one call), and the trail's place in it (texels);
-    // null when one of the pictures could not be read (each then has a texture of its own).
+    // The texture holding the character, its colour layer, the equipped trail stamp, the boost
+    // particle and the finish picture side by side (so that they draw in one call: the finish, the
+    // trail and the player are drawn one after the other), and the trail's and the finish's places in
+    // it (texels); null when one of the pictures could not be read (each then has a texture of its own).
     engine::Texture2D* getSheet() const { return _sheet; }
     const engine::Rect& getTrailRect() const { return _trailRect; }
+    const engine::Rect& getFinishRect() const { return _finishRect; }
 
 private:
     void createBody(b2World* world, const engine::Sprite* sprite);
@@ -109,6 +114,7 @@ private:
     engine::Texture2D* _sheet = nullptr;                // held by the texture cache and the sprites
     engine::Rect _trailRect;
     engine::Rect _boostRect;
+    engine::Rect _finishRect;
     engine::Vec2 _startPosition;
     float _startRotation = 0.f;  // degrees, counter-clockwise
 };

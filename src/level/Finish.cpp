@@ -4,6 +4,7 @@
 
 #include "app/AssetLoading.h"
 #include "engine/actions/IntervalActions.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
 
 Finish* Finish::create(b2World* world, const engine::Vec2& position) {
@@ -20,13 +21,32 @@ Finish::~Finish() {
 
 bool Finish::init(b2World* world, const engine::Vec2& position) {
     if (!Node::init()) return false;
-    _sprite = engine::Sprite::createWithTexture(loadTextureSafe(TEXTURE));
-    if (!_sprite) return false;
-    _sprite->setPosition(position);
-    addChild(_sprite);
-    _sprite->runAction(engine::RepeatForever::create(engine::RotateBy::create(SECONDS_PER_TURN, 360.f)));
+    _center = position;
     createBody(world, position);
     return true;
+}
+
+void Finish::setPicture(engine::Texture2D* texture, const engine::Rect& rect) {
+    if (!texture) return;
+    if (_sprite) {
+        _sprite->setTexture(texture);
+        _sprite->setTextureRect(rect);
+        return;
+    }
+    _sprite = engine::Sprite::createWithTexture(texture, rect);
+    if (!_sprite) return;
+    _sprite->setCornerCut(CORNER_CUT);
+    _sprite->setPosition(_center);
+    addChild(_sprite);
+    _sprite->runAction(engine::RepeatForever::create(engine::RotateBy::create(SECONDS_PER_TURN, 360.f)));
+}
+
+void Finish::onEnter() {
+    if (!_sprite) {
+        engine::Texture2D* texture = loadTextureSafe(TEXTURE);
+        if (texture) setPicture(texture, engine::Rect(engine::Vec2::ZERO, texture->getContentSize()));
+    }
+    Node::onEnter();
 }
 
 void Finish::createBody(b2World* world, const engine::Vec2& position) {
@@ -42,5 +62,3 @@ void Finish::createBody(b2World* world, const engine::Vec2& position) {
     _body->CreateFixture(&fixture);
     _body->SetTransform(b2Vec2(position.x, position.y), 0.f);
 }
-
-engine::Vec2 Finish::getCenterOfCircle() const { return _sprite->getPosition(); }

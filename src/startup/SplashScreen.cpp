@@ -7,7 +7,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "level/Finish.h"
+#include "game/Player.h"
 #include "level/ProceduralBackground.h"
 #include "startup/GameApplication.h"
 
@@ -40,7 +40,7 @@ bool SplashScreen::init(std::function<engine::Scene*()> next) {
                                              engine::FadeOut::create(1.f),
                                              engine::CallFunc::create([this] { redirect(); })));
 
-    // The in-game sheet, the shared background and the finish picture take a while to make: they are
+    // The in-game sheet, the shared background and the player's pictures take a while to make: they are
     // made on the second update, once the first frame (white, the logo appearing) is on the screen, so
     // that the game shows itself at once. A callback scheduled during an update runs on the next one.
     scheduleOnce([this](float) { scheduleOnce([this](float dt) { initBackground(dt); }, 0.f, "initBackground"); }, 0.f,
@@ -57,5 +57,5 @@ void SplashScreen::redirect() {
 void SplashScreen::initBackground(float /*dt*/) {
     GameApplication::loadInGameSheet();
     ProceduralBackground::getOrCreateGlobalBackground(true);
-    Finish::preloadTexture();
+    Player::preloadPictures();
 }

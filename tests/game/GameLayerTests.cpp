@@ -2,15 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
+#include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
 #include "app/Utilities.h"
 #include "engine/base/Random.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
+#include "engine/system/FileUtils.h"
 #include "engine/text/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LoadingBar.h"
@@ -19,6 +27,7 @@
 #include "game/Player.h"
 #include "ghost/Ghost.h"
 #include "ghost/GhostTrail.h"
+#include "support/DrawIntoTarget.h"
 
 namespace {
 
@@ -378,6 +387,61 @@ TEST_F(GameLayerTest, WithCollisionsOffTheWallsAreDrivenThrough) {
         }
         layer->removeFromParent();
     }
+}
+
+TEST_F(GameLayerTest, TheHalfScreenOverlayDrawsOnlyWhatItsPictureShowsAndLooksLikeTheWholePicture) {
+    engine::Texture2D* texture = loadTextureSafe(GameLayer::HALF_SCREEN_TEXTURE);
+    engine::Image image;
+    ASSERT_TRUE(
+        image.initWithFile(engine::FileUtils::getInstance()->fullPathForFilename(GameLayer::HALF_SCREEN_TEXTURE)));
+    const int w = image.getWidth(), h = image.getHeight();
+    const float right = 128.f + static_cast<float>(w) * 0.5f;
+    engine::Sprite* overlay = GameLayer::createHalfScreenOverlay(Vec2(right, 128.f));
+    ASSERT_NE(overlay, nullptr);
+    std::vector<engine::Rect> parts{overlay->getTextureRect()};
+    for (engine::Node* child : overlay->getChildren())
+        parts.push_back(static_cast<engine::Sprite*>(child)->getTextureRect());
+    ASSERT_EQ(parts.size(), 3u);
+    // Every texel with alpha, with the half texel that filtering carries it beyond itself, is in a part.
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (image.getPixels()[static_cast<size_t>((y * w + x) * 4 + 3)] == 0) continue;
+            const float x0 = std::max(0.f, static_cast<float>(x) - 0.5f),
+                        y0 = std::max(0.f, static_cast<float>(y) - 0.5f);
+            const float x1 = std::min(static_cast<float>(w), static_cast<float>(x) + 1.5f);
+            const float y1 = std::min(static_cast<float>(h), static_cast<float>(y) + 1.5f);
+            bool inside = false;
+            for (const engine::Rect& part : parts) {
+                inside = inside ||
+                         (x0 >= part.getMinX() && x1 <= part.getMaxX() && y0 >= part.getMinY() && y1 <= part.getMaxY());
+            }
+            ASSERT_TRUE(inside) << x << ", " << y;
+        }
+    }
+
+    // Tinted, the parts give the pixels of the whole picture at its place, in one call and fewer pixels.
+    engine::Sprite* whole = engine::Sprite::createWithTexture(texture);
+    whole->setPosition(128.f, 128.f);
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    renderer->setMeasureFill(true);
+    testsupport::TargetPixels drawn[2];
+    double fill[2] = {0.0, 0.0};
+    engine::Sprite* sprites[2] = {whole, overlay};
+    for (int i = 0; i < 2; ++i) {
+        sprites[i]->setColor(engine::Color3B(40, 160, 90));
+        drawn[i] = testsupport::drawIntoTarget(sprites[i], 256);
+        fill[i] = renderer->getDrawnPixels();
+    }
+    renderer->setMeasureFill(false);
+    EXPECT_EQ(drawn[1].drawCalls, 1u);
+    EXPECT_LT(fill[1], fill[0] * 0.6);
+    int shown = 0, differing = 0;
+    for (size_t i = 0; i < drawn[0].data.size(); ++i) {
+        if (drawn[0].data[i] != 0) ++shown;
+        if (std::abs(drawn[0].data[i] - drawn[1].data[i]) > 1) ++differing;
+    }
+    EXPECT_GT(shown, 1000);
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

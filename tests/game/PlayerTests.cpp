@@ -15,7 +15,9 @@
 #include "game/GameFixture.h"
 #include "game/PlayerTrail.h"
 #include "level/BodyKind.h"
+#include "level/Finish.h"
 #include "level/LevelParser.h"
+#include "support/DrawIntoTarget.h"
 
 namespace {
 
@@ -221,6 +223,42 @@ TEST_F(PlayerTest, TheCharacterItsColourLayerFlameAndTrailShareOneTextureAndDraw
     auto* stamp = static_cast<engine::Sprite*>(trail->getChildren().front());
     EXPECT_EQ(stamp->getTexture(), sheet);
     EXPECT_EQ(stamp->getTextureRect(), player->getTrailRect());
+}
+
+TEST_F(PlayerTest, TheFinishPictureIsInThePlayersTextureAndDrawsInOneCallWithTheTrailAndThePlayer) {
+    engine::Texture2D* sheet = player->getSheet();
+    ASSERT_NE(sheet, nullptr);
+    engine::Image picture;
+    ASSERT_TRUE(picture.initWithFile(engine::FileUtils::getInstance()->fullPathForFilename(Finish::TEXTURE)));
+    const engine::Rect finishRect = player->getFinishRect();
+    EXPECT_EQ(finishRect.size,
+              engine::Size(static_cast<float>(picture.getWidth()), static_cast<float>(picture.getHeight())));
+    for (const engine::Rect& other :
+         {player->getCharacterSprite()->getTextureRect(), player->getColorSprite()->getTextureRect(),
+          player->getTrailRect(), player->getBoostParticles()->getTextureRect()}) {
+        EXPECT_FALSE(finishRect.intersectsRect(other));
+    }
+
+    // In the order of a level frame: the finish (a child of the level), the trail, the player.
+    engine::Node* frame = engine::Node::create();
+    Finish* finish = Finish::create(&world, {20.f, 20.f});
+    ASSERT_NE(finish, nullptr);
+    finish->setPicture(sheet, finishRect);
+    finish->setScale(0.1f);
+    frame->addChild(finish, 0);
+    PlayerTrail* trail = PlayerTrail::createWithColor(engine::Color3B::WHITE);
+    ASSERT_NE(trail, nullptr);
+    trail->setPicture(sheet, player->getTrailRect());
+    trail->update(PlayerTrail::STAMP_INTERVAL, engine::Vec2(40.f, 20.f));
+    frame->addChild(trail, 1);
+    player->removeFromParent();
+    player->setPosition(44.f, 44.f);
+    player->setScale(0.25f);
+    frame->addChild(player, 2);
+    const testsupport::TargetPixels drawn = testsupport::drawIntoTarget(frame);
+    EXPECT_EQ(drawn.drawCalls, 1u);
+    EXPECT_TRUE(drawn.drawn(2, 2)) << "the finish";
+    EXPECT_TRUE(drawn.drawn(44, 44)) << "the player";
 }
 
 }  // namespace

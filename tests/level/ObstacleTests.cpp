@@ -3,15 +3,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "app/AssetLoading.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Sprite.h"
+#include "engine/system/FileUtils.h"
 #include "level/BodyKind.h"
 #include "level/Finish.h"
 #include "level/LevelFixture.h"
 #include "level/Outline.h"
 #include "level/Track.h"
+#include "support/DrawIntoTarget.h"
 
 using engine::Vec2;
 using ::testing::ElementsAre;
@@ -272,12 +280,85 @@ TEST_F(BodyTest, SetPositionMovesTheBody) {
 namespace {
 
 TEST_F(BodyTest, FinishThatNeverEnteredASceneLeavesNothingBehind) {
-    Finish::create(&world, {0, 0});  // loads the picture into the texture cache
+    engine::Texture2D* texture = loadTextureSafe(Finish::TEXTURE);  // into the texture cache
+    ASSERT_NE(texture, nullptr);
+    const engine::Rect whole(Vec2::ZERO, texture->getContentSize());
+    Finish::create(&world, {0, 0})->setPicture(texture, whole);
     engine::AutoreleasePool::current().clear();
     const int64_t before = engine::Ref::liveObjects();
-    Finish::create(&world, {500, 0});
+    Finish::create(&world, {500, 0})->setPicture(texture, whole);
     engine::AutoreleasePool::current().clear();
     EXPECT_EQ(engine::Ref::liveObjects(), before) << "the rotating picture outlived its finish";
+}
+
+TEST_F(BodyTest, AFinishGivenNoPictureShowsItsOwnFileOnceItEntersAScene) {
+    Finish* finish = Finish::create(&world, {300, 400});
+    ASSERT_NE(finish, nullptr);
+    EXPECT_EQ(finish->getSprite(), nullptr) << "reading a level makes no picture";
+    EXPECT_EQ(finish->getCenterOfCircle(), Vec2(300, 400));
+    finish->onEnter();
+    engine::Sprite* sprite = finish->getSprite();
+    ASSERT_NE(sprite, nullptr);
+    engine::Texture2D* own = loadTextureSafe(Finish::TEXTURE);
+    EXPECT_EQ(sprite->getTexture(), own);
+    EXPECT_EQ(sprite->getTextureRect(), engine::Rect(Vec2::ZERO, own->getContentSize()));
+    EXPECT_EQ(sprite->getPosition(), Vec2(300, 400));
+    EXPECT_FLOAT_EQ(sprite->getCornerCut(), Finish::CORNER_CUT);
+    finish->onExit();
+
+    // A picture given before it enters stays; a second one replaces it in the same sprite.
+    Finish* given = Finish::create(&world, {0, 0});
+    engine::Texture2D* other = testsupport::solidTexture(0, 255, 0, 16);
+    given->setPicture(other, engine::Rect(4, 4, 8, 8));
+    given->onEnter();
+    ASSERT_NE(given->getSprite(), nullptr);
+    EXPECT_EQ(given->getSprite()->getTexture(), other);
+    EXPECT_EQ(given->getSprite()->getTextureRect(), engine::Rect(4, 4, 8, 8));
+    engine::Sprite* first = given->getSprite();
+    given->setPicture(own, engine::Rect(Vec2::ZERO, own->getContentSize()));
+    EXPECT_EQ(given->getSprite(), first);
+    EXPECT_EQ(first->getTexture(), own);
+    EXPECT_EQ(given->getChildrenCount(), 1u);
+    given->onExit();
+}
+
+TEST(FinishPicture, TheCornerCutLeavesOutNoTexelThatShows) {
+    ASSERT_TRUE(engine::test::ensureHeadlessGL());
+    engine::Image image;
+    ASSERT_TRUE(image.initWithFile(engine::FileUtils::getInstance()->fullPathForFilename(Finish::TEXTURE)));
+    const int w = image.getWidth(), h = image.getHeight();
+    const std::vector<uint8_t>& pixels = image.getPixels();
+    // Every texel with alpha, widened by the texel that linear filtering reaches around it, lies
+    // inside the octagon: s + t >= cut at each corner (s, t: 0..1 across the picture from the corner).
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (pixels[static_cast<size_t>((y * w + x) * 4 + 3)] == 0) continue;
+            const float s = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
+            const float t = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
+            const float reach = 1.f / static_cast<float>(w) + 1.f / static_cast<float>(h);
+            const float nearest = std::min({s + t, (1 - s) + t, s + (1 - t), (1 - s) + (1 - t)});
+            ASSERT_GE(nearest - reach, Finish::CORNER_CUT) << x << ", " << y;
+        }
+    }
+
+    // Drawn turned and minified, the cut picture gives the pixels of the whole quad.
+    engine::Texture2D* texture = loadTextureSafe(Finish::TEXTURE);
+    ASSERT_NE(texture, nullptr);
+    testsupport::TargetPixels drawn[2];
+    for (int cut = 0; cut < 2; ++cut) {
+        engine::Sprite* sprite = engine::Sprite::createWithTexture(texture);
+        sprite->setPosition(80, 80);
+        sprite->setScale(0.36f);
+        sprite->setRotation(17.f);
+        if (cut) sprite->setCornerCut(Finish::CORNER_CUT);
+        drawn[cut] = testsupport::drawIntoTarget(sprite, 160);
+    }
+    EXPECT_EQ(drawn[1].vertices, 12u);  // the octagon: three quads
+    int differing = 0;
+    for (size_t i = 0; i < drawn[0].data.size(); ++i) {
+        if (std::abs(drawn[0].data[i] - drawn[1].data[i]) > 1) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

@@ -360,6 +360,41 @@ std::string solidPicture(const char* name, uint8_t r, uint8_t g, uint8_t b, int 
     return image.saveToPNG(path) ? path : std::string();
 }
 
+// The red picture at `red` and the blue one at `blue` of `sheet`, magnified three times and turned by
+// `degrees`, drawn into a target side by side (red in the left half, blue in the right): what each
+// half showed, and the pixels showing any colour but their own (another picture's, sampled past an
+// edge).
+struct RedAndBlue {
+    unsigned drawCalls = 0;
+    int redPixels = 0, bluePixels = 0, foreign = 0;
+};
+
+RedAndBlue drawRedAndBlue(Texture2D* sheet, const Rect& red, const Rect& blue, float degrees) {
+    Node* root = Node::create();
+    Sprite* redSprite = Sprite::createWithTexture(sheet, red);
+    Sprite* blueSprite = Sprite::createWithTexture(sheet, blue);
+    redSprite->setPosition(16, 32);
+    blueSprite->setPosition(48, 32);
+    for (Sprite* s : {redSprite, blueSprite}) {
+        s->setScale(3.f);
+        s->setRotation(degrees);
+        root->addChild(s);
+    }
+    const testsupport::TargetPixels drawn = testsupport::drawIntoTarget(root);
+    RedAndBlue result;
+    result.drawCalls = drawn.drawCalls;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const uint8_t* p = drawn.at(x, y);
+            if (p[3] == 0) continue;
+            const bool left = x < 32;
+            ++(left ? result.redPixels : result.bluePixels);
+            if (p[1] != 0 || p[left ? 2 : 0] != 0) ++result.foreign;
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 TEST_F(Rendering, PicturesSideBySideDrawLikeTheirOwnTexturesAndInOneCall) {
@@ -378,34 +413,11 @@ TEST_F(Rendering, PicturesSideBySideDrawLikeTheirOwnTexturesAndInOneCall) {
 
     // Magnified and turned, each picture samples past its edges: only its own colour may come out,
     // never the neighbour's.
-    Node* root = Node::create();
-    Sprite* redSprite = Sprite::createWithTexture(sheet, places[0]);
-    Sprite* blueSprite = Sprite::createWithTexture(sheet, places[1]);
-    redSprite->setPosition(16, 32);
-    blueSprite->setPosition(48, 32);
-    for (Sprite* s : {redSprite, blueSprite}) {
-        s->setScale(3.f);
-        s->setRotation(20.f);
-        root->addChild(s);
-    }
-    testsupport::TargetPixels drawn = testsupport::drawIntoTarget(root);
+    const RedAndBlue drawn = drawRedAndBlue(sheet, places[0], places[1], 20.f);
     EXPECT_EQ(drawn.drawCalls, 1u);
-    int redPixels = 0, bluePixels = 0;
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            const uint8_t* p = drawn.at(x, y);
-            if (p[3] == 0) continue;
-            if (x < 32) {
-                ++redPixels;
-                EXPECT_EQ(p[2], 0) << x << "," << y;
-            } else {
-                ++bluePixels;
-                EXPECT_EQ(p[0], 0) << x << "," << y;
-            }
-        }
-    }
-    EXPECT_GT(redPixels, 8 * 8 * 4);
-    EXPECT_GT(bluePixels, 6 * 10 * 4);
+    EXPECT_EQ(drawn.foreign, 0);
+    EXPECT_GT(drawn.redPixels, 8 * 8 * 4);
+    EXPECT_GT(drawn.bluePixels, 6 * 10 * 4);
 
     // Asked again: the same texture and places; a picture that cannot be read: nothing.
     std::vector<Rect> again;
@@ -415,4 +427,33 @@ TEST_F(Rendering, PicturesSideBySideDrawLikeTheirOwnTexturesAndInOneCall) {
     EXPECT_EQ(cache->addImagesSideBySide({red, ::testing::TempDir() + "side-missing.png"}, again), nullptr);
     EXPECT_TRUE(again.empty());
     EXPECT_EQ(cache->addImagesSideBySide({blue, red}, again, 12), nullptr);  // wider than allowed
+}
+
+TEST_F(Rendering, PicturesLowerThanTheHighestStackInColumnsAndKeepTheirOwnEdges) {
+    const std::string tall = solidPicture("column-tall.png", 0, 255, 0, 4, 20);
+    const std::string red = solidPicture("column-red.png", 255, 0, 0, 6, 6);
+    const std::string blue = solidPicture("column-blue.png", 0, 0, 255, 6, 6);
+    ASSERT_FALSE(tall.empty());
+    ASSERT_FALSE(red.empty());
+    ASSERT_FALSE(blue.empty());
+    std::vector<Rect> places;
+    Texture2D* sheet = Director::getInstance()->getTextureCache()->addImagesSideBySide({tall, red, blue}, places);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(places.size(), 3u);
+    // Bordered: 8 x 24, then 10 x 10 twice, one below the other beside the tall one.
+    EXPECT_EQ(sheet->getPixelsWide(), 18);
+    EXPECT_EQ(sheet->getPixelsHigh(), 24);
+    EXPECT_EQ(places[1].origin, Vec2(10, 2));
+    EXPECT_EQ(places[2].origin, Vec2(10, 12));
+    for (size_t i = 0; i < 3; ++i) {
+        for (size_t j = i + 1; j < 3; ++j) EXPECT_FALSE(places[i].intersectsRect(places[j])) << i << " " << j;
+    }
+
+    // The two stacked ones, magnified and turned, sample only their own colour past their edges (never
+    // each other's or the tall picture's green).
+    const RedAndBlue drawn = drawRedAndBlue(sheet, places[1], places[2], 30.f);
+    EXPECT_EQ(drawn.drawCalls, 1u);
+    EXPECT_EQ(drawn.foreign, 0);
+    EXPECT_GT(drawn.redPixels, 6 * 6 * 4);
+    EXPECT_GT(drawn.bluePixels, 6 * 6 * 4);
 }
