@@ -141,8 +141,7 @@ engine::Texture2D* magnifiedDotTexture(const std::string& file, const engine::Re
         const float* a = &rows[static_cast<size_t>(std::clamp(t.i, 0, h - 1) * width)];
         const float* b = &rows[static_cast<size_t>(std::clamp(t.i + 1, 0, h - 1) * width)];
         for (int k = 0; k < width; ++k) {
-            texels[static_cast<size_t>(j * width + k)] =
-                static_cast<uint8_t>(std::lround(a[k] * (1.f - t.f) + b[k] * t.f));
+            texels[static_cast<size_t>(j * width + k)] = static_cast<uint8_t>(a[k] * (1.f - t.f) + b[k] * t.f + 0.5f);
         }
     }
     engine::Texture2D* texture = engine::Texture2D::createWithData(texels.data(), texels.size(),
