@@ -370,7 +370,9 @@ void Renderer::drawMesh(const MeshCommand& command) {
     // Ranges stand for vertices of a mesh without indices; with indices the whole mesh is drawn.
     const std::vector<VertexRange>* ranges = mesh->getIndices().empty() ? command.getVertexRanges() : nullptr;
     // The set-up of the mesh drawn just before still holds when nothing was drawn in between.
-    if (!_lastMesh || !_lastMesh->sameSetUp(command)) {
+    // (A white mesh over a swatch is set up with a program of its own.)
+    if (!_lastMesh || !_lastMesh->sameSetUp(command) ||
+        _lastMesh->getMesh()->isOpaqueWhite() != mesh->isOpaqueWhite()) {
         GLProgram* program = command.getProgram();
         const GLProgramCache* programs = GLProgramCache::getInstance();
         // A textured mesh over a solid swatch: its colour times the vertex colours, nothing sampled.

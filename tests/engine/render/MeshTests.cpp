@@ -149,6 +149,30 @@ TEST_P(MeshTest, NeighbouringMeshesOfOneMaterialShareTheSetUpAndStillDrawApart) 
     EXPECT_EQ(drawn.at(18, 8)[3], 0);  // the gap between the first two
 }
 
+// A white mesh and a coloured one of one material next to each other: the coloured one is drawn in its
+// colours (a white mesh over a swatch draws with a program of its own).
+TEST_P(MeshTest, WhiteAndColouredNeighbouringMeshesOfOneMaterialEachDrawTheirColours) {
+    const Color4B half(128, 128, 128, 255);
+    auto greySquare = [&](float x0, float x1) {
+        const V2F_C4B_T2F a{x0, 0, half, 0, 0}, b{x1, 0, half, 1, 0}, c{x1, 16, half, 1, 1}, d{x0, 16, half, 0, 1};
+        return Mesh::create({a, b, c, a, c, d});
+    };
+    struct Case {
+        const char* name;
+        bool whiteFirst;
+    } cases[] = {{"white, then coloured", true}, {"coloured, then white", false}};
+    for (const Case& c : cases) {
+        Texture2D* red = solidTexture(255, 0, 0);
+        Node* root = Node::create();
+        root->addChild(MeshNode::create(c.whiteFirst ? square(0, 0, 16, 16, GetParam()) : greySquare(0, 16), red));
+        root->addChild(MeshNode::create(c.whiteFirst ? greySquare(20, 36) : square(20, 0, 36, 16, GetParam()), red));
+        Drawn drawn = drawIntoTarget(root);
+        EXPECT_NEAR(drawn.at(8, 8)[0], c.whiteFirst ? 255 : 128, 2) << c.name;
+        EXPECT_NEAR(drawn.at(28, 8)[0], c.whiteFirst ? 128 : 255, 2) << c.name;
+        AutoreleasePool::current().clear();
+    }
+}
+
 // A texture whose texels are all alike is known by its colour; a mesh over it draws that colour times
 // its vertex colours, exactly as sampling it would.
 TEST_P(MeshTest, MeshOverASolidSwatchDrawsTheSwatchTimesItsVertexColours) {
