@@ -14,6 +14,9 @@ const char* const GLProgram::SHADER_NAME_POSITION_COLOR = "ShaderPositionColor";
 const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_COLOR = "ShaderPositionTextureAlphaColor";
 const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_LAYERED = "ShaderPositionTextureColorLayered";
 const char* const GLProgram::SHADER_NAME_POSITION_COLOR_TINTED = "ShaderPositionColorTinted";
+const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE = "ShaderPositionTexture";
+const char* const GLProgram::SHADER_NAME_POSITION_UNIFORM_COLOR = "ShaderPositionUniformColor";
+const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_LAYERED = "ShaderPositionTextureLayered";
 
 namespace {
 
@@ -86,6 +89,54 @@ void main() {
 }
 )";
 
+// The uncoloured variants: a software rasteriser spends much of a full-screen pass interpolating and
+// multiplying colours that are all 1.
+const char* kVertexPositionTexture = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+uniform mat4 u_MVPMatrix;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* kFragmentPositionTexture = R"(
+precision mediump float;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
+const char* kVertexPositionTextureLayered = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+attribute vec2 a_texCoord1;
+uniform mat4 u_MVPMatrix;
+varying mediump vec2 v_texCoord;
+varying mediump vec2 v_texCoord1;
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    v_texCoord = a_texCoord;
+    v_texCoord1 = a_texCoord1;
+}
+)";
+
+const char* kFragmentPositionTextureLayered = R"(
+precision mediump float;
+varying mediump vec2 v_texCoord;
+varying mediump vec2 v_texCoord1;
+uniform sampler2D u_texture;
+uniform sampler2D u_texture1;
+void main() {
+    vec4 over = texture2D(u_texture1, v_texCoord1);
+    gl_FragColor = over + texture2D(u_texture, v_texCoord) * (1.0 - over.a);
+}
+)";
+
 const char* kVertexPositionColor = R"(
 attribute vec4 a_position;
 attribute vec4 a_color;
@@ -111,6 +162,22 @@ varying lowp vec4 v_color;
 uniform lowp vec4 u_tint;
 void main() {
     gl_FragColor = v_color * u_tint;
+}
+)";
+
+const char* kVertexPosition = R"(
+attribute vec4 a_position;
+uniform mat4 u_MVPMatrix;
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+}
+)";
+
+const char* kFragmentUniformColor = R"(
+precision mediump float;
+uniform lowp vec4 u_tint;
+void main() {
+    gl_FragColor = u_tint;
 }
 )";
 
@@ -264,6 +331,12 @@ void GLProgramCache::loadDefaultGLPrograms() {
                  GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_LAYERED);
     addGLProgram(GLProgram::createWithSources(kVertexPositionColor, kFragmentPositionColorTinted),
                  GLProgram::SHADER_NAME_POSITION_COLOR_TINTED);
+    addGLProgram(GLProgram::createWithSources(kVertexPosition, kFragmentUniformColor),
+                 GLProgram::SHADER_NAME_POSITION_UNIFORM_COLOR);
+    addGLProgram(GLProgram::createWithSources(kVertexPositionTexture, kFragmentPositionTexture),
+                 GLProgram::SHADER_NAME_POSITION_TEXTURE);
+    addGLProgram(GLProgram::createWithSources(kVertexPositionTextureLayered, kFragmentPositionTextureLayered),
+                 GLProgram::SHADER_NAME_POSITION_TEXTURE_LAYERED);
 }
 
 }  // namespace engine

@@ -26,9 +26,15 @@ public:
     // Two layers in one pass: texture 1 × colour 1 (premultiplied) over texture × colour, as drawing
     // the first opaque and blending the second over it would (the renderer folds such pairs).
     static const char* const SHADER_NAME_POSITION_TEXTURE_COLOR_LAYERED;
+    // What the two programs above give when every vertex colour is opaque white, without reading or
+    // multiplying the colours (the renderer draws such quads with them; the pixels are the same).
+    static const char* const SHADER_NAME_POSITION_TEXTURE;
+    static const char* const SHADER_NAME_POSITION_TEXTURE_LAYERED;
     // Vertex colour × the uniform u_tint: what the textured program gives with a texture whose texels
     // are all alike, without sampling it (the renderer draws such meshes with it).
     static const char* const SHADER_NAME_POSITION_COLOR_TINTED;
+    // The uniform u_tint alone: the tinted program over vertices that are all opaque white.
+    static const char* const SHADER_NAME_POSITION_UNIFORM_COLOR;
 
     // Built-in uniforms: u_MVPMatrix (projection × model view), u_texture (sampler on unit 0) and
     // u_texture1 (on unit 1).

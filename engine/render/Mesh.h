@@ -43,6 +43,8 @@ public:
     // What one draw of the mesh sends: the indices, or the vertices when there are none.
     size_t getDrawnVertexCount() const { return _indices.empty() ? _vertices.size() : _indices.size(); }
     bool usesVertexArrayObject() const { return _vao != 0; }
+    // Every vertex colour is opaque white (the colours then change nothing a program multiplies).
+    bool isOpaqueWhite() const { return _opaqueWhite; }
 
 private:
     friend class Renderer;
@@ -55,6 +57,7 @@ private:
 
     std::vector<V2F_C4B_T2F> _vertices;
     std::vector<uint16_t> _indices;
+    bool _opaqueWhite = false;
     unsigned _vao = 0;  // only where shareable vertex array objects exist
     unsigned _vbo = 0;
     unsigned _ibo = 0;                // only with indices

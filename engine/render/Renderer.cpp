@@ -370,15 +370,25 @@ void Renderer::drawMesh(const MeshCommand& command) {
     // Ranges stand for vertices of a mesh without indices; with indices the whole mesh is drawn.
     const std::vector<VertexRange>* ranges = mesh->getIndices().empty() ? command.getVertexRanges() : nullptr;
     // The set-up of the mesh drawn just before still holds when nothing was drawn in between.
-    if (!_lastMesh || !_lastMesh->sameSetUp(command)) {
+    // (A white mesh over a swatch is set up with a program of its own.)
+    if (!_lastMesh || !_lastMesh->sameSetUp(command) ||
+        _lastMesh->getMesh()->isOpaqueWhite() != mesh->isOpaqueWhite()) {
         GLProgram* program = command.getProgram();
         const GLProgramCache* programs = GLProgramCache::getInstance();
         // A textured mesh over a solid swatch: its colour times the vertex colours, nothing sampled.
         Color4B swatch;
         GLProgram* tinted = nullptr;
+        BlendFunc blend = command.getBlendFunc();
         if (program && program == programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR) &&
-            Texture2D::uniformColorOf(command.getTextureId(), swatch))
-            tinted = programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR_TINTED);
+            Texture2D::uniformColorOf(command.getTextureId(), swatch)) {
+            // White vertices leave the swatch as it is: no colour to interpolate, and an opaque swatch
+            // drawn with premultiplied alpha replaces what is under it, which needs no blending.
+            if (mesh->isOpaqueWhite()) {
+                tinted = programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_UNIFORM_COLOR);
+                if (tinted && swatch.a == 255 && blend == BlendFunc::ALPHA_PREMULTIPLIED) blend = BlendFunc::DISABLE;
+            }
+            if (!tinted) tinted = programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR_TINTED);
+        }
         if (tinted) {
             tinted->use();
             tinted->setUniformsForBuiltins(getProjection(), command.getModelView());
@@ -388,7 +398,7 @@ void Renderer::drawMesh(const MeshCommand& command) {
             program->use();
             program->setUniformsForBuiltins(getProjection(), command.getModelView());
         }
-        glstate::blendFunc(command.getBlendFunc());
+        glstate::blendFunc(blend);
         if (!tinted) glstate::bindTexture2D(command.getTextureId());
     }
     mesh->drawNow(ranges);
@@ -418,6 +428,8 @@ void Renderer::drawMesh(const MeshCommand& command) {
 }
 
 namespace {
+
+bool isOpaqueWhite(const Color4B& c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; }
 
 // Area of the triangle `corners` clipped to the rectangle [x0, x1] x [y0, y1] (Sutherland-Hodgman,
 // one edge of the rectangle after the other: seven corners at most).
@@ -493,10 +505,13 @@ bool Renderer::drawLayered(const QuadCommand& under, const QuadCommand& over) {
         over.getProgram() != plain || !(under.getBlendFunc() == BlendFunc::DISABLE) ||
         !(over.getBlendFunc() == BlendFunc::ALPHA_PREMULTIPLIED))
         return false;
-    GLProgram* layered = programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_LAYERED);
-    if (!layered) return false;
     const V3F_C4B_T2F* a = &under.getQuads()[0].tl;
     const V3F_C4B_T2F* b = &over.getQuads()[0].tl;
+    bool white = true;
+    for (int k = 0; k < 4; ++k) white = white && isOpaqueWhite(a[k].colors) && isOpaqueWhite(b[k].colors);
+    GLProgram* layered = white ? programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_LAYERED) : nullptr;
+    if (!layered) layered = programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_LAYERED);
+    if (!layered) return false;
     Vec3 pa[4], pb[4];
     for (int k = 0; k < 4; ++k) {
         pa[k] = under.getModelView().transformPoint(a[k].vertices);
@@ -586,7 +601,14 @@ void Renderer::flush() {
     }
     const QuadCommand& material = *_batchMaterial;
     _lastMesh = nullptr;  // the quads change program, texture and blend
-    if (GLProgram* program = material.getProgram()) {
+    GLProgram* program = material.getProgram();
+    const GLProgramCache* programs = GLProgramCache::getInstance();
+    if (program && program == programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR) &&
+        std::all_of(_batchVertices.begin(), _batchVertices.end(),
+                    [](const V3F_C4B_T2F& v) { return isOpaqueWhite(v.colors); })) {
+        if (GLProgram* plain = programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE)) program = plain;
+    }
+    if (program) {
         program->use();
         program->setUniformsForBuiltins(getProjection(), Mat4::IDENTITY);
     }

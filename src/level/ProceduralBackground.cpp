@@ -8,6 +8,7 @@
 #include "app/GameConfiguration.h"
 #include "app/Utilities.h"
 #include "engine/base/Log.h"
+#include "engine/render/GLProgram.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -18,66 +19,6 @@
 #include "engine/system/FileUtils.h"
 
 ProceduralBackground* ProceduralBackground::globalBackground = nullptr;
-
-ProceduralBackground* ProceduralBackground::create(int gridCount) {
-    return engine::createAutoreleased<ProceduralBackground>(gridCount);
-}
-
-ProceduralBackground::~ProceduralBackground() {
-    if (_renderTarget) _renderTarget->release();
-    if (_dotTexture) _dotTexture->release();
-    if (_paperTexture) _paperTexture->release();
-}
-
-bool ProceduralBackground::init(int gridCount) {
-    if (!Node::init() || gridCount <= 0) return false;
-    _gridCount = gridCount;
-    _textureResolution = getRttTextureResolution();
-    _worldSize = gridCount * UNITS_PER_GRID_STEP;
-    _unitsPerPixel = static_cast<float>(_worldSize) / static_cast<float>(_textureResolution);
-    _worldSizeFloat = static_cast<float>(_textureResolution) * _unitsPerPixel;
-
-    _paperTexture = loadCompressedTexture(PAPER_TEXTURE);
-    _paperTexture->retain();
-    engine::log("%s", engine::Director::getInstance()->getTextureCache()->getCachedTextureInfo().c_str());
-    _paperTexture->setTexParameters(
-        {engine::Texture2D::LINEAR, engine::Texture2D::LINEAR, engine::Texture2D::REPEAT, engine::Texture2D::REPEAT});
-    const auto side = static_cast<float>(_worldSize);
-    _paperSprite = engine::Sprite::createWithTexture(_paperTexture, engine::Rect(0, 0, side, side));
-    _paperSprite->setBlendFunc(engine::BlendFunc::DISABLE);
-    addChild(_paperSprite);
-
-    _dotTexture = loadTextureSafe(DOT_TEXTURE);
-    _dotTexture->retain();
-    calculateProceduralDots();
-
-    _liveDotsNode = getRenderNode();
-    _liveDotsNode->setScale(1.f / _unitsPerPixel);
-    addChild(_liveDotsNode);
-    renderStatic();
-
-    _liveDotsNode->setVisible(false);
-    _liveDotsNode->setScale(1.f);
-    _liveDotsNode->setPosition(-_worldSizeFloat / 2.f, -_worldSizeFloat / 2.f);
-    return true;
-}
-
-void ProceduralBackground::calculateProceduralDots() {
-    const int n = _gridCount;
-    const auto size = static_cast<float>(_worldSize);
-    const auto origin = static_cast<float>(_worldSize / -2);
-    _dots.assign(static_cast<size_t>((n + 1) * (n + 1)), Dot{});
-    for (int a = 0; a <= n; ++a) {
-        for (int b = 0; b <= n; ++b) {
-            Dot& dot = _dots[static_cast<size_t>(a * (n + 1) + b)];
-            dot.position.x = origin + static_cast<float>(a) / static_cast<float>(n) * size;
-            dot.position.y = origin + static_cast<float>(b) / static_cast<float>(n) * size;
-            dot.scale = 64.f + randomFloat(6.4f);
-            dot.opacity = static_cast<uint8_t>(100 + randomInt(10));
-            dot.color = randomColor();
-        }
-    }
-}
 
 namespace {
 
@@ -149,23 +90,169 @@ DotShape dotShape(const std::string& file, const engine::Size& textureSize) {
     return shape;
 }
 
+// The part `rect` (texels, y down) of the dot picture magnified `m` times as alpha alone (the picture is
+// white), each texel the linear filtering of the picture at its centre: what GL's filtering of the small
+// picture gives there. Sampled nearest at about a texel a screen pixel, it shows the same smooth dot as
+// the small picture filtered, and a software rasteriser samples it at a fraction of the work. Null when
+// the picture cannot be read or is not white.
+engine::Texture2D* magnifiedDotTexture(const std::string& file, const engine::Rect& rect, int m) {
+    engine::Image image;
+    const std::string path = engine::FileUtils::getInstance()->fullPathForFilename(file);
+    if (path.empty() || !image.initWithFile(path)) return nullptr;
+    const int w = image.getWidth(), h = image.getHeight();
+    const std::vector<uint8_t>& pixels = image.getPixels();
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        if (pixels[i + 3] > 0 && (pixels[i] != 255 || pixels[i + 1] != 255 || pixels[i + 2] != 255)) return nullptr;
+    }
+    const int width = static_cast<int>(std::lround(rect.size.width * static_cast<float>(m)));
+    const int height = static_cast<int>(std::lround(rect.size.height * static_cast<float>(m)));
+    if (width <= 0 || height <= 0 || w <= 0 || h <= 0) return nullptr;
+    // Clamped to the edge, as the dot picture is sampled.
+    auto alpha = [&](int x, int y) -> float {
+        x = std::clamp(x, 0, w - 1), y = std::clamp(y, 0, h - 1);
+        return pixels[static_cast<size_t>((y * w + x) * 4 + 3)];
+    };
+    // Filtering is separable: along x for every row of the picture, then along y.
+    struct Tap {
+        int i;
+        float f;  // weight of texel i + 1
+    };
+    auto taps = [m](float origin, int count) {
+        std::vector<Tap> result(static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k) {
+            const float p = origin + (static_cast<float>(k) + 0.5f) / static_cast<float>(m) - 0.5f;
+            const float i = std::floor(p);
+            result[static_cast<size_t>(k)] = {static_cast<int>(i), p - i};
+        }
+        return result;
+    };
+    const std::vector<Tap> xs = taps(rect.origin.x, width), ys = taps(rect.origin.y, height);
+    std::vector<float> rows(static_cast<size_t>(h * width));
+    for (int y = 0; y < h; ++y) {
+        for (int k = 0; k < width; ++k) {
+            const Tap& t = xs[static_cast<size_t>(k)];
+            rows[static_cast<size_t>(y * width + k)] = alpha(t.i, y) * (1.f - t.f) + alpha(t.i + 1, y) * t.f;
+        }
+    }
+    // Rows of the texture from the top of `rect` down, as the picture's are.
+    std::vector<uint8_t> texels(static_cast<size_t>(width * height));
+    for (int j = 0; j < height; ++j) {
+        const Tap& t = ys[static_cast<size_t>(j)];
+        const float* a = &rows[static_cast<size_t>(std::clamp(t.i, 0, h - 1) * width)];
+        const float* b = &rows[static_cast<size_t>(std::clamp(t.i + 1, 0, h - 1) * width)];
+        for (int k = 0; k < width; ++k) {
+            texels[static_cast<size_t>(j * width + k)] = static_cast<uint8_t>(a[k] * (1.f - t.f) + b[k] * t.f + 0.5f);
+        }
+    }
+    engine::Texture2D* texture = engine::Texture2D::createWithData(texels.data(), texels.size(),
+                                                                   engine::Texture2D::PixelFormat::A8, width, height);
+    if (!texture) return nullptr;
+    texture->setPremultipliedAlpha(true);  // white × alpha: every channel is the alpha
+    texture->setTexParameters({engine::Texture2D::NEAREST, engine::Texture2D::NEAREST, engine::Texture2D::CLAMP_TO_EDGE,
+                               engine::Texture2D::CLAMP_TO_EDGE});
+    return texture;
+}
+
 }  // namespace
 
-engine::Node* ProceduralBackground::getRenderNode() const {
-    engine::Node* node = engine::Node::create();
+ProceduralBackground* ProceduralBackground::create(int gridCount) {
+    return engine::createAutoreleased<ProceduralBackground>(gridCount);
+}
+
+ProceduralBackground::~ProceduralBackground() {
+    if (_renderTarget) _renderTarget->release();
+    if (_liveDotTexture) _liveDotTexture->release();
+    if (_dotTexture) _dotTexture->release();
+    if (_paperTexture) _paperTexture->release();
+}
+
+bool ProceduralBackground::init(int gridCount) {
+    if (!Node::init() || gridCount <= 0) return false;
+    _gridCount = gridCount;
+    _textureResolution = getRttTextureResolution();
+    _worldSize = gridCount * UNITS_PER_GRID_STEP;
+    _unitsPerPixel = static_cast<float>(_worldSize) / static_cast<float>(_textureResolution);
+    _worldSizeFloat = static_cast<float>(_textureResolution) * _unitsPerPixel;
+
+    _paperTexture = loadCompressedTexture(PAPER_TEXTURE);
+    _paperTexture->retain();
+    engine::log("%s", engine::Director::getInstance()->getTextureCache()->getCachedTextureInfo().c_str());
+    _paperTexture->setTexParameters(
+        {engine::Texture2D::LINEAR, engine::Texture2D::LINEAR, engine::Texture2D::REPEAT, engine::Texture2D::REPEAT});
+    const auto side = static_cast<float>(_worldSize);
+    _paperSprite = engine::Sprite::createWithTexture(_paperTexture, engine::Rect(0, 0, side, side));
+    _paperSprite->setBlendFunc(engine::BlendFunc::DISABLE);
+    addChild(_paperSprite);
+
+    _dotTexture = loadTextureSafe(DOT_TEXTURE);
+    _dotTexture->retain();
+    const DotShape shape = dotShape(DOT_TEXTURE, _dotTexture->getContentSize());
+    _dotRect = shape.rect;
+    _dotCut = shape.cut;
+    _liveDotTexture = magnifiedDotTexture(DOT_TEXTURE, _dotRect, LIVE_DOT_MAGNIFICATION);
+    if (_liveDotTexture) _liveDotTexture->retain();
+    calculateProceduralDots();
+
+    // The pre-render draws the dots minified: from the small picture, filtered.
+    _liveDotsNode = getRenderNode(false);
+    _liveDotsNode->setScale(1.f / _unitsPerPixel);
+    addChild(_liveDotsNode);
+    renderStatic();
+    if (engine::Node* magnified = getRenderNode(true)) {
+        _liveDotsNode->removeFromParent();
+        _liveDotsNode = magnified;
+        addChild(_liveDotsNode);
+    }
+
+    _liveDotsNode->setVisible(false);
+    _liveDotsNode->setScale(1.f);
+    _liveDotsNode->setPosition(-_worldSizeFloat / 2.f, -_worldSizeFloat / 2.f);
+    return true;
+}
+
+void ProceduralBackground::calculateProceduralDots() {
+    const int n = _gridCount;
+    const auto size = static_cast<float>(_worldSize);
+    const auto origin = static_cast<float>(_worldSize / -2);
+    _dots.assign(static_cast<size_t>((n + 1) * (n + 1)), Dot{});
+    for (int a = 0; a <= n; ++a) {
+        for (int b = 0; b <= n; ++b) {
+            Dot& dot = _dots[static_cast<size_t>(a * (n + 1) + b)];
+            dot.position.x = origin + static_cast<float>(a) / static_cast<float>(n) * size;
+            dot.position.y = origin + static_cast<float>(b) / static_cast<float>(n) * size;
+            dot.scale = 64.f + randomFloat(6.4f);
+            dot.opacity = static_cast<uint8_t>(100 + randomInt(10));
+            dot.color = randomColor();
+        }
+    }
+}
+
+engine::Node* ProceduralBackground::getRenderNode(bool magnified) const {
     const float half = _worldSizeFloat / 2.f;
     // Each dot is drawn over the part of its picture that shows, not the transparent ground around it:
     // the same pixels at a fraction of the fill.
     const engine::Size size = _dotTexture->getContentSize();
-    const DotShape shape = dotShape(DOT_TEXTURE, size);
-    const engine::Vec2 shift(shape.rect.getMidX() - size.width / 2.f, size.height / 2.f - shape.rect.getMidY());
+    const engine::Vec2 shift(_dotRect.getMidX() - size.width / 2.f, size.height / 2.f - _dotRect.getMidY());
+    engine::Texture2D* texture = _dotTexture;
+    engine::Rect rect = _dotRect;
+    engine::Vec2 scale(1.f, 1.f);
+    if (magnified) {
+        if (!_liveDotTexture) return nullptr;
+        texture = _liveDotTexture;
+        rect = engine::Rect(0, 0, texture->getContentSize().width, texture->getContentSize().height);
+        scale = engine::Vec2(_dotRect.size.width / rect.size.width, _dotRect.size.height / rect.size.height);
+    }
+    engine::Node* node = engine::Node::create();
     for (const Dot& dot : _dots) {
-        engine::Sprite* sprite = engine::Sprite::createWithTexture(_dotTexture, shape.rect);
-        sprite->setCornerCut(shape.cut);
+        engine::Sprite* sprite = engine::Sprite::createWithTexture(texture, rect);
+        if (magnified)
+            sprite->setGLProgram(engine::GLProgramCache::getInstance()->getGLProgram(
+                engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_COLOR));
+        sprite->setCornerCut(_dotCut);
         sprite->setPosition(dot.position + engine::Vec2(half, half) + shift * dot.scale);
         sprite->setOpacity(dot.opacity);
         sprite->setColor(dot.color);
-        sprite->setScale(dot.scale);
+        sprite->setScale(dot.scale * scale.x, dot.scale * scale.y);
         node->addChild(sprite);
     }
     return node;

@@ -21,6 +21,9 @@ public:
     static constexpr int UNITS_PER_GRID_STEP = 750;
     static constexpr const char* PAPER_TEXTURE = "Textures/Tileable/paper";
     static constexpr const char* DOT_TEXTURE = "Textures/ProceduralBackground/dot.png";
+    // Texels of the live dots' picture per texel of the dot picture: about one a screen pixel at the
+    // dots' scale (64 to 70.4 units a texel of the dot picture).
+    static constexpr int LIVE_DOT_MAGNIFICATION = 64;
 
     struct Dot {
         engine::Vec2 position;  // world units, centred on the node's origin
@@ -64,7 +67,9 @@ public:
 
 protected:
     void calculateProceduralDots();
-    engine::Node* getRenderNode() const;
+    // The dots as sprites: of the dot picture (filtered linearly), or with `magnified` of the live dots'
+    // picture (sampled nearest).
+    engine::Node* getRenderNode(bool magnified) const;
     void renderStatic();
 
 private:
@@ -73,8 +78,11 @@ private:
     int _textureResolution = 0;
     float _unitsPerPixel = 1.f;
     float _worldSizeFloat = 0.f;
-    engine::Texture2D* _paperTexture = nullptr;  // retained
-    engine::Texture2D* _dotTexture = nullptr;    // retained
+    engine::Texture2D* _paperTexture = nullptr;    // retained
+    engine::Texture2D* _dotTexture = nullptr;      // retained
+    engine::Texture2D* _liveDotTexture = nullptr;  // retained; null when the dot picture cannot be read
+    engine::Rect _dotRect;                         // of the dot picture (texels, y down): the part that shows
+    float _dotCut = 0.f;                           // Sprite::setCornerCut of a dot
     std::vector<Dot> _dots;
     engine::Sprite* _paperSprite = nullptr;          // a child
     engine::Node* _liveDotsNode = nullptr;           // a child

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "app/AssetLoading.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
 #include "level/LevelFixture.h"
@@ -67,56 +68,73 @@ TEST_F(ProceduralBackgroundTest, PreRenderedDotsAreScaledByUnitsPerPixel) {
     EXPECT_EQ(live->getChildren()[17]->getPosition() + live->getPosition(), background->getDots()[17].position);
 }
 
-// Each live dot is drawn over only the part of its picture that shows (a smaller, corner-cut quad):
-// the pixels are those of the whole picture.
+// Each live dot is drawn over only the part of its picture that shows (a smaller, corner-cut quad), from
+// the picture magnified and sampled nearest: the pixels are those of the whole small picture filtered,
+// seen whole from afar and at the game's scale across its soft edge.
 TEST_F(ProceduralBackgroundTest, LiveDotsDrawEveryPixelOfTheirPicture) {
     ProceduralBackground* background = ProceduralBackground::getOrCreateGlobalBackground(false);
     engine::Node* live = background->getLiveDotsNode();
     ASSERT_EQ(live->getChildrenCount(), 256u);
     auto* dot = dynamic_cast<engine::Sprite*>(live->getChildren()[40]);
     ASSERT_NE(dot, nullptr);
-    engine::Texture2D* texture = dot->getTexture();
-    EXPECT_LT(dot->getContentSize().width * dot->getContentSize().height,
-              texture->getContentSize().width * texture->getContentSize().height)
-        << "the transparent ground is left out";
+    engine::Texture2D* picture = loadTextureSafe(ProceduralBackground::DOT_TEXTURE);
+    ASSERT_NE(dot->getTexture(), picture) << "the live dots draw from the magnified picture";
+    EXPECT_EQ(dot->getTexture()->getTexParameters().magFilter, engine::Texture2D::NEAREST);
     const ProceduralBackground::Dot& record = background->getDots()[40];
+    const engine::Size pictureSize = picture->getContentSize();
+    EXPECT_LT(dot->getContentSize().width * dot->getScaleX() * dot->getContentSize().height * dot->getScaleY(),
+              pictureSize.width * pictureSize.height * record.scale * record.scale)
+        << "the transparent ground is left out";
     const float half = static_cast<float>(background->getWorldSize()) / 2.f;
-    engine::Sprite* whole = engine::Sprite::createWithTexture(texture);
+    engine::Sprite* whole = engine::Sprite::createWithTexture(picture);
     whole->setPosition(record.position + Vec2(half, half));
     whole->setOpacity(record.opacity);
     whole->setColor(record.color);
     whole->setScale(record.scale);
-    // 16 units a pixel, the dot in the middle of a 96 x 96 target.
-    auto draw = [&](engine::Sprite* sprite) {
-        engine::Node* frame = engine::Node::create();
-        engine::Node* holder = engine::Node::create();
-        frame->addChild(holder);
-        holder->setScale(1.f / 16.f);
-        holder->setPosition(48.f - (record.position.x + half) / 16.f, 48.f - (record.position.y + half) / 16.f);
-        const Vec2 at = sprite->getPosition();
-        engine::Node* parent = sprite->getParent();
-        sprite->retain();
-        if (parent) sprite->removeFromParentAndCleanup(false);
-        holder->addChild(sprite);
-        testsupport::TargetPixels pixels = testsupport::drawIntoTarget(frame, 96);
-        sprite->removeFromParentAndCleanup(false);
-        if (parent) parent->addChild(sprite);
-        sprite->setPosition(at);
-        sprite->release();
-        return pixels;
-    };
-    const testsupport::TargetPixels trimmed = draw(dot);
-    const testsupport::TargetPixels reference = draw(whole);
-    int drawn = 0;
-    for (int y = 0; y < 96; ++y) {
-        for (int x = 0; x < 96; ++x) {
-            for (int c = 0; c < 4; ++c) {
-                ASSERT_NEAR(trimmed.at(x, y)[c], reference.at(x, y)[c], 1) << x << ", " << y << " channel " << c;
+    struct Case {
+        const char* name;
+        float unitsPerPixel;
+        Vec2 centre;  // of the 96 x 96 target, world units from the dot's centre
+        int least;    // drawn pixels at least
+    } cases[] = {
+        {"the whole dot, 16 units a pixel", 16.f, Vec2(0, 0), 1000},
+        {"its edge, a unit a pixel", 1.f, Vec2(5.f * record.scale, 0), 96 * 30},
+        {"its edge on the diagonal, a unit a pixel", 1.f, Vec2(3.5f * record.scale, 3.5f * record.scale), 96 * 30}};
+    for (const Case& c : cases) {
+        auto draw = [&](engine::Sprite* sprite) {
+            engine::Node* frame = engine::Node::create();
+            engine::Node* holder = engine::Node::create();
+            frame->addChild(holder);
+            holder->setScale(1.f / c.unitsPerPixel);
+            const Vec2 at = record.position + Vec2(half, half) + c.centre;
+            holder->setPosition(48.f - at.x / c.unitsPerPixel, 48.f - at.y / c.unitsPerPixel);
+            const Vec2 position = sprite->getPosition();
+            engine::Node* parent = sprite->getParent();
+            sprite->retain();
+            if (parent) sprite->removeFromParentAndCleanup(false);
+            holder->addChild(sprite);
+            testsupport::TargetPixels pixels = testsupport::drawIntoTarget(frame, 96);
+            sprite->removeFromParentAndCleanup(false);
+            if (parent) parent->addChild(sprite);
+            sprite->setPosition(position);
+            sprite->release();
+            return pixels;
+        };
+        const testsupport::TargetPixels trimmed = draw(dot);
+        const testsupport::TargetPixels reference = draw(whole);
+        int drawn = 0;
+        for (int y = 0; y < 96; ++y) {
+            for (int x = 0; x < 96; ++x) {
+                for (int ch = 0; ch < 4; ++ch) {
+                    const int d = std::abs(trimmed.at(x, y)[ch] - reference.at(x, y)[ch]);
+                    // The magnified picture is rounded once more, and sampled up to half its texel off.
+                    ASSERT_LE(d, 2) << c.name << ": " << x << ", " << y << " channel " << ch;
+                }
+                drawn += reference.drawn(x, y) ? 1 : 0;
             }
-            drawn += reference.drawn(x, y) ? 1 : 0;
         }
+        EXPECT_GT(drawn, c.least) << c.name << ": the dot is in the target";
     }
-    EXPECT_GT(drawn, 1000) << "the dot is in the target";
 }
 
 TEST_F(ProceduralBackgroundTest, SmallGridAndItsRandomDotsRepeatWithTheSeed) {

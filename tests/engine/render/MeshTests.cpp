@@ -149,6 +149,30 @@ TEST_P(MeshTest, NeighbouringMeshesOfOneMaterialShareTheSetUpAndStillDrawApart) 
     EXPECT_EQ(drawn.at(18, 8)[3], 0);  // the gap between the first two
 }
 
+// A white mesh and a coloured one of one material next to each other: the coloured one is drawn in its
+// colours (a white mesh over a swatch draws with a program of its own).
+TEST_P(MeshTest, WhiteAndColouredNeighbouringMeshesOfOneMaterialEachDrawTheirColours) {
+    const Color4B half(128, 128, 128, 255);
+    auto greySquare = [&](float x0, float x1) {
+        const V2F_C4B_T2F a{x0, 0, half, 0, 0}, b{x1, 0, half, 1, 0}, c{x1, 16, half, 1, 1}, d{x0, 16, half, 0, 1};
+        return Mesh::create({a, b, c, a, c, d});
+    };
+    struct Case {
+        const char* name;
+        bool whiteFirst;
+    } cases[] = {{"white, then coloured", true}, {"coloured, then white", false}};
+    for (const Case& c : cases) {
+        Texture2D* red = solidTexture(255, 0, 0);
+        Node* root = Node::create();
+        root->addChild(MeshNode::create(c.whiteFirst ? square(0, 0, 16, 16, GetParam()) : greySquare(0, 16), red));
+        root->addChild(MeshNode::create(c.whiteFirst ? greySquare(20, 36) : square(20, 0, 36, 16, GetParam()), red));
+        Drawn drawn = drawIntoTarget(root);
+        EXPECT_NEAR(drawn.at(8, 8)[0], c.whiteFirst ? 255 : 128, 2) << c.name;
+        EXPECT_NEAR(drawn.at(28, 8)[0], c.whiteFirst ? 128 : 255, 2) << c.name;
+        AutoreleasePool::current().clear();
+    }
+}
+
 // A texture whose texels are all alike is known by its colour; a mesh over it draws that colour times
 // its vertex colours, exactly as sampling it would.
 TEST_P(MeshTest, MeshOverASolidSwatchDrawsTheSwatchTimesItsVertexColours) {
@@ -181,6 +205,7 @@ TEST_P(MeshTest, MeshOverASolidSwatchDrawsTheSwatchTimesItsVertexColours) {
                                                {32, 64, magentaHalf, 0, 1}},
                                               {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7});
     ASSERT_NE(mesh, nullptr);
+    EXPECT_FALSE(mesh->isOpaqueWhite()) << "half of it is coloured";
     Drawn drawn = drawIntoTarget(MeshNode::create(std::move(mesh), swatch));
     EXPECT_EQ(drawn.drawCalls, 1u);
     auto pixel = [&](int x, int y) {
@@ -196,6 +221,41 @@ TEST_P(MeshTest, MeshOverASolidSwatchDrawsTheSwatchTimesItsVertexColours) {
     // Premultiplied over a clear target: the swatch, then the swatch × (128, 0, 128, 128) / 255.
     EXPECT_PRED2(near, pixel(16, 32), std::vector<int>({100, 50, 30, 128}));
     EXPECT_PRED2(near, pixel(48, 32), std::vector<int>({50, 0, 15, 64}));
+}
+
+// White vertices over a swatch: the swatch is drawn as it is, blended over what lies under it when it
+// is translucent and replacing it when it is opaque.
+TEST_P(MeshTest, WhiteMeshOverASolidSwatchBlendsOverWhatIsUnderItUnlessTheSwatchIsOpaque) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> texel;  // premultiplied
+        std::vector<int> expected;   // over opaque (0, 0, 200)
+    } cases[] = {{"translucent", {100, 50, 30, 128}, {100, 50, 30 + 99, 255}},
+                 {"opaque", {10, 220, 40, 255}, {10, 220, 40, 255}},
+                 {"clear", {0, 0, 0, 0}, {0, 0, 200, 255}}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> texels;
+        for (int i = 0; i < 4; ++i) texels.insert(texels.end(), c.texel.begin(), c.texel.end());
+        Texture2D* swatch =
+            Texture2D::createWithData(texels.data(), texels.size(), Texture2D::PixelFormat::RGBA8888, 2, 2);
+        swatch->setPremultipliedAlpha(true);
+        Node* root = Node::create();
+        Sprite* under = Sprite::createWithTexture(solidTexture(0, 0, 200));
+        under->setBlendFunc(BlendFunc::DISABLE);
+        under->setScale(8.f);
+        under->setPosition(32, 32);
+        root->addChild(under);
+        std::unique_ptr<Mesh> mesh = square(0, 0, 32, 64, GetParam());
+        ASSERT_TRUE(mesh->isOpaqueWhite());
+        root->addChild(MeshNode::create(std::move(mesh), swatch));
+        Drawn drawn = drawIntoTarget(root);
+        const uint8_t* p = drawn.at(16, 32);
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(p[k], c.expected[static_cast<size_t>(k)], 2) << c.name << " " << k;
+        const uint8_t* beside = drawn.at(48, 32);
+        EXPECT_EQ(std::vector<int>({beside[0], beside[1], beside[2], beside[3]}), std::vector<int>({0, 0, 200, 255}))
+            << c.name << ": beside the mesh";
+        AutoreleasePool::current().clear();
+    }
 }
 
 TEST_P(MeshTest, IndicesPastTheVerticesMakeNoMesh) {

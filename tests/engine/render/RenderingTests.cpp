@@ -56,6 +56,32 @@ TEST_F(Rendering, SpritesOfOneTextureBatchIntoOneDrawCall) {
     EXPECT_EQ(calls, 1u);
 }
 
+// One batch of white and coloured sprites: each is drawn in its own colour (white ones as the texture).
+TEST_F(Rendering, WhiteAndColouredSpritesOfOneBatchKeepTheirColours) {
+    Texture2D* tex = solidTexture(200, 100, 50);
+    struct Case {
+        Color3B colour;
+        std::vector<int> expected;
+    } cases[] = {{Color3B(255, 255, 255), {200, 100, 50}},
+                 {Color3B(0, 255, 128), {0, 100, 25}},
+                 {Color3B(255, 255, 255), {200, 100, 50}}};
+    Node* root = Node::create();
+    for (int i = 0; i < 3; ++i) {
+        Sprite* s = Sprite::createWithTexture(tex);
+        s->setColor(cases[i].colour);
+        s->setPosition(static_cast<float>(i) * 16 + 8, 32);
+        root->addChild(s);
+    }
+    unsigned calls = 0;
+    auto px = renderToPixels(root, &calls);
+    EXPECT_EQ(calls, 1u);
+    for (int i = 0; i < 3; ++i) {
+        const uint8_t* p = pixelAt(px, i * 16 + 8, 32);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], cases[i].expected[static_cast<size_t>(k)], 2) << i << " " << k;
+        EXPECT_EQ(p[3], 255) << i;
+    }
+}
+
 TEST_F(Rendering, ATextureSwitchStartsANewBatch) {
     Texture2D* a = solidTexture(255, 0, 0);
     Texture2D* b = solidTexture(0, 255, 0);
@@ -275,13 +301,22 @@ TEST_F(Rendering, FillCountsEveryPixelOfEveryDrawClippedToTheTarget) {
 // A backdrop and an overlay over exactly its corners (the paper and its pre-rendered dots) are drawn in
 // one pass that gives the pixels of the two: opaque red, then green at half opacity over it.
 TEST_F(Rendering, OverlayOnTheCornersOfAnOpaqueBackdropIsDrawnInTheSamePass) {
+    // The green half of the overlay comes from its colour and opacity, or (uncoloured) from its texture.
+    std::vector<uint8_t> halfGreen;
+    for (int i = 0; i < 64; ++i) halfGreen.insert(halfGreen.end(), {0, 128, 0, 128});
+    Texture2D* halfGreenTexture =
+        Texture2D::createWithData(halfGreen.data(), halfGreen.size(), Texture2D::PixelFormat::RGBA8888, 8, 8);
+    halfGreenTexture->setPremultipliedAlpha(true);
     struct Case {
         const char* name;
         float overlayScaleY, overlayShift;
+        bool coloured;
         unsigned drawCalls;
-    } cases[] = {{"same corners", 1.f, 0.f, 1u},
-                 {"flipped overlay, same corners", -1.f, 0.f, 1u},
-                 {"overlay a pixel off", 1.f, 1.f, 2u}};
+    } cases[] = {{"same corners", 1.f, 0.f, true, 1u},
+                 {"flipped overlay, same corners", -1.f, 0.f, true, 1u},
+                 {"overlay a pixel off", 1.f, 1.f, true, 2u},
+                 {"uncoloured layers, same corners", 1.f, 0.f, false, 1u},
+                 {"uncoloured layers, overlay a pixel off", 1.f, 1.f, false, 2u}};
     for (const Case& c : cases) {
         Node* root = Node::create();
         Sprite* backdrop = Sprite::createWithTexture(solidTexture(255, 0, 0, 8));
@@ -289,10 +324,12 @@ TEST_F(Rendering, OverlayOnTheCornersOfAnOpaqueBackdropIsDrawnInTheSamePass) {
         backdrop->setScale(4.f);
         backdrop->setPosition(32, 32);
         root->addChild(backdrop);
-        Sprite* overlay = Sprite::createWithTexture(solidTexture(255, 255, 255, 8));
+        Sprite* overlay = Sprite::createWithTexture(c.coloured ? solidTexture(255, 255, 255, 8) : halfGreenTexture);
         overlay->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
-        overlay->setColor(Color3B(0, 255, 0));
-        overlay->setOpacity(128);
+        if (c.coloured) {
+            overlay->setColor(Color3B(0, 255, 0));
+            overlay->setOpacity(128);
+        }
         overlay->setScale(4.f, 4.f * c.overlayScaleY);
         overlay->setPosition(32 + c.overlayShift, 32);
         root->addChild(overlay);
