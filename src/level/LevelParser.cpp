@@ -321,6 +321,8 @@ void LevelParser::checkCrossings() {
     }
     // Two edges cross at most once: so few edges cannot cross more often than allowed.
     if (edges * (edges - 1) / 2 <= MAX_CROSSINGS) return;
+    // Nor can edges that seldom share a place: the count is made only when that does not show it.
+    if (crossingsSurelyAtMost(rings, MAX_CROSSINGS)) return;
     const double crossings = estimateCrossings(rings, MAX_CROSSINGS);
     if (crossings > MAX_CROSSINGS) {
         refuse("Level: the outlines cross themselves and one another about " +

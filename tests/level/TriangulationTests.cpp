@@ -462,6 +462,52 @@ TEST(EstimateCrossings, CountsOutlinesSpreadOverALevelExactly) {
     }
 }
 
+TEST(CrossingsSurelyAtMost, ShowsSpreadOutlinesUnderTheLimitAndNeverACountBelowTheExactOne) {
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> wobble(-1, 1);
+    // Outlines as levels have them: many short edges along wobbly rings, a few crossings.
+    std::vector<Ring> spread;
+    for (int k = 0; k < 6; ++k) {
+        Ring ring;
+        const int points = 300 + 50 * k;
+        for (int i = 0; i < points; ++i) {
+            const double a = 2 * M_PI * i / points;
+            const double r = 400 + 60 * std::sin(a * 7 + k) + 3 * wobble(rng) + (i % 100 == 0 ? -500 : 0);
+            ring.emplace_back(static_cast<float>(300 * k + r * std::cos(a)),
+                              static_cast<float>(150 * (k % 2) + r * std::sin(a)));
+        }
+        spread.push_back(ring);
+    }
+    // Long edges between points of a small lattice: crossings in cells that neither end lies in, and
+    // on the lines between cells.
+    std::uniform_int_distribution<int> lattice(0, 20);
+    std::vector<std::vector<Ring>> cases = {spread, {zigzag(2400, 7)}};
+    for (size_t k = 0; k < 40; ++k) {
+        std::vector<Ring> rings(1 + k % 5);
+        for (Ring& ring : rings) {
+            for (size_t i = 0; i < 3 + k % 7; ++i)
+                ring.emplace_back(static_cast<float>(lattice(rng)),
+                                  static_cast<float>(lattice(rng) * static_cast<int>(k % 3)));
+        }
+        cases.push_back(rings);
+    }
+    for (size_t k = 0; k < cases.size(); ++k) {
+        std::vector<const Ring*> rings;
+        for (const Ring& ring : cases[k]) rings.push_back(&ring);
+        const double exact = countCrossings(cases[k]);
+        if (exact > 0) {
+            EXPECT_FALSE(crossingsSurelyAtMost(rings, exact - 1)) << "case " << k << ": " << exact;
+        }
+        if (k == 0) {
+            ASSERT_GT(exact, 0);
+            EXPECT_TRUE(crossingsSurelyAtMost(rings, 250000)) << exact;
+        } else if (k == 1) {
+            EXPECT_FALSE(crossingsSurelyAtMost(rings, 250000)) << exact;
+        }
+    }
+    EXPECT_TRUE(crossingsSurelyAtMost({}, 0));
+}
+
 TEST(Triangulate, RingsCrossingTooOftenGiveNoSurface) {
     // About 600,000 crossings: clipping them took seconds.
     const Ring ring = zigzag(2400, 7);
