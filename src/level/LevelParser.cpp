@@ -553,6 +553,52 @@ bool LevelParser::readNextPoint(const char*& c, const char* end, engine::Vec2& p
     return readPoint(std::string_view(token, static_cast<size_t>(c - token)), point);
 }
 
+bool LevelParser::readPlainCommand(std::string_view data, size_t begin, size_t letter,
+                                   std::vector<engine::Vec2>& points, engine::Vec2& current, size_t& next) const {
+    auto blank = [](char b) { return kBlanks[static_cast<unsigned char>(b)]; };
+    const char* c = data.data() + begin;
+    const char* const end = data.data() + data.size();
+    // The name: the letter alone, so that the character before it is a blank (or the data's start).
+    while (blank(*c)) ++c;
+    const char* const name = data.data() + letter;
+    if (c != name) return false;
+    ++c;
+    if (c != end && !blank(*c) && !isLetter(*c)) return false;
+    const char command = *name;
+    if (command != 'M' && command != 'L' && command != 'C') return false;
+    // M and L: however many points the rest of the data has, they stay within the limit.
+    if (command != 'C' && _pointsRead + points.size() + static_cast<size_t>(end - c + 1) / 2 > MAX_POINTS) return false;
+    const int n = command == 'C' ? curveResolution() : 0;
+    engine::Vec2 curve[3];
+    size_t read = 0;
+    while (true) {
+        while (c != end && blank(*c)) ++c;
+        if (c == end || isLetter(*c)) break;
+        // A point token of two plain decimals within range, ending the token: anything else is read again.
+        double x = 0, y = 0;
+        if (!readPlainDecimal(c, end, x) || c == end || *c != ',' || !readPlainDecimal(++c, end, y) ||
+            (c != end && !blank(*c) && !isLetter(*c)))
+            return false;
+        y = _documentHeight - y;
+        if (!withinRange(x) || !withinRange(y)) return false;
+        const engine::Vec2 point(static_cast<float>(x), static_cast<float>(y));
+        if (command != 'C') {
+            points.push_back(point);
+            current = point;
+            continue;
+        }
+        curve[read++] = point;
+        if (read < 3) continue;
+        read = 0;
+        if (n <= 0 || _pointsRead + points.size() + static_cast<size_t>(n) > MAX_POINTS) return false;
+        appendCurve(points, current, curve[0], curve[1], curve[2], n);
+        current = points.back();
+    }
+    if (read != 0) return false;  // not in groups of three
+    next = c == end ? std::string_view::npos : static_cast<size_t>(c - data.data());
+    return true;
+}
+
 bool LevelParser::getPathFromData(std::string_view data, std::vector<engine::Vec2>& points) const {
     points.clear();
     const size_t first = firstLetter(data);
@@ -570,7 +616,21 @@ bool LevelParser::getPathFromData(std::string_view data, std::vector<engine::Vec
     };
     auto blank = [](char b) { return kBlanks[static_cast<unsigned char>(b)]; };
     for (size_t begin = first, letter = first, tokens = 0;;) {
-        const size_t next = scanCommand(data, letter, tokens);
+        // Nearly every command string is read in one go; one that is anything but plain lines or curves
+        // of plain decimals (or would need a message) is read again as the tokens it counts, from the
+        // same place.
+        const size_t mark = points.size();
+        const engine::Vec2 marked = current;
+        size_t next = 0;
+        if (readPlainCommand(data, begin, letter, points, current, next)) {
+            if (next == std::string_view::npos) return true;
+            begin = next - 1;
+            letter = next;
+            continue;
+        }
+        points.resize(mark);
+        current = marked;
+        next = scanCommand(data, letter, tokens);
         const char* c = data.data() + begin;
         const char* const end = next == std::string_view::npos ? data.data() + data.size() : data.data() + next;
         // The command's name: its first token.

@@ -173,6 +173,12 @@ private:
     bool readPoint(std::string_view token, engine::Vec2& point) const;
     // `x` and `y` as read from `token`, flipped, into `point`; false, after a message, beyond the range.
     bool acceptPoint(double x, double y, std::string_view token, engine::Vec2& point) const;
+    // The command string that begins at `begin` with its letter at `letter` (getCommandsFromData), read
+    // in one pass when it is M, L or C with points of two plain decimals within range and nothing calls
+    // for a message: its points appended, `current` its last, `next` the next command's letter (npos at
+    // the end). False otherwise, `points` and `current` partly written.
+    bool readPlainCommand(std::string_view data, size_t begin, size_t letter, std::vector<engine::Vec2>& points,
+                          engine::Vec2& current, size_t& next) const;
     // The point token at `c` (after blanks) up to `end`, `c` moved past it.
     bool readNextPoint(const char*& c, const char* end, engine::Vec2& point) const;
     int curveResolution() const;

@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"TextBeforeTheFirstLetterIsDropped", "5,5 M 1,1", {{1, 99}}, {}},
         PathCase{"NoLetterAtAll", "1,1 2,2", {}, {}},
         PathCase{"SignsAndFractions", "M 1.5,-2.25 L +3,.5", {{1.5f, 102.25f}, {3, 99.5f}}, {}},
+        // A command read in one go up to a point it cannot read that way is read again from its start.
+        PathCase{"SignAfterPlainPoints", "M 1,1 2,2 +3,3 4,4", {{1, 99}, {2, 98}, {3, 97}, {4, 96}}, {}},
         // A coordinate is the number at the start of its field, 0 when there is none.
         PathCase{"NumberAtTheStartOfAField", "M 1.5.5,2% L ,7 -0,-7.", {{1.5f, 98}, {0, 93}, {0, 107}}, {}},
         PathCase{"CurveNeedsGroupsOfThree",
@@ -166,6 +168,9 @@ TEST_F(LevelParserTest, CurveStartsAtTheCurrentPoint) {
     std::vector<Vec2> points;
     ASSERT_TRUE(parser.getPathFromData("M 5,5 C 5,0 10,0 10,5 C 15,10 20,10 20,5 L 30,30", points));
     // Resolution 2: every curve gives its start (the current point again) and its end.
+    EXPECT_THAT(points, ElementsAre(Vec2(5, 95), Vec2(5, 95), Vec2(10, 95), Vec2(10, 95), Vec2(20, 95), Vec2(30, 70)));
+    // The same with a point that is read again (a sign): the curves start where they did.
+    ASSERT_TRUE(parser.getPathFromData("M 5,5 C 5,0 10,0 10,5 +15,10 20,10 20,5 L 30,30", points));
     EXPECT_THAT(points, ElementsAre(Vec2(5, 95), Vec2(5, 95), Vec2(10, 95), Vec2(10, 95), Vec2(20, 95), Vec2(30, 70)));
 }
 
