@@ -194,11 +194,11 @@ bool crossingsSurelyAtMost(const std::vector<const std::vector<engine::Vec2>*>& 
     }
     if (edges == 0) return true;
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return false;
-    // About one cell an edge, square where the extent allows. A cell's column and row follow from a
-    // coordinate by a subtraction, a multiplication and a truncation, each of which keeps the order
-    // of coordinates: the cell of any point two boxes share lies in the cell ranges of both.
+    // About one cell for four edges (the shipped levels' bounds lie under 100,000), square where the extent allows. A
+    // cell's column and row follow from a coordinate by a subtraction, a multiplication and a truncation, each of which
+    // keeps the order of coordinates: the cell of any point two boxes share lies in the cell ranges of both.
     const double width = static_cast<double>(x1) - x0, height = static_cast<double>(y1) - y0;
-    const double cells = static_cast<double>(std::min<size_t>(edges, size_t{1} << 20));
+    const double cells = static_cast<double>(std::min<size_t>(edges / 4 + 1, size_t{1} << 20));
     double columns = 1, rows = 1;
     if (width > 0 && height > 0) {
         columns = std::clamp(std::round(std::sqrt(cells * width / height)), 1.0, cells);
