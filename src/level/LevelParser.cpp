@@ -705,22 +705,23 @@ void LevelParser::appendCurve(std::vector<engine::Vec2>& points, const engine::V
         a.s = static_cast<float>(a.ddd * third);
         return a;
     };
-    auto step = [](Axis& a) {
-        a.f = a.f + a.fd + a.dd + a.s;
-        a.fd = a.fd + a.fdd + a.ddd;
-        a.fdd = a.fdd + a.fddd;
-        a.dd = a.dd + a.ddd;
-    };
     Axis x = start(p0.x, p1.x, p2.x, p3.x);
     Axis y = start(p0.y, p1.y, p2.y, p3.y);
+    // Both axes stepped at once, x and y side by side: the same single-precision sums in the same
+    // order as one axis at a time.
+    using Pair = float __attribute__((vector_size(8)));
+    Pair f = {x.f, y.f}, fd = {x.fd, y.fd}, dd = {x.dd, y.dd}, ddd = {x.ddd, y.ddd};
+    Pair fdd = {x.fdd, y.fdd}, fddd = {x.fddd, y.fddd}, s = {x.s, y.s};
     const engine::Vec2 end = p3;  // p3 may lie in `points`
     const size_t first = points.size();
     points.resize(first + static_cast<size_t>(n));
     engine::Vec2* point = points.data() + first;
     for (int i = 0; i < n - 1; ++i) {
-        *point++ = engine::Vec2(x.f, y.f);
-        step(x);
-        step(y);
+        *point++ = engine::Vec2(f[0], f[1]);
+        f = f + fd + dd + s;
+        fd = fd + fdd + ddd;
+        fdd = fdd + fddd;
+        dd = dd + ddd;
     }
     *point = end;
 }
