@@ -735,6 +735,9 @@ bool LevelParser::readDecimal(const char* text, double& value) {
     for (const char* rest = text + length; *rest; ++rest) {
         if (!isBlank(*rest)) return false;
     }
+    // Up to 15 digits without a plus: read without a copy (the same nearest double).
+    const char* c = text;
+    if (readPlainDecimal(c, text + length, value) && c == text + length) return true;
     value = strtod_l(std::string(text, length).c_str(), nullptr, cLocale());
     return true;
 }

@@ -111,7 +111,8 @@ bool isValidChainLoop(const std::vector<engine::Vec2>& points) {
     // Each point with the one after it, the last with the first.
     const engine::Vec2* a = &points.back();
     for (const engine::Vec2& b : points) {
-        if (!std::isfinite(b.x) || !std::isfinite(b.y)) return false;
+        // Finite: x - x is 0 for a finite x, NaN for an infinite one or NaN.
+        if (!((b.x - b.x) + (b.y - b.y) == 0.f)) return false;
         // The engine asserts a strictly greater distance; the cleaning only guarantees "not closer".
         if (!(distanceSquared(*a, b) > kMinDistanceSquared)) return false;
         a = &b;
