@@ -223,12 +223,12 @@ bool crossingsSurelyAtMost(const std::vector<const std::vector<engine::Vec2>*>& 
         const size_t n = ring->size();
         auto column = [&](float x) { return std::min(nx - 1, static_cast<int32_t>((x - x0) * sx)); };
         auto row = [&](float y) { return std::min(ny - 1, static_cast<int32_t>((y - y0) * sy)); };
-        int32_t ac = column(point[n - 1].x), ar = row(point[n - 1].y);
+        int32_t ac = column(point[n - 1].x), ar = row(point[n - 1].y), a = ar * nx + ac;
         for (size_t i = 0; i < n; ++i) {
-            const int32_t bc = column(point[i].x), br = row(point[i].y);
-            if (bc == ac && br == ar) {
+            const int32_t bc = column(point[i].x), br = row(point[i].y), b = br * nx + bc;
+            if (b == a) {
                 // A short edge, within one cell (nearly every edge).
-                pairs += touching[static_cast<size_t>(br * nx + bc)]++;
+                pairs += touching[static_cast<size_t>(b)]++;
                 continue;
             }
             const int32_t c0 = std::min(ac, bc), c1 = std::max(ac, bc), r0 = std::min(ar, br), r1 = std::max(ar, br);
@@ -241,6 +241,7 @@ bool crossingsSurelyAtMost(const std::vector<const std::vector<engine::Vec2>*>& 
             }
             ac = bc;
             ar = br;
+            a = b;
         }
     }
     return static_cast<double>(pairs) <= limit;

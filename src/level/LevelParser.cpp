@@ -119,7 +119,8 @@ const char* attributeValue(XmlNode* node, const char* name) {
     return attribute ? attribute->value() : nullptr;
 }
 
-bool withinRange(double value) { return std::isfinite(value) && std::fabs(value) <= LevelParser::MAX_COORDINATE; }
+// Within MAX_COORDINATE either way: NaN fails the comparison, an infinity is beyond the bound.
+bool withinRange(double value) { return std::fabs(value) <= LevelParser::MAX_COORDINATE; }
 
 // Shapes read between two progress reports.
 constexpr size_t kShapesPerReport = 64;
