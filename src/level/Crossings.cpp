@@ -176,3 +176,73 @@ double estimateCrossings(const std::vector<const std::vector<engine::Vec2>*>& ri
     }
     return edges.estimateCrossings(limit);
 }
+
+bool crossingsSurelyAtMost(const std::vector<const std::vector<engine::Vec2>*>& rings, double limit) {
+    // The edges as RingEdges::add makes them: ring[i] to ring[i + 1], the last to the first, for rings
+    // of at least two points.
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    size_t edges = 0;
+    for (const std::vector<engine::Vec2>* ring : rings) {
+        if (!ring || ring->size() < 2) continue;
+        edges += ring->size();
+        for (const engine::Vec2& p : *ring) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+    }
+    if (edges == 0) return true;
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return false;
+    // About one cell for four edges (the shipped levels' bounds lie under 100,000), square where the extent allows. A
+    // cell's column and row follow from a coordinate by a subtraction, a multiplication and a truncation, each of which
+    // keeps the order of coordinates: the cell of any point two boxes share lies in the cell ranges of both.
+    const double width = static_cast<double>(x1) - x0, height = static_cast<double>(y1) - y0;
+    const double cells = static_cast<double>(std::min<size_t>(edges / 4 + 1, size_t{1} << 20));
+    double columns = 1, rows = 1;
+    if (width > 0 && height > 0) {
+        columns = std::clamp(std::round(std::sqrt(cells * width / height)), 1.0, cells);
+        rows = std::max(1.0, std::floor(cells / columns));
+    } else if (width > 0) {
+        columns = cells;
+    } else if (height > 0) {
+        rows = cells;
+    }
+    const auto nx = static_cast<int32_t>(columns), ny = static_cast<int32_t>(rows);
+    const auto sx = static_cast<float>(width > 0 ? columns / width : 0);
+    const auto sy = static_cast<float>(height > 0 ? rows / height : 0);
+    // The edges touching each cell; each edge added to a cell pairs with those already there. An edge's
+    // box covers few cells, unless it is long and slanted: past a few cells an edge on average the
+    // bound is given up (it would be weak and slow).
+    std::vector<uint32_t> touching(static_cast<size_t>(nx) * static_cast<size_t>(ny));
+    uint64_t pairs = 0;
+    size_t budget = 8 * edges + touching.size();
+    for (const std::vector<engine::Vec2>* ring : rings) {
+        if (!ring || ring->size() < 2) continue;
+        const engine::Vec2* point = ring->data();
+        const size_t n = ring->size();
+        auto column = [&](float x) { return std::min(nx - 1, static_cast<int32_t>((x - x0) * sx)); };
+        auto row = [&](float y) { return std::min(ny - 1, static_cast<int32_t>((y - y0) * sy)); };
+        int32_t ac = column(point[n - 1].x), ar = row(point[n - 1].y), a = ar * nx + ac;
+        for (size_t i = 0; i < n; ++i) {
+            const int32_t bc = column(point[i].x), br = row(point[i].y), b = br * nx + bc;
+            if (b == a) {
+                // A short edge, within one cell (nearly every edge).
+                pairs += touching[static_cast<size_t>(b)]++;
+                continue;
+            }
+            const int32_t c0 = std::min(ac, bc), c1 = std::max(ac, bc), r0 = std::min(ar, br), r1 = std::max(ar, br);
+            const auto covered = static_cast<size_t>(c1 - c0 + 1) * static_cast<size_t>(r1 - r0 + 1);
+            if (covered > budget) return false;
+            budget -= covered;
+            for (int32_t r = r0; r <= r1; ++r) {
+                uint32_t* cell = touching.data() + static_cast<size_t>(r * nx);
+                for (int32_t c = c0; c <= c1; ++c) pairs += cell[c]++;
+            }
+            ac = bc;
+            ar = br;
+            a = b;
+        }
+    }
+    return static_cast<double>(pairs) <= limit;
+}

@@ -67,5 +67,12 @@ private:
     std::vector<size_t> _ringStarts;  // the first edge of each ring in _edges
 };
 
+// Whether the edges of the given rings (null entries are skipped) surely cross at most `limit` times,
+// shown by a bound that takes a few passes over the points: the edges are binned into a coarse grid
+// by their bounding boxes, and two edges can only cross where their boxes meet, so in a cell both
+// touch; the pairs of edges sharing a cell bound the crossings. False when the bound does not show
+// it (the edges may still cross fewer times: estimateCrossings tells).
+[[nodiscard]] bool crossingsSurelyAtMost(const std::vector<const std::vector<engine::Vec2>*>& rings, double limit);
+
 // RingEdges::estimateCrossings of the given rings (null entries are skipped).
 [[nodiscard]] double estimateCrossings(const std::vector<const std::vector<engine::Vec2>*>& rings, double limit);

@@ -47,18 +47,31 @@ constexpr std::array<bool, 256> kBlanks = [] {
     return blanks;
 }();
 
-// Splits `text` at blanks into `tokens` (views into `text`), emptying it first.
-void splitAtBlanks(std::string_view text, std::vector<std::string_view>& tokens) {
-    tokens.clear();
-    auto blank = [](char c) { return kBlanks[static_cast<unsigned char>(c)]; };
-    const char* c = text.data();
-    const char* const end = c + text.size();
-    while (c != end) {
-        while (c != end && blank(*c)) ++c;
-        const char* const start = c;
-        while (c != end && !blank(*c)) ++c;
-        if (c != start) tokens.emplace_back(start, static_cast<size_t>(c - start));
+// The command string that begins at `begin` and whose letter is at `letter` (the same place for the
+// first command string, one character later for the others): it ends before the next letter, or with
+// the data (npos when there is no next letter, the end of the data as `end`). Its tokens (runs of
+// non-blanks) are counted into `tokens`, the one that holds the letter among them.
+size_t scanCommand(std::string_view data, size_t letter, size_t& tokens) {
+    const char* c = data.data() + letter + 1;
+    const char* const end = data.data() + data.size();
+    size_t count = 1;
+    bool blank = false;  // the letter itself is no blank
+    for (; c != end; ++c) {
+        if (isLetter(*c)) break;
+        const bool next = kBlanks[static_cast<unsigned char>(*c)];
+        count += blank && !next;
+        blank = next;
     }
+    tokens = count;
+    return c == end ? std::string_view::npos : static_cast<size_t>(c - data.data());
+}
+
+// The first letter of `data`, npos when it has none.
+size_t firstLetter(std::string_view data) {
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (isLetter(data[i])) return i;
+    }
+    return std::string_view::npos;
 }
 
 // A plain decimal at `c`: an optional minus, digits with an optional fraction, at most 15 digits; `c`
@@ -106,7 +119,8 @@ const char* attributeValue(XmlNode* node, const char* name) {
     return attribute ? attribute->value() : nullptr;
 }
 
-bool withinRange(double value) { return std::isfinite(value) && std::fabs(value) <= LevelParser::MAX_COORDINATE; }
+// Within MAX_COORDINATE either way: NaN fails the comparison, an infinity is beyond the bound.
+bool withinRange(double value) { return std::fabs(value) <= LevelParser::MAX_COORDINATE; }
 
 // Shapes read between two progress reports.
 constexpr size_t kShapesPerReport = 64;
@@ -321,6 +335,8 @@ void LevelParser::checkCrossings() {
     }
     // Two edges cross at most once: so few edges cannot cross more often than allowed.
     if (edges * (edges - 1) / 2 <= MAX_CROSSINGS) return;
+    // Nor can edges that seldom share a place: the count is made only when that does not show it.
+    if (crossingsSurelyAtMost(rings, MAX_CROSSINGS)) return;
     const double crossings = estimateCrossings(rings, MAX_CROSSINGS);
     if (crossings > MAX_CROSSINGS) {
         refuse("Level: the outlines cross themselves and one another about " +
@@ -426,7 +442,7 @@ void LevelParser::readGroup(XmlNode* group) {
                 continue;
             }
             std::vector<engine::Vec2> points;
-            const bool read = getPathFromCommands(getCommandsFromData(data), points);
+            const bool read = getPathFromData(data, points);
             if (_overLimit) {
                 refuse("");
                 return;
@@ -484,20 +500,16 @@ void LevelParser::readGameProperties(XmlNode* game) {
 }
 
 std::vector<std::string_view> LevelParser::getCommandsFromData(std::string_view data) {
+    const size_t first = firstLetter(data);
+    if (first == std::string_view::npos) return {data};
     std::vector<std::string_view> commands;
-    size_t previous = std::string_view::npos;  // the letter of the command being collected
-    for (size_t i = 0; i < data.size(); ++i) {
-        if (!isLetter(data[i])) continue;
-        if (previous != std::string_view::npos) {
-            const size_t start = commands.empty() ? previous : previous - 1;
-            commands.push_back(data.substr(start, i - start));
-        }
-        previous = i;
+    for (size_t begin = first, letter = first, tokens = 0;;) {
+        const size_t next = scanCommand(data, letter, tokens);
+        commands.push_back(data.substr(begin, next == std::string_view::npos ? next : next - begin));
+        if (next == std::string_view::npos) return commands;
+        begin = next - 1;
+        letter = next;
     }
-    if (previous == std::string_view::npos) return {data};
-    const size_t start = commands.empty() ? previous : previous - 1;
-    commands.push_back(data.substr(start));
-    return commands;
 }
 
 int LevelParser::curveResolution() const {
@@ -505,23 +517,17 @@ int LevelParser::curveResolution() const {
 }
 
 bool LevelParser::readPoint(std::string_view token, engine::Vec2& point) const {
-    double x = 0, y = 0;
-    // Nearly always two plain decimals: read in one go. (The first comma is the one after x: x's
-    // characters are no commas.)
-    const char* c = token.data();
-    const char* const end = c + token.size();
-    if (readPlainDecimal(c, end, x) && c != end && *c == ',' && readPlainDecimal(++c, end, y) && c == end) {
-        y = _documentHeight - y;
-    } else {
-        size_t comma = 0;  // a token is a few characters: no call to find it
-        while (comma < token.size() && token[comma] != ',') ++comma;
-        if (comma == token.size()) {
-            showMessage("Path: Couldn't read point \"" + std::string(token) + "\": points are written as x,y");
-            return false;
-        }
-        x = readField(token.substr(0, comma));
-        y = _documentHeight - readField(token.substr(comma + 1));
+    size_t comma = 0;  // a token is a few characters: no call to find it
+    while (comma < token.size() && token[comma] != ',') ++comma;
+    if (comma == token.size()) {
+        showMessage("Path: Couldn't read point \"" + std::string(token) + "\": points are written as x,y");
+        return false;
     }
+    return acceptPoint(readField(token.substr(0, comma)), readField(token.substr(comma + 1)), token, point);
+}
+
+bool LevelParser::acceptPoint(double x, double y, std::string_view token, engine::Vec2& point) const {
+    y = _documentHeight - y;
     if (!withinRange(x) || !withinRange(y)) {
         showMessage("Path: Couldn't read point \"" + std::string(token) +
                     "\": coordinates must lie within -1000000 and 1000000");
@@ -531,10 +537,76 @@ bool LevelParser::readPoint(std::string_view token, engine::Vec2& point) const {
     return true;
 }
 
-bool LevelParser::getPathFromCommands(const std::vector<std::string_view>& commands,
-                                      std::vector<engine::Vec2>& points) const {
+bool LevelParser::readNextPoint(const char*& c, const char* end, engine::Vec2& point) const {
+    auto blank = [](char b) { return kBlanks[static_cast<unsigned char>(b)]; };
+    while (c != end && blank(*c)) ++c;
+    const char* const token = c;
+    // Nearly always two plain decimals: read in one go. (The first comma is the one after x: x's
+    // characters are no commas.)
+    double x = 0, y = 0;
+    const char* at = c;
+    if (readPlainDecimal(at, end, x) && at != end && *at == ',' && readPlainDecimal(++at, end, y) &&
+        (at == end || blank(*at))) {
+        c = at;
+        return acceptPoint(x, y, std::string_view(token, static_cast<size_t>(at - token)), point);
+    }
+    while (c != end && !blank(*c)) ++c;
+    return readPoint(std::string_view(token, static_cast<size_t>(c - token)), point);
+}
+
+bool LevelParser::readPlainCommand(std::string_view data, size_t begin, size_t letter,
+                                   std::vector<engine::Vec2>& points, engine::Vec2& current, size_t& next) const {
+    auto blank = [](char b) { return kBlanks[static_cast<unsigned char>(b)]; };
+    const char* c = data.data() + begin;
+    const char* const end = data.data() + data.size();
+    // The name: the letter alone, so that the character before it is a blank (or the data's start).
+    while (blank(*c)) ++c;
+    const char* const name = data.data() + letter;
+    if (c != name) return false;
+    ++c;
+    if (c != end && !blank(*c) && !isLetter(*c)) return false;
+    const char command = *name;
+    if (command != 'M' && command != 'L' && command != 'C') return false;
+    // M and L: however many points the rest of the data has, they stay within the limit.
+    if (command != 'C' && _pointsRead + points.size() + static_cast<size_t>(end - c + 1) / 2 > MAX_POINTS) return false;
+    const int n = command == 'C' ? curveResolution() : 0;
+    engine::Vec2 curve[3];
+    size_t read = 0;
+    while (true) {
+        while (c != end && blank(*c)) ++c;
+        if (c == end || isLetter(*c)) break;
+        // A point token of two plain decimals within range, ending the token: anything else is read again.
+        double x = 0, y = 0;
+        if (!readPlainDecimal(c, end, x) || c == end || *c != ',' || !readPlainDecimal(++c, end, y) ||
+            (c != end && !blank(*c) && !isLetter(*c)))
+            return false;
+        y = _documentHeight - y;
+        if (!withinRange(x) || !withinRange(y)) return false;
+        const engine::Vec2 point(static_cast<float>(x), static_cast<float>(y));
+        if (command != 'C') {
+            points.push_back(point);
+            current = point;
+            continue;
+        }
+        curve[read++] = point;
+        if (read < 3) continue;
+        read = 0;
+        if (n <= 0 || _pointsRead + points.size() + static_cast<size_t>(n) > MAX_POINTS) return false;
+        appendCurve(points, current, curve[0], curve[1], curve[2], n);
+        current = points.back();
+    }
+    if (read != 0) return false;  // not in groups of three
+    next = c == end ? std::string_view::npos : static_cast<size_t>(c - data.data());
+    return true;
+}
+
+bool LevelParser::getPathFromData(std::string_view data, std::vector<engine::Vec2>& points) const {
     points.clear();
-    std::vector<std::string_view> tokens;
+    const size_t first = firstLetter(data);
+    if (first == std::string_view::npos) {
+        // One command string, whose first token is no command: nothing to read, nothing to tell.
+        return true;
+    }
     engine::Vec2 current;
     auto tooManyPoints = [&](size_t more) {
         if (_pointsRead + points.size() + more <= MAX_POINTS) return false;
@@ -543,27 +615,48 @@ bool LevelParser::getPathFromCommands(const std::vector<std::string_view>& comma
         _overLimit = true;
         return true;
     };
-    for (std::string_view command : commands) {
-        splitAtBlanks(command, tokens);
-        if (tokens.empty()) continue;
-        const std::string_view name = tokens[0];
-        const size_t pointTokens = tokens.size() - 1;
-        if (name == "M" || name == "L") {
+    auto blank = [](char b) { return kBlanks[static_cast<unsigned char>(b)]; };
+    for (size_t begin = first, letter = first, tokens = 0;;) {
+        // Nearly every command string is read in one go; one that is anything but plain lines or curves
+        // of plain decimals (or would need a message) is read again as the tokens it counts, from the
+        // same place.
+        const size_t mark = points.size();
+        const engine::Vec2 marked = current;
+        size_t next = 0;
+        if (readPlainCommand(data, begin, letter, points, current, next)) {
+            if (next == std::string_view::npos) return true;
+            begin = next - 1;
+            letter = next;
+            continue;
+        }
+        points.resize(mark);
+        current = marked;
+        next = scanCommand(data, letter, tokens);
+        const char* c = data.data() + begin;
+        const char* const end = next == std::string_view::npos ? data.data() + data.size() : data.data() + next;
+        // The command's name: its first token.
+        while (blank(*c)) ++c;
+        const char* const name = c;
+        while (c != end && !blank(*c)) ++c;
+        const size_t nameSize = static_cast<size_t>(c - name);
+        const size_t pointTokens = tokens - 1;
+        const char command = nameSize == 1 ? *name : '\0';
+        if (command == 'M' || command == 'L') {
             if (tooManyPoints(pointTokens)) return false;
-            for (size_t i = 1; i < tokens.size(); ++i) {
-                if (!readPoint(tokens[i], current)) return false;
+            for (size_t i = 0; i < pointTokens; ++i) {
+                if (!readNextPoint(c, end, current)) return false;
                 points.push_back(current);
             }
-        } else if (name == "C") {
+        } else if (command == 'C') {
             if (pointTokens % 3 != 0) {
                 showMessage(
                     "Path: Couldn't read curve: the points of C come in groups of three (control point, "
                     "control point, end point)");
                 return false;
             }
-            for (size_t i = 1; i + 2 < tokens.size(); i += 3) {
+            for (size_t i = 0; i < pointTokens; i += 3) {
                 engine::Vec2 p1, p2, p3;
-                if (!readPoint(tokens[i], p1) || !readPoint(tokens[i + 1], p2) || !readPoint(tokens[i + 2], p3))
+                if (!readNextPoint(c, end, p1) || !readNextPoint(c, end, p2) || !readNextPoint(c, end, p3))
                     return false;
                 const int n = curveResolution();
                 if (n <= 0) {
@@ -575,13 +668,15 @@ bool LevelParser::getPathFromCommands(const std::vector<std::string_view>& comma
                 appendCurve(points, current, p1, p2, p3, n);
                 current = points.back();
             }
-        } else if (name == "H" || name == "V" || name == "Z" || name == "z") {
+        } else if (command == 'H' || command == 'V' || command == 'Z' || command == 'z') {
             // Accepted; no point. The outline is always closed.
-        } else if (name[0] >= 'a' && name[0] <= 'z') {
+        } else if (*name >= 'a' && *name <= 'z') {
             showMessage("No relative coords supported, change all relative commands to absolute commands!");
         }
+        if (next == std::string_view::npos) return true;
+        begin = next - 1;
+        letter = next;
     }
-    return true;
 }
 
 std::vector<engine::Vec2> LevelParser::parseCurve(const engine::Vec2& p0, const engine::Vec2& p1,
@@ -611,22 +706,23 @@ void LevelParser::appendCurve(std::vector<engine::Vec2>& points, const engine::V
         a.s = static_cast<float>(a.ddd * third);
         return a;
     };
-    auto step = [](Axis& a) {
-        a.f = a.f + a.fd + a.dd + a.s;
-        a.fd = a.fd + a.fdd + a.ddd;
-        a.fdd = a.fdd + a.fddd;
-        a.dd = a.dd + a.ddd;
-    };
     Axis x = start(p0.x, p1.x, p2.x, p3.x);
     Axis y = start(p0.y, p1.y, p2.y, p3.y);
+    // Both axes stepped at once, x and y side by side: the same single-precision sums in the same
+    // order as one axis at a time.
+    using Pair = float __attribute__((vector_size(8)));
+    Pair f = {x.f, y.f}, fd = {x.fd, y.fd}, dd = {x.dd, y.dd}, ddd = {x.ddd, y.ddd};
+    Pair fdd = {x.fdd, y.fdd}, fddd = {x.fddd, y.fddd}, s = {x.s, y.s};
     const engine::Vec2 end = p3;  // p3 may lie in `points`
     const size_t first = points.size();
     points.resize(first + static_cast<size_t>(n));
     engine::Vec2* point = points.data() + first;
     for (int i = 0; i < n - 1; ++i) {
-        *point++ = engine::Vec2(x.f, y.f);
-        step(x);
-        step(y);
+        *point++ = engine::Vec2(f[0], f[1]);
+        f = f + fd + dd + s;
+        fd = fd + fdd + ddd;
+        fdd = fdd + fddd;
+        dd = dd + ddd;
     }
     *point = end;
 }
@@ -640,6 +736,9 @@ bool LevelParser::readDecimal(const char* text, double& value) {
     for (const char* rest = text + length; *rest; ++rest) {
         if (!isBlank(*rest)) return false;
     }
+    // Up to 15 digits without a plus: read without a copy (the same nearest double).
+    const char* c = text;
+    if (readPlainDecimal(c, text + length, value) && c == text + length) return true;
     value = strtod_l(std::string(text, length).c_str(), nullptr, cLocale());
     return true;
 }

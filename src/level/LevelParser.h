@@ -154,10 +154,10 @@ public:
     // A plain decimal (blanks around it, optional sign, digits with an optional fraction, nothing else:
     // no exponent, hexadecimal, "inf" or unit); false when `text` is anything else.
     [[nodiscard]] static bool readDecimal(const char* text, double& value);
-    // The points of a path's command strings (flipped with this parser's document height). False, after
-    // a message, when the path is malformed and must be skipped.
-    [[nodiscard]] bool getPathFromCommands(const std::vector<std::string_view>& commands,
-                                           std::vector<engine::Vec2>& points) const;
+    // The points of path data (flipped with this parser's document height), read command string by
+    // command string (getCommandsFromData) in one pass. False, after a message, when the path is
+    // malformed and must be skipped.
+    [[nodiscard]] bool getPathFromData(std::string_view data, std::vector<engine::Vec2>& points) const;
 
 private:
     LevelParser(std::unique_ptr<LevelPieceBuilder> builder, std::optional<int> curveResolution,
@@ -169,7 +169,18 @@ private:
     void parseXML(std::string_view svg);
     void readGroup(rapidxml::xml_node<char>* group);
     void readGameProperties(rapidxml::xml_node<char>* game);
+    // A point token that is not two plain decimals: each field read as strtod reads it.
     bool readPoint(std::string_view token, engine::Vec2& point) const;
+    // `x` and `y` as read from `token`, flipped, into `point`; false, after a message, beyond the range.
+    bool acceptPoint(double x, double y, std::string_view token, engine::Vec2& point) const;
+    // The command string that begins at `begin` with its letter at `letter` (getCommandsFromData), read
+    // in one pass when it is M, L or C with points of two plain decimals within range and nothing calls
+    // for a message: its points appended, `current` its last, `next` the next command's letter (npos at
+    // the end). False otherwise, `points` and `current` partly written.
+    bool readPlainCommand(std::string_view data, size_t begin, size_t letter, std::vector<engine::Vec2>& points,
+                          engine::Vec2& current, size_t& next) const;
+    // The point token at `c` (after blanks) up to `end`, `c` moved past it.
+    bool readNextPoint(const char*& c, const char* end, engine::Vec2& point) const;
     int curveResolution() const;
     void createObjectFromPath(const std::string& type, std::vector<engine::Vec2> points);
     void createObjectFromRect(const std::string& type, const engine::Rect& rect);

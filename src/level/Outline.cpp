@@ -108,12 +108,14 @@ std::vector<engine::Vec2> cleanOutline(const std::vector<engine::Vec2>& outline)
 
 bool isValidChainLoop(const std::vector<engine::Vec2>& points) {
     if (points.size() < 3) return false;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const engine::Vec2& a = points[i];
-        const engine::Vec2& b = points[(i + 1) % points.size()];
-        if (!std::isfinite(a.x) || !std::isfinite(a.y)) return false;
+    // Each point with the one after it, the last with the first.
+    const engine::Vec2* a = &points.back();
+    for (const engine::Vec2& b : points) {
+        // Finite: x - x is 0 for a finite x, NaN for an infinite one or NaN.
+        if (!((b.x - b.x) + (b.y - b.y) == 0.f)) return false;
         // The engine asserts a strictly greater distance; the cleaning only guarantees "not closer".
-        if (!(distanceSquared(a, b) > kMinDistanceSquared)) return false;
+        if (!(distanceSquared(*a, b) > kMinDistanceSquared)) return false;
+        a = &b;
     }
     return true;
 }

@@ -169,9 +169,22 @@ struct NumberCase {
 
 TEST_F(LevelLimitsTest, GameAttributesArePlainDecimals) {
     const NumberCase cases[] = {
-        {"12.5", true, 12.5}, {" -3 ", true, -3}, {"+.5", true, 0.5}, {"7.", true, 7},
-        {"0x10", false, 0},   {"1e3", false, 0},  {"inf", false, 0},  {"nan", false, 0},
-        {"10px", false, 0},   {"", false, 0},     {"-", false, 0},    {"1 2", false, 0},
+        {"12.5", true, 12.5},
+        {" -3 ", true, -3},
+        {"+.5", true, 0.5},
+        {"7.", true, 7},
+        {"0x10", false, 0},
+        {"1e3", false, 0},
+        {"inf", false, 0},
+        {"nan", false, 0},
+        {"10px", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"1 2", false, 0},
+        // Around the 15 digits read without strtod: the nearest double either way.
+        {"123456.789012345", true, 123456.789012345},
+        {"-0.1234567890123456789", true, -0.1234567890123456789},
+        {"99999.999999999999999", true, 99999.999999999999999},
     };
     for (const NumberCase& c : cases) {
         double value = -1;

@@ -63,7 +63,7 @@ TEST_P(PathDataTest, ReadsPointsAndMessages) {
     const PathCase& c = GetParam();
     LevelParser parser = parse("");
     std::vector<Vec2> points;
-    bool ok = parser.getPathFromCommands(LevelParser::getCommandsFromData(c.data), points);
+    bool ok = parser.getPathFromData(c.data, points);
     EXPECT_EQ(ok, !c.skipped);
     if (ok) {
         EXPECT_EQ(points, c.points);
@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"TextBeforeTheFirstLetterIsDropped", "5,5 M 1,1", {{1, 99}}, {}},
         PathCase{"NoLetterAtAll", "1,1 2,2", {}, {}},
         PathCase{"SignsAndFractions", "M 1.5,-2.25 L +3,.5", {{1.5f, 102.25f}, {3, 99.5f}}, {}},
+        // A command read in one go up to a point it cannot read that way is read again from its start.
+        PathCase{"SignAfterPlainPoints", "M 1,1 2,2 +3,3 4,4", {{1, 99}, {2, 98}, {3, 97}, {4, 96}}, {}},
         // A coordinate is the number at the start of its field, 0 when there is none.
         PathCase{"NumberAtTheStartOfAField", "M 1.5.5,2% L ,7 -0,-7.", {{1.5f, 98}, {0, 93}, {0, 107}}, {}},
         PathCase{"CurveNeedsGroupsOfThree",
@@ -134,7 +136,7 @@ TEST_F(LevelParserTest, CoordinatesAreTheNumbersStrtodReads) {
     for (const char* field : fields) {
         const std::string data = std::string("M ") + field + "," + field;
         std::vector<Vec2> points;
-        ASSERT_TRUE(parser.getPathFromCommands(LevelParser::getCommandsFromData(data), points)) << field;
+        ASSERT_TRUE(parser.getPathFromData(data, points)) << field;
         ASSERT_EQ(points.size(), 1u) << field;
         const double value = std::strtod(field, nullptr);
         EXPECT_EQ(points[0].x, static_cast<float>(value)) << field;
@@ -145,7 +147,7 @@ TEST_F(LevelParserTest, CoordinatesAreTheNumbersStrtodReads) {
 TEST_F(LevelParserTest, CurveOfResolutionFourMissesThreeQuarters) {
     LevelParser parser = parse("", 4);
     std::vector<Vec2> points;
-    ASSERT_TRUE(parser.getPathFromCommands(LevelParser::getCommandsFromData("M 0,0 C 0,10 10,10 10,0"), points));
+    ASSERT_TRUE(parser.getPathFromData("M 0,0 C 0,10 10,10 10,0", points));
     EXPECT_THAT(points, ElementsAre(Near(kC0), Near(kC0), Near(bezier(kC0, kC1, kC2, kC3, 0.25)),
                                     Near(bezier(kC0, kC1, kC2, kC3, 0.5)), Near(kC3)));
     EXPECT_EQ(points.back(), kC3);
@@ -155,7 +157,7 @@ TEST_F(LevelParserTest, CurveResolutionBelowOneSkipsThePath) {
     for (int n : {0, -3}) {
         LevelParser parser = parse("", n);
         std::vector<Vec2> points;
-        EXPECT_FALSE(parser.getPathFromCommands(LevelParser::getCommandsFromData("M 0,0 C 0,10 10,10 10,0"), points));
+        EXPECT_FALSE(parser.getPathFromData("M 0,0 C 0,10 10,10 10,0", points));
         EXPECT_THAT(parser.getMessages(),
                     ElementsAre(HasSubstr("CurveResolution must be at least 1, it is " + std::to_string(n))));
     }
@@ -164,9 +166,11 @@ TEST_F(LevelParserTest, CurveResolutionBelowOneSkipsThePath) {
 TEST_F(LevelParserTest, CurveStartsAtTheCurrentPoint) {
     LevelParser parser = parse("", 2);
     std::vector<Vec2> points;
-    ASSERT_TRUE(parser.getPathFromCommands(
-        LevelParser::getCommandsFromData("M 5,5 C 5,0 10,0 10,5 C 15,10 20,10 20,5 L 30,30"), points));
+    ASSERT_TRUE(parser.getPathFromData("M 5,5 C 5,0 10,0 10,5 C 15,10 20,10 20,5 L 30,30", points));
     // Resolution 2: every curve gives its start (the current point again) and its end.
+    EXPECT_THAT(points, ElementsAre(Vec2(5, 95), Vec2(5, 95), Vec2(10, 95), Vec2(10, 95), Vec2(20, 95), Vec2(30, 70)));
+    // The same with a point that is read again (a sign): the curves start where they did.
+    ASSERT_TRUE(parser.getPathFromData("M 5,5 C 5,0 10,0 10,5 +15,10 20,10 20,5 L 30,30", points));
     EXPECT_THAT(points, ElementsAre(Vec2(5, 95), Vec2(5, 95), Vec2(10, 95), Vec2(10, 95), Vec2(20, 95), Vec2(30, 70)));
 }
 

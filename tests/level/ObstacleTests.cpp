@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -265,6 +266,11 @@ TEST(ChainLoop, RefusesWhatTheEngineWouldAssertOn) {
     EXPECT_FALSE(Obstacle::isValidChainLoop({{0, 0}, {1, 0}, {0, 1}, {0.001f, 0}}));  // last to first
     // Exactly the slop apart is not enough: the engine wants more.
     EXPECT_FALSE(Obstacle::isValidChainLoop({{0, 0}, {b2_linearSlop, 0}, {0, 1}}));
+    // Points far from the others, but not finite.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(Obstacle::isValidChainLoop({{0, 0}, {1, 0}, {inf, 1}}));
+    EXPECT_FALSE(Obstacle::isValidChainLoop({{0, 0}, {1, 0}, {1, -inf}}));
+    EXPECT_FALSE(Obstacle::isValidChainLoop({{0, 0}, {1, 0}, {nan, 1}}));
 }
 
 TEST_F(BodyTest, SetPositionMovesTheBody) {

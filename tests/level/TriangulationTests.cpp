@@ -434,32 +434,71 @@ TEST(EstimateCrossings, EstimatesManyCrossingsCloseToTheCountAndAlwaysAlike) {
     }
 }
 
-TEST(EstimateCrossings, CountsOutlinesSpreadOverALevelExactly) {
-    // Wobbly rings of many short edges, as flattened curves make them, crossing one another and
-    // themselves here and there: far more edge pairs than any sample tests.
-    std::mt19937 rng(11);
+// Wobbly rings of many short edges, as flattened curves make them, spread over a level; `twists` > 0
+// folds each ring over itself near a few of its points.
+std::vector<Ring> wobblyRings(std::mt19937& rng, int twists) {
     std::uniform_real_distribution<float> wobble(-1, 1);
-    for (int twists : {0, 3}) {
-        std::vector<Ring> rings;
-        for (int k = 0; k < 6; ++k) {
-            Ring ring;
-            const int points = 300 + 50 * k;
-            for (int i = 0; i < points; ++i) {
-                const double a = 2 * M_PI * i / points;
-                // `twists` > 0 folds the ring over itself near a few of its points.
-                const double r = 400 + 60 * std::sin(a * 7 + k) + 3 * wobble(rng) +
-                                 (twists > 0 && i % (points / twists) == 0 ? -500 : 0);
-                ring.emplace_back(static_cast<float>(300 * k + r * std::cos(a)),
-                                  static_cast<float>(150 * (k % 2) + r * std::sin(a)));
-            }
-            rings.push_back(ring);
+    std::vector<Ring> rings;
+    for (int k = 0; k < 6; ++k) {
+        Ring ring;
+        const int points = 300 + 50 * k;
+        for (int i = 0; i < points; ++i) {
+            const double a = 2 * M_PI * i / points;
+            const double r = 400 + 60 * std::sin(a * 7 + k) + 3 * wobble(rng) +
+                             (twists > 0 && i % (points / twists) == 0 ? -500 : 0);
+            ring.emplace_back(static_cast<float>(300 * k + r * std::cos(a)),
+                              static_cast<float>(150 * (k % 2) + r * std::sin(a)));
         }
+        rings.push_back(ring);
+    }
+    return rings;
+}
+
+TEST(EstimateCrossings, CountsOutlinesSpreadOverALevelExactly) {
+    // Crossing one another and themselves here and there: far more edge pairs than any sample tests.
+    std::mt19937 rng(11);
+    for (int twists : {0, 3}) {
+        const std::vector<Ring> rings = wobblyRings(rng, twists);
         std::vector<const Ring*> pointers;
         for (const Ring& ring : rings) pointers.push_back(&ring);
         const double exact = countCrossings(rings);
         ASSERT_GT(exact, 0) << twists;
         EXPECT_EQ(estimateCrossings(pointers, 250000), exact) << twists << " twists";
     }
+}
+
+TEST(CrossingsSurelyAtMost, ShowsSpreadOutlinesUnderTheLimitAndNeverACountBelowTheExactOne) {
+    std::mt19937 rng(23);
+    // Outlines as levels have them: many short edges along wobbly rings, a few crossings.
+    const std::vector<Ring> spread = wobblyRings(rng, 4);
+    // Long edges between points of a small lattice: crossings in cells that neither end lies in, and
+    // on the lines between cells.
+    std::uniform_int_distribution<int> lattice(0, 20);
+    std::vector<std::vector<Ring>> cases = {spread, {zigzag(2400, 7)}};
+    for (size_t k = 0; k < 40; ++k) {
+        std::vector<Ring> rings(1 + k % 5);
+        for (Ring& ring : rings) {
+            for (size_t i = 0; i < 3 + k % 7; ++i)
+                ring.emplace_back(static_cast<float>(lattice(rng)),
+                                  static_cast<float>(lattice(rng) * static_cast<int>(k % 3)));
+        }
+        cases.push_back(rings);
+    }
+    for (size_t k = 0; k < cases.size(); ++k) {
+        std::vector<const Ring*> rings;
+        for (const Ring& ring : cases[k]) rings.push_back(&ring);
+        const double exact = countCrossings(cases[k]);
+        if (exact > 0) {
+            EXPECT_FALSE(crossingsSurelyAtMost(rings, exact - 1)) << "case " << k << ": " << exact;
+        }
+        if (k == 0) {
+            ASSERT_GT(exact, 0);
+            EXPECT_TRUE(crossingsSurelyAtMost(rings, 250000)) << exact;
+        } else if (k == 1) {
+            EXPECT_FALSE(crossingsSurelyAtMost(rings, 250000)) << exact;
+        }
+    }
+    EXPECT_TRUE(crossingsSurelyAtMost({}, 0));
 }
 
 TEST(Triangulate, RingsCrossingTooOftenGiveNoSurface) {
