@@ -763,8 +763,11 @@ void LevelParser::createObjectFromPath(const std::string& type, std::vector<engi
             made = shape != nullptr;
         }
     }
-    if (!made) clean = cleanOutline(points);
-    if (!_builder) made = isValidChainLoop(clean);
+    if (!made) {
+        bool valid = false;
+        clean = cleanOutline(points, valid);
+        if (!_builder) made = valid;
+    }
     if (!made) {
         showMessage("Path of type " + type + " doesn't make an outline: " + std::to_string(clean.size()) +
                     " points are left after removing those closer than 0.005 to their neighbours, at least 3 "

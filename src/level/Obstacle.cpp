@@ -10,8 +10,9 @@ Obstacle* Obstacle::create(b2World* world, const std::vector<engine::Vec2>& outl
 
 bool Obstacle::init(b2World* world, const std::vector<engine::Vec2>& outline) {
     if (!Node::init()) return false;
-    _cleanPath = createCleanPath(outline);
-    if (!isValidChainLoop(_cleanPath)) return false;
+    bool valid = false;
+    _cleanPath = cleanOutline(outline, valid);
+    if (!valid) return false;
     createBody(world, _cleanPath);
     return true;
 }

@@ -15,31 +15,80 @@ float distanceSquared(const engine::Vec2& a, const engine::Vec2& b) {
     return dx * dx + dy * dy;
 }
 
+// Whether a squared distance the cleaning measured between neighbours of the clean outline also
+// passes the chain-loop check: farther apart than the slop, and finite (a point with an infinite or NaN
+// coordinate gives an infinite or NaN distance to any neighbour).
+bool spacedApart(float d) { return d > kMinDistanceSquared && d < INFINITY; }
+
 // The first pass of the cleaning in one sweep, into `clean`, and the end of it: false when a point
 // that pass keeps has a new neighbour too close to it (the next passes would drop it), so that the
 // whole cleaning has to run. Otherwise only the last point can still go, while it is too close to the
 // first. Most outlines are done here: a flattened curve repeats the point it starts from.
-bool cleanInOnePass(const std::vector<engine::Vec2>& outline, std::vector<engine::Vec2>& clean) {
+// `spaced` tells whether every distance measured between points kept, the last to the first included,
+// was spacedApart (a point kept next to one dropped later can make it false without need).
+bool cleanInOnePass(const std::vector<engine::Vec2>& outline, std::vector<engine::Vec2>& clean, bool& spaced) {
     const size_t n = outline.size();
     clean.clear();
     clean.reserve(n);
     bool dropped = false;  // since the last point kept
+    bool apart = true;
     for (size_t i = 0; i < n; ++i) {
-        if (i + 1 < n && distanceSquared(outline[i], outline[i + 1]) < kMinDistanceSquared) {
-            dropped = true;
-            continue;
+        if (i + 1 < n) {
+            const float d = distanceSquared(outline[i], outline[i + 1]);
+            if (d < kMinDistanceSquared) {
+                dropped = true;
+                continue;
+            }
+            apart &= spacedApart(d);
         }
-        if (dropped && !clean.empty() && distanceSquared(clean.back(), outline[i]) < kMinDistanceSquared) return false;
+        if (dropped && !clean.empty()) {
+            const float d = distanceSquared(clean.back(), outline[i]);
+            if (d < kMinDistanceSquared) return false;
+            apart &= spacedApart(d);
+        }
         clean.push_back(outline[i]);
         dropped = false;
     }
-    while (clean.size() >= 2 && distanceSquared(clean.front(), clean.back()) < kMinDistanceSquared) clean.pop_back();
+    while (clean.size() >= 2) {
+        const float d = distanceSquared(clean.front(), clean.back());
+        if (!(d < kMinDistanceSquared)) {
+            apart &= spacedApart(d);
+            break;
+        }
+        clean.pop_back();
+    }
+    spaced = apart;
     return true;
 }
+
+std::vector<engine::Vec2> cleanAll(const std::vector<engine::Vec2>& outline);
 
 }  // namespace
 
 std::vector<engine::Vec2> cleanOutline(const std::vector<engine::Vec2>& outline) {
+    bool valid = false;
+    return cleanOutline(outline, valid);
+}
+
+std::vector<engine::Vec2> cleanOutline(const std::vector<engine::Vec2>& outline, bool& validChainLoop) {
+    // The one-pass cleaning measured every edge of the clean outline: when they all passed, so would
+    // the chain-loop check, which is made only otherwise.
+    if (outline.size() >= 2) {
+        std::vector<engine::Vec2> clean;
+        bool spaced = false;
+        if (cleanInOnePass(outline, clean, spaced)) {
+            validChainLoop = (spaced && clean.size() >= 3) || isValidChainLoop(clean);
+            return clean;
+        }
+    }
+    std::vector<engine::Vec2> clean = cleanAll(outline);
+    validChainLoop = isValidChainLoop(clean);
+    return clean;
+}
+
+namespace {
+
+std::vector<engine::Vec2> cleanAll(const std::vector<engine::Vec2>& outline) {
     // Each pass compares every point but the last with its neighbour as the pass found it and drops the
     // point when they are too close; then the first and the last point are compared, and a last point
     // too close to the first is dropped. Passes repeat until one drops nothing and keeps the last point.
@@ -47,7 +96,6 @@ std::vector<engine::Vec2> cleanOutline(const std::vector<engine::Vec2>& outline)
     // pass visits just those: the whole cleaning is linear in the number of points.
     const auto n = static_cast<int>(outline.size());
     if (n < 2) return outline;
-    if (std::vector<engine::Vec2> clean; cleanInOnePass(outline, clean)) return clean;
     std::vector<int> next(static_cast<size_t>(n)), prev(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         next[static_cast<size_t>(i)] = i + 1 < n ? i + 1 : -1;
@@ -105,6 +153,8 @@ std::vector<engine::Vec2> cleanOutline(const std::vector<engine::Vec2>& outline)
     for (int i = head; i >= 0; i = next[static_cast<size_t>(i)]) clean.push_back(at(i));
     return clean;
 }
+
+}  // namespace
 
 bool isValidChainLoop(const std::vector<engine::Vec2>& points) {
     if (points.size() < 3) return false;

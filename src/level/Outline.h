@@ -10,6 +10,9 @@
 // passes drop the earlier point of every pair of neighbours (the last and the first included)
 // closer than the engine's linear slop. No two neighbours of the result are closer than that.
 [[nodiscard]] std::vector<engine::Vec2> cleanOutline(const std::vector<engine::Vec2>& outline);
+// The same, with `validChainLoop` set to isValidChainLoop of the result (from the distances the
+// cleaning measures, where they tell it).
+[[nodiscard]] std::vector<engine::Vec2> cleanOutline(const std::vector<engine::Vec2>& outline, bool& validChainLoop);
 // Whether the physics engine accepts `points` as a chain loop.
 [[nodiscard]] bool isValidChainLoop(const std::vector<engine::Vec2>& points);
 // Triangles (three points each, z 0) of a band `width` wide centred on every edge of each closed
