@@ -180,18 +180,30 @@ double estimateCrossings(const std::vector<const std::vector<engine::Vec2>*>& ri
 bool crossingsSurelyAtMost(const std::vector<const std::vector<engine::Vec2>*>& rings, double limit) {
     // The edges as RingEdges::add makes them: ring[i] to ring[i + 1], the last to the first, for rings
     // of at least two points.
-    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    // The extent: two points at a time as x, y, x, y (a NaN never taken, as by std::min and std::max).
+    using Quad = float __attribute__((vector_size(16)));
+    static_assert(sizeof(engine::Vec2) == 2 * sizeof(float));
+    Quad low = {INFINITY, INFINITY, INFINITY, INFINITY}, high = -low;
     size_t edges = 0;
     for (const std::vector<engine::Vec2>* ring : rings) {
         if (!ring || ring->size() < 2) continue;
-        edges += ring->size();
-        for (const engine::Vec2& p : *ring) {
-            x0 = std::min(x0, p.x);
-            x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y);
-            y1 = std::max(y1, p.y);
+        const size_t n = ring->size();
+        edges += n;
+        const engine::Vec2* point = ring->data();
+        for (size_t i = 0; i + 1 < n; i += 2) {
+            Quad q;
+            std::memcpy(&q, point + i, sizeof q);
+            low = q < low ? q : low;
+            high = q > high ? q : high;
+        }
+        if (n % 2 != 0) {
+            const Quad q = {point[n - 1].x, point[n - 1].y, point[n - 1].x, point[n - 1].y};
+            low = q < low ? q : low;
+            high = q > high ? q : high;
         }
     }
+    const float x0 = std::min(low[0], low[2]), y0 = std::min(low[1], low[3]);
+    const float x1 = std::max(high[0], high[2]), y1 = std::max(high[1], high[3]);
     if (edges == 0) return true;
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return false;
     // About one cell for four edges (the shipped levels' bounds lie under 100,000), square where the extent allows. A
@@ -211,37 +223,47 @@ bool crossingsSurelyAtMost(const std::vector<const std::vector<engine::Vec2>*>& 
     const auto nx = static_cast<int32_t>(columns), ny = static_cast<int32_t>(rows);
     const auto sx = static_cast<float>(width > 0 ? columns / width : 0);
     const auto sy = static_cast<float>(height > 0 ? rows / height : 0);
+    // A coordinate at the top of the range gives column nx or row ny (the three roundings of the float
+    // steps stay below one cell for up to 2^20 cells): the grid has a column and a row more for those,
+    // so that a cell needs no clamping.
+    const int32_t stride = nx + 1;
+    auto column = [&](float x) { return static_cast<int32_t>((x - x0) * sx); };
+    auto row = [&](float y) { return static_cast<int32_t>((y - y0) * sy); };
     // The edges touching each cell; each edge added to a cell pairs with those already there. An edge's
     // box covers few cells, unless it is long and slanted: past a few cells an edge on average the
     // bound is given up (it would be weak and slow).
-    std::vector<uint32_t> touching(static_cast<size_t>(nx) * static_cast<size_t>(ny));
+    std::vector<uint32_t> touching(static_cast<size_t>(stride) * static_cast<size_t>(ny + 1));
+    // The cell of each point of a ring, in one pass over its points first.
+    size_t largest = 0;
+    for (const std::vector<engine::Vec2>* ring : rings) largest = std::max(largest, ring ? ring->size() : 0);
+    std::vector<int32_t> pointCells(largest);
     uint64_t pairs = 0;
     size_t budget = 8 * edges + touching.size();
     for (const std::vector<engine::Vec2>* ring : rings) {
         if (!ring || ring->size() < 2) continue;
         const engine::Vec2* point = ring->data();
         const size_t n = ring->size();
-        auto column = [&](float x) { return std::min(nx - 1, static_cast<int32_t>((x - x0) * sx)); };
-        auto row = [&](float y) { return std::min(ny - 1, static_cast<int32_t>((y - y0) * sy)); };
-        int32_t ac = column(point[n - 1].x), ar = row(point[n - 1].y), a = ar * nx + ac;
+        int32_t* cell = pointCells.data();
+        for (size_t i = 0; i < n; ++i) cell[i] = row(point[i].y) * stride + column(point[i].x);
+        int32_t a = cell[n - 1];
         for (size_t i = 0; i < n; ++i) {
-            const int32_t bc = column(point[i].x), br = row(point[i].y), b = br * nx + bc;
+            const int32_t b = cell[i];
             if (b == a) {
                 // A short edge, within one cell (nearly every edge).
                 pairs += touching[static_cast<size_t>(b)]++;
                 continue;
             }
+            a = b;
+            const engine::Vec2& p = point[i == 0 ? n - 1 : i - 1];
+            const int32_t ac = column(p.x), ar = row(p.y), bc = column(point[i].x), br = row(point[i].y);
             const int32_t c0 = std::min(ac, bc), c1 = std::max(ac, bc), r0 = std::min(ar, br), r1 = std::max(ar, br);
             const auto covered = static_cast<size_t>(c1 - c0 + 1) * static_cast<size_t>(r1 - r0 + 1);
             if (covered > budget) return false;
             budget -= covered;
             for (int32_t r = r0; r <= r1; ++r) {
-                uint32_t* cell = touching.data() + static_cast<size_t>(r * nx);
-                for (int32_t c = c0; c <= c1; ++c) pairs += cell[c]++;
+                uint32_t* cellsOfRow = touching.data() + static_cast<size_t>(r * stride);
+                for (int32_t c = c0; c <= c1; ++c) pairs += cellsOfRow[c]++;
             }
-            ac = bc;
-            ar = br;
-            a = b;
         }
     }
     return static_cast<double>(pairs) <= limit;
