@@ -28,35 +28,39 @@ bool spacedApart(float d) { return d > kMinDistanceSquared && d < INFINITY; }
 // was spacedApart (a point kept next to one dropped later can make it false without need).
 bool cleanInOnePass(const std::vector<engine::Vec2>& outline, std::vector<engine::Vec2>& clean, bool& spaced) {
     const size_t n = outline.size();
-    clean.clear();
-    clean.reserve(n);
+    // Written in place (k points kept so far) and cut to size at the end.
+    clean.resize(n);
+    const engine::Vec2* in = outline.data();
+    engine::Vec2* out = clean.data();
+    size_t k = 0;
     bool dropped = false;  // since the last point kept
     bool apart = true;
     for (size_t i = 0; i < n; ++i) {
         if (i + 1 < n) {
-            const float d = distanceSquared(outline[i], outline[i + 1]);
+            const float d = distanceSquared(in[i], in[i + 1]);
             if (d < kMinDistanceSquared) {
                 dropped = true;
                 continue;
             }
             apart &= spacedApart(d);
         }
-        if (dropped && !clean.empty()) {
-            const float d = distanceSquared(clean.back(), outline[i]);
+        if (dropped && k > 0) {
+            const float d = distanceSquared(out[k - 1], in[i]);
             if (d < kMinDistanceSquared) return false;
             apart &= spacedApart(d);
         }
-        clean.push_back(outline[i]);
+        out[k++] = in[i];
         dropped = false;
     }
-    while (clean.size() >= 2) {
-        const float d = distanceSquared(clean.front(), clean.back());
+    while (k >= 2) {
+        const float d = distanceSquared(out[0], out[k - 1]);
         if (!(d < kMinDistanceSquared)) {
             apart &= spacedApart(d);
             break;
         }
-        clean.pop_back();
+        --k;
     }
+    clean.resize(k);
     spaced = apart;
     return true;
 }
