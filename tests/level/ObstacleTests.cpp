@@ -273,6 +273,36 @@ TEST(ChainLoop, RefusesWhatTheEngineWouldAssertOn) {
     EXPECT_FALSE(Obstacle::isValidChainLoop({{0, 0}, {1, 0}, {nan, 1}}));
 }
 
+TEST(ChainLoop, TheCleaningTellsItAsTheCheckOfItsResultDoes) {
+    const float slop = b2_linearSlop, inf = std::numeric_limits<float>::infinity(),
+                nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        std::vector<Vec2> outline;
+        bool valid;
+    };
+    const Case cases[] = {
+        {{{0, 0}, {1, 0}, {0, 1}}, true},
+        {{{0, 0}, {1, 0}, {1, 0.001f}}, false},        // two points left
+        {{{0, 0}, {slop, 0}, {0, 1}}, false},          // kept at exactly the slop: the engine wants more
+        {{{0, 0}, {1, 0}, {0, 1}, {0, slop}}, false},  // the last exactly the slop from the first
+        // Exactly the slop to a point that goes later: the edge left is longer.
+        {{{0, 0}, {slop, 0}, {slop, 0.001f}, {0, 1}}, true},
+        {{{0, 0}, {1, 0}, {inf, 1}}, false},
+        {{{0, 0}, {1, 0}, {1, -inf}}, false},
+        {{{0, 0}, {1, 0}, {nan, 1}}, false},
+        {{{0, 0}, {0, 0.001f}, {nan, 1}, {1, 0}}, false},
+        // Finite points so far apart that their squared distance is infinite in floats.
+        {{{-3e38f, 0}, {3e38f, 0}, {0, 3e38f}}, true},
+    };
+    for (const Case& c : cases) {
+        bool valid = !c.valid;
+        const std::vector<Vec2> clean = cleanOutline(c.outline, valid);
+        EXPECT_EQ(valid, c.valid) << c.outline.size() << " points, the first " << c.outline[0].x;
+        EXPECT_EQ(valid, isValidChainLoop(clean));
+        EXPECT_EQ(clean.size(), cleanOutline(c.outline).size());
+    }
+}
+
 TEST_F(BodyTest, SetPositionMovesTheBody) {
     Obstacle* obstacle = Obstacle::create(&world, square);
     obstacle->setPosition(Vec2(5, 7));
