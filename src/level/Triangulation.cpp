@@ -179,6 +179,142 @@ private:
     bool _stopped = false;
 };
 
+// --- points inside the surface ---------------------------------------------------------------------
+
+// Without points of its own inside, a wide surface is cut into long thin triangles from wall to wall,
+// which a software rasteriser pays for along every edge (each block of pixels a triangle touches is
+// shaded for that triangle). Points of a triangular lattice well inside the surface give triangles
+// about the lattice's size instead; the outline and holes, and so the area covered, stay as they are.
+// World units between neighbouring points (about screen pixels at the game's zoom).
+constexpr double kInteriorSpacing = 384;
+// No point nearer a wall than this (in spacings): it would make slivers along the wall.
+constexpr double kInteriorMargin = 0.5;
+
+// A ring's edge, and whether the ring is a hole.
+struct Wall {
+    Point a, b;
+    bool hole;
+};
+
+// Appends to `points` the lattice points within the walls' bounds at least the margin from every wall
+// where `isSurface(outline winding, hole winding)` holds (the windings of the outline's and the holes'
+// rings around the point, non-zero rule). Over a surface far larger than its outline has points, the
+// lattice is widened so that the points stay about as many as the walls (four per wall, at least a few
+// thousand).
+template <typename IsSurface>
+void addInteriorPoints(const std::vector<Wall>& walls, IsSurface isSurface, std::vector<Point>& points) {
+    if (walls.empty()) return;
+    double minX = walls[0].a.x(), maxX = minX, minY = walls[0].a.y(), maxY = minY;
+    for (const Wall& wall : walls) {
+        minX = std::min(minX, wall.a.x());
+        maxX = std::max(maxX, wall.a.x());
+        minY = std::min(minY, wall.a.y());
+        maxY = std::max(maxY, wall.a.y());
+    }
+    const double width = maxX - minX, height = maxY - minY;
+    const double limit = 4.0 * static_cast<double>(walls.size()) + 4096.0;
+    // Rows `rowStep` apart, every other one shifted by half a spacing: equilateral triangles (and no four
+    // points on a circle, which the exact predicates would have to settle).
+    const double spacing = std::max(kInteriorSpacing, std::sqrt(width * height / limit));
+    const double rowStep = spacing * 0.8660254037844386;  // sqrt(3) / 2
+    const double margin = kInteriorMargin * spacing;
+    if (!(width > 2 * margin && height > 2 * margin)) return;
+    const auto rows = static_cast<std::size_t>(height / rowStep) + 1;
+    const auto columns = static_cast<std::size_t>(width / spacing) + 1;
+    auto pointX = [&](std::size_t r, std::size_t c) {
+        return minX + (static_cast<double>(c) + ((r & 1) ? 1.0 : 0.5)) * spacing;
+    };
+    auto pointY = [&](std::size_t r) { return minY + (static_cast<double>(r) + 0.5) * rowStep; };
+    // Rows (and columns) from the first whose point is at or above `v`, clamped.
+    auto firstRow = [&](double y) {
+        return static_cast<std::size_t>(
+            std::clamp(std::ceil((y - minY) / rowStep - 0.5), 0.0, static_cast<double>(rows)));
+    };
+    auto firstColumn = [&](std::size_t r, double x) {
+        const double shift = (r & 1) ? 1.0 : 0.5;
+        return static_cast<std::size_t>(
+            std::clamp(std::ceil((x - minX) / spacing - shift), 0.0, static_cast<double>(columns)));
+    };
+
+    // The points within the margin of a wall: of each wall's bounds widened by the margin, each tested.
+    std::vector<std::uint8_t> nearWall(rows * columns, 0);
+    // And the walls that cross each row's line, by row (counted, then placed).
+    std::vector<std::uint32_t> start(rows + 1, 0), byRow;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::uint32_t> placed(start.begin(), start.end() - 1);
+        if (pass == 1) byRow.assign(start.back(), 0);
+        for (std::uint32_t w = 0; w < walls.size(); ++w) {
+            const Point &a = walls[w].a, &b = walls[w].b;
+            const double low = std::min(a.y(), b.y()), high = std::max(a.y(), b.y());
+            // Crossing the line of a row: one end below it, the other at or above (each crossing counted once).
+            for (std::size_t r = firstRow(low); r < rows && pointY(r) < high; ++r)
+                if (pass == 0)
+                    ++start[r + 1];
+                else
+                    byRow[placed[r]++] = w;
+            if (pass == 1) continue;
+            const double ax = a.x(), ay = a.y(), dx = b.x() - ax, dy = b.y() - ay;
+            const double length2 = dx * dx + dy * dy;
+            for (std::size_t r = firstRow(low - margin); r < rows && pointY(r) <= high + margin; ++r) {
+                const double py = pointY(r) - ay;
+                // Only the part of the wall within the margin of the row's line (so that a long slanted
+                // wall tests the points along it, not all of its bounds).
+                double t0 = 0, t1 = 1;
+                if (dy != 0) {
+                    t0 = std::clamp((py - margin) / dy, 0.0, 1.0);
+                    t1 = std::clamp((py + margin) / dy, 0.0, 1.0);
+                }
+                const double left = ax + std::min(t0, t1) * dx, right = ax + std::max(t0, t1) * dx;
+                const double from = std::min(left, right) - margin, to = std::max(left, right) + margin;
+                for (std::size_t c = firstColumn(r, from); c < columns && pointX(r, c) <= to; ++c) {
+                    std::uint8_t& mark = nearWall[r * columns + c];
+                    if (mark) continue;
+                    const double px = pointX(r, c) - ax;
+                    const double t = length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0.0;
+                    const double ex = px - t * dx, ey = py - t * dy;
+                    if (ex * ex + ey * ey < margin * margin) mark = 1;
+                }
+            }
+        }
+        if (pass == 0)
+            for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+        if (pass == 1) {
+            // Along each row from the left: the windings change where a wall crosses.
+            struct Crossing {
+                double x;
+                int change;
+                bool hole;
+            };
+            std::vector<Crossing> crossings;
+            for (std::size_t r = 0; r < rows; ++r) {
+                const double y = pointY(r);
+                crossings.clear();
+                for (std::uint32_t k = start[r]; k < start[r + 1]; ++k) {
+                    const Wall& wall = walls[byRow[k]];
+                    const double t = (y - wall.a.y()) / (wall.b.y() - wall.a.y());
+                    crossings.push_back(
+                        {wall.a.x() + t * (wall.b.x() - wall.a.x()), wall.b.y() > wall.a.y() ? 1 : -1, wall.hole});
+                }
+                std::sort(crossings.begin(), crossings.end(),
+                          [](const Crossing& p, const Crossing& q) { return p.x < q.x; });
+                int outline = 0, holes = 0;
+                std::size_t next = 0;
+                for (std::size_t c = 0; c < columns; ++c) {
+                    const double x = pointX(r, c);
+                    for (; next < crossings.size() && crossings[next].x < x; ++next)
+                        (crossings[next].hole ? holes : outline) += crossings[next].change;
+                    if (nearWall[r * columns + c] || !isSurface(outline, holes)) continue;
+                    // On the 1/1024 grid the walls are on, as float coordinates (see fromGrid).
+                    auto snap = [](double v) {
+                        return static_cast<double>(static_cast<float>(std::round(v * kGridScale)) * kInverseGridScale);
+                    };
+                    points.emplace_back(snap(x), snap(y));
+                }
+            }
+        }
+    }
+}
+
 // One outer contour with its direct holes. False when `steps` says stop.
 bool triangulatePolygon(const ClipperLib::PolyNode& outer, std::vector<engine::Vec3>& triangles, Steps& steps) {
     std::vector<Point> points;
@@ -186,6 +322,12 @@ bool triangulatePolygon(const ClipperLib::PolyNode& outer, std::vector<engine::V
     appendContour(outer.Contour, points, constraints);
     for (const ClipperLib::PolyNode* hole : outer.Childs) appendContour(hole->Contour, points, constraints);
     if (constraints.size() < 3) return true;
+    std::vector<Wall> walls;
+    walls.reserve(constraints.size());
+    for (const auto& [a, b] : constraints) walls.push_back({points[a], points[b], false});
+    // The clipper's contours neither cross nor touch: inside is where they wind an odd number of times.
+    addInteriorPoints(
+        walls, [](int winding, int) { return winding % 2 != 0; }, points);
 
     // As CGAL's own insert_constraints does (points in spatial order, then the constraints), one at a
     // time so that a long triangulation can be stopped.
@@ -458,6 +600,17 @@ Outcome triangulateSeparateRings(const ClipperLib::Path& outline, const std::vec
     rings.inHole.reserve(pointCount);
     rings.add(outline, false);
     for (const ClipperLib::Path* hole : kept) rings.add(*hole, true);
+    const std::size_t ringPoints = rings.points.size();
+    {
+        std::vector<Wall> walls;
+        walls.reserve(ringPoints);
+        for (std::size_t a = 0; a < ringPoints; ++a)
+            walls.push_back({rings.points[a], rings.points[rings.next[a]], rings.inHole[a] != 0});
+        // The faces chosen below: inside the outline, in no hole.
+        addInteriorPoints(
+            walls, [](int outlineWinding, int holeWinding) { return outlineWinding != 0 && holeWinding == 0; },
+            rings.points);
+    }
     const std::vector<Point>& points = rings.points;
     const std::vector<std::uint32_t>& next = rings.next;
 
@@ -482,7 +635,7 @@ Outcome triangulateSeparateRings(const ClipperLib::Path& outline, const std::vec
         static_cast<SeparateDelaunay::Triangulation&>(cdt).swap(delaunay);
         // A point twice (after the conversion to float as well): the rings touch.
         if (cdt.number_of_vertices() != points.size() || cdt.dimension() != 2) return Outcome::NOT_SEPARATE;
-        for (std::uint32_t a = 0; a < points.size(); ++a) {
+        for (std::uint32_t a = 0; a < ringPoints; ++a) {
             if (!steps.step()) return Outcome::STOPPED;
             SeparateCDT::Face_handle face;
             int i = 0;
@@ -512,6 +665,8 @@ Outcome triangulateSeparateRings(const ClipperLib::Path& outline, const std::vec
                     const std::uint32_t a = f->vertex(SeparateCDT::ccw(i))->info();
                     const std::uint32_t b = f->vertex(SeparateCDT::cw(i))->info();
                     int change = 0;
+                    // (The points inside the surface are on no constrained edge.)
+                    if (a >= ringPoints || b >= ringPoints) return Outcome::NOT_SEPARATE;
                     if (next[a] == b)
                         change = -1;  // f is left of a -> b
                     else if (next[b] == a)

@@ -286,58 +286,130 @@ ClipperLib::Path toGrid(const Ring& ring) {
     return path;
 }
 
+// At the scale of a few hundred units and at that of a level (thousands), where the triangulation adds
+// points of its own inside the surface.
 TEST(Triangulate, RandomPolygonsWithRandomHolesAreCoveredExactly) {
-    std::mt19937 rng(2024);
-    std::uniform_real_distribution<float> position(-150, 150);
-    for (int round = 0; round < 60; ++round) {
-        Ring outline = randomRing(rng, {0, 0}, 200, 3 + rng() % 40);
-        std::vector<Ring> holes;
-        for (size_t h = 0, n = rng() % 8; h < n; ++h)
-            holes.push_back(
-                randomRing(rng, {position(rng), position(rng)}, 20 + 60 * float(rng() % 100) / 100, 3 + rng() % 12));
+    for (const float scale : {1.f, 30.f}) {
+        std::mt19937 rng(2024);
+        std::uniform_real_distribution<float> position(-150 * scale, 150 * scale);
+        for (int round = 0; round < 60; ++round) {
+            Ring outline = randomRing(rng, {0, 0}, 200 * scale, 3 + rng() % 40);
+            std::vector<Ring> holes;
+            for (size_t h = 0, n = rng() % 8; h < n; ++h)
+                holes.push_back(randomRing(rng, {position(rng), position(rng)},
+                                           (20 + 60 * float(rng() % 100) / 100) * scale, 3 + rng() % 12));
 
-        // The expected surface: the outline minus the union of the holes.
-        ClipperLib::Clipper clipper;
-        clipper.AddPath(toGrid(outline), ClipperLib::ptSubject, true);
-        for (const Ring& hole : holes) {
-            ClipperLib::Path path = toGrid(hole);
-            if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
-            clipper.AddPath(path, ClipperLib::ptClip, true);
-        }
-        ClipperLib::Paths clipped;
-        clipper.Execute(ClipperLib::ctDifference, clipped, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-        double expectedArea = 0;
-        for (const auto& path : clipped) expectedArea += ClipperLib::Area(path) / (1024.0 * 1024.0);
+            // The expected surface: the outline minus the union of the holes.
+            ClipperLib::Clipper clipper;
+            clipper.AddPath(toGrid(outline), ClipperLib::ptSubject, true);
+            for (const Ring& hole : holes) {
+                ClipperLib::Path path = toGrid(hole);
+                if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
+                clipper.AddPath(path, ClipperLib::ptClip, true);
+            }
+            ClipperLib::Paths clipped;
+            clipper.Execute(ClipperLib::ctDifference, clipped, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+            double expectedArea = 0;
+            for (const auto& path : clipped) expectedArea += ClipperLib::Area(path) / (1024.0 * 1024.0);
 
-        std::vector<Vec3> triangles = triangulate(outline, holes);
-        EXPECT_NEAR(totalArea(triangles), expectedArea, 1e-6 * 40000 + 1e-3) << "round " << round;
-        expectCounterClockwise(triangles);
+            std::vector<Vec3> triangles = triangulate(outline, holes);
+            EXPECT_NEAR(totalArea(triangles), expectedArea, (1e-6 * 40000 + 1e-3) * scale * scale)
+                << "scale " << scale << " round " << round;
+            expectCounterClockwise(triangles);
 
-        // Every sample point is covered once inside the outline and outside every hole, else never.
-        for (int s = 0; s < 200; ++s) {
-            Vec2 p(position(rng) * 1.4f, position(rng) * 1.4f);
-            bool inHole = false;
-            for (const Ring& hole : holes) inHole = inHole || winding(hole, p) != 0;
-            int expected = winding(outline, p) != 0 && !inHole ? 1 : 0;
-            int covered = coverage(triangles, p);
-            // Points within a grid step of an edge may fall either way.
-            if (covered != expected) {
-                bool nearEdge = false;
-                auto near = [&](const Ring& ring) {
-                    for (size_t i = 0; i < ring.size(); ++i) {
-                        Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
-                        Vec2 ab = b - a, ap = p - a;
-                        float t = std::clamp(ap.dot(ab) / ab.lengthSquared(), 0.f, 1.f);
-                        if ((a + ab * t - p).length() < 0.01f) return true;
-                    }
-                    return false;
-                };
-                nearEdge = near(outline);
-                for (const Ring& hole : holes) nearEdge = nearEdge || near(hole);
-                EXPECT_TRUE(nearEdge) << "round " << round << " point " << p.x << "," << p.y << " covered " << covered
-                                      << " times, expected " << expected;
+            // Every sample point is covered once inside the outline and outside every hole, else never.
+            for (int s = 0; s < 200; ++s) {
+                Vec2 p(position(rng) * 1.4f, position(rng) * 1.4f);
+                bool inHole = false;
+                for (const Ring& hole : holes) inHole = inHole || winding(hole, p) != 0;
+                int expected = winding(outline, p) != 0 && !inHole ? 1 : 0;
+                int covered = coverage(triangles, p);
+                // Points within a grid step of an edge may fall either way.
+                if (covered != expected) {
+                    bool nearEdge = false;
+                    auto near = [&](const Ring& ring) {
+                        for (size_t i = 0; i < ring.size(); ++i) {
+                            Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
+                            Vec2 ab = b - a, ap = p - a;
+                            float t = std::clamp(ap.dot(ab) / ab.lengthSquared(), 0.f, 1.f);
+                            if ((a + ab * t - p).length() < 0.01f) return true;
+                        }
+                        return false;
+                    };
+                    nearEdge = near(outline);
+                    for (const Ring& hole : holes) nearEdge = nearEdge || near(hole);
+                    EXPECT_TRUE(nearEdge) << "scale " << scale << " round " << round << " point " << p.x << "," << p.y
+                                          << " covered " << covered << " times, expected " << expected;
+                }
             }
         }
+    }
+}
+
+// A ring of `points` points around `centre`, counter-clockwise.
+Ring circle(Vec2 centre, float radius, int points) {
+    Ring ring;
+    for (int i = 0; i < points; ++i) {
+        const double angle = 6.283185307179586 * i / points;
+        ring.emplace_back(centre.x + radius * static_cast<float>(std::cos(angle)),
+                          centre.y + radius * static_cast<float>(std::sin(angle)));
+    }
+    return ring;
+}
+
+double ringArea(const Ring& ring) {
+    double area = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const Vec2 &a = ring[i], &b = ring[(i + 1) % ring.size()];
+        area += 0.5 * (double(a.x) * b.y - double(b.x) * a.y);
+    }
+    return area;
+}
+
+// A track 2,000 units wide, as the levels have them: without points inside it, its triangles would
+// reach from wall to wall. With holes apart (triangulated as they are) and with two that overlap
+// (clipped first).
+TEST(Triangulate, WideSurfacesAreCutIntoCompactTriangles) {
+    const Ring outline = circle({0, 0}, 3000, 240);
+    const Ring inner = circle({0, 0}, 1000, 80);
+    struct Case {
+        const char* name;
+        std::vector<Ring> holes;
+        double area;
+        Vec2 uncovered;  // besides the inner hole and the outside
+    };
+    const Ring overlapping = circle({0, 900}, 300, 40);
+    // The overlapping hole's part outside the inner one, as the clipper counts it.
+    ClipperLib::Clipper clipper;
+    clipper.AddPath(toGrid(overlapping), ClipperLib::ptSubject, true);
+    clipper.AddPath(toGrid(inner), ClipperLib::ptClip, true);
+    ClipperLib::Paths outside;
+    clipper.Execute(ClipperLib::ctDifference, outside, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    double outsideArea = 0;
+    for (const auto& path : outside) outsideArea += ClipperLib::Area(path) / (1024.0 * 1024.0);
+    const Case cases[] = {
+        {"one hole", {inner}, ringArea(outline) - ringArea(inner), Vec2(3.7f, 998.9f)},
+        {"overlapping holes",
+         {inner, overlapping},
+         ringArea(outline) - ringArea(inner) - outsideArea,
+         Vec2(3.7f, 1150.3f)},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Vec3> triangles = triangulate(outline, c.holes);
+        // The rings are cut to a 1/1024 grid first: up to a grid step along their 25,000 units.
+        EXPECT_NEAR(totalArea(triangles), c.area, 25.0) << c.name;
+        expectCounterClockwise(triangles);
+        for (const Vec2 p : {Vec2(2003.7f, 11.3f), Vec2(-7.1f, -2011.9f), Vec2(-1507.3f, 1493.1f), Vec2(1201.7f, 3.3f)})
+            EXPECT_EQ(coverage(triangles, p), 1) << c.name << " at " << p.x << "," << p.y;
+        for (const Vec2 p : {Vec2(1.3f, 2.9f), c.uncovered, Vec2(3100.2f, 3.1f)})
+            EXPECT_EQ(coverage(triangles, p), 0) << c.name << " at " << p.x << "," << p.y;
+        double longest = 0;
+        for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+            for (size_t k = 0; k < 3; ++k) {
+                const Vec3 &a = triangles[i + k], &b = triangles[i + (k + 1) % 3];
+                longest = std::max(longest, std::hypot(double(b.x) - a.x, double(b.y) - a.y));
+            }
+        EXPECT_LT(longest, 1000.0) << c.name;
     }
 }
 
