@@ -24,9 +24,8 @@ std::unique_ptr<Mesh> Mesh::create(std::vector<V2F_C4B_T2F> vertices, std::vecto
     std::unique_ptr<Mesh> mesh(new Mesh());
     mesh->_vertices = std::move(vertices);
     mesh->_indices = std::move(indices);
-    mesh->_opaqueWhite = std::all_of(mesh->_vertices.begin(), mesh->_vertices.end(), [](const V2F_C4B_T2F& v) {
-        return v.color.r == 255 && v.color.g == 255 && v.color.b == 255 && v.color.a == 255;
-    });
+    mesh->_opaqueWhite = std::all_of(mesh->_vertices.begin(), mesh->_vertices.end(),
+                                     [](const V2F_C4B_T2F& v) { return v.color == Color4B::WHITE; });
     const GLenum hint = usage == Usage::STREAM ? GL_STREAM_DRAW : GL_STATIC_DRAW;
     if (GLCapabilities::supportsShareableVAO()) {
         gl::genVertexArrays(1, &mesh->_vao);

@@ -429,8 +429,6 @@ void Renderer::drawMesh(const MeshCommand& command) {
 
 namespace {
 
-bool isOpaqueWhite(const Color4B& c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; }
-
 // Area of the triangle `corners` clipped to the rectangle [x0, x1] x [y0, y1] (Sutherland-Hodgman,
 // one edge of the rectangle after the other: seven corners at most).
 double clippedTriangleArea(const Vec2 (&corners)[3], float x0, float y0, float x1, float y1) {
@@ -508,7 +506,7 @@ bool Renderer::drawLayered(const QuadCommand& under, const QuadCommand& over) {
     const V3F_C4B_T2F* a = &under.getQuads()[0].tl;
     const V3F_C4B_T2F* b = &over.getQuads()[0].tl;
     bool white = true;
-    for (int k = 0; k < 4; ++k) white = white && isOpaqueWhite(a[k].colors) && isOpaqueWhite(b[k].colors);
+    for (int k = 0; k < 4; ++k) white = white && a[k].colors == Color4B::WHITE && b[k].colors == Color4B::WHITE;
     GLProgram* layered = white ? programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_LAYERED) : nullptr;
     if (!layered) layered = programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_LAYERED);
     if (!layered) return false;
@@ -605,7 +603,7 @@ void Renderer::flush() {
     const GLProgramCache* programs = GLProgramCache::getInstance();
     if (program && program == programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR) &&
         std::all_of(_batchVertices.begin(), _batchVertices.end(),
-                    [](const V3F_C4B_T2F& v) { return isOpaqueWhite(v.colors); })) {
+                    [](const V3F_C4B_T2F& v) { return v.colors == Color4B::WHITE; })) {
         if (GLProgram* plain = programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE)) program = plain;
     }
     if (program) {

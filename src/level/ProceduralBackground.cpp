@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "app/AssetLoading.h"
@@ -31,11 +32,19 @@ struct DotShape {
     float cut = 0.f;
 };
 
-DotShape dotShape(const std::string& file, const engine::Size& textureSize) {
-    DotShape whole{engine::Rect(0, 0, textureSize.width, textureSize.height), 0.f};
-    engine::Image image;
+// The dot picture as decoded from its file, read once for its shape and its magnified texture; null
+// when it cannot be read.
+std::unique_ptr<engine::Image> readDotPicture(const std::string& file) {
+    auto image = std::make_unique<engine::Image>();
     const std::string path = engine::FileUtils::getInstance()->fullPathForFilename(file);
-    if (path.empty() || !image.initWithFile(path)) return whole;
+    if (path.empty() || !image->initWithFile(path)) return nullptr;
+    return image;
+}
+
+DotShape dotShape(const engine::Image* picture, const engine::Size& textureSize) {
+    DotShape whole{engine::Rect(0, 0, textureSize.width, textureSize.height), 0.f};
+    if (!picture) return whole;
+    const engine::Image& image = *picture;
     const int w = image.getWidth(), h = image.getHeight();
     if (static_cast<float>(w) != textureSize.width || static_cast<float>(h) != textureSize.height) return whole;
     const std::vector<uint8_t>& pixels = image.getPixels();
@@ -95,10 +104,9 @@ DotShape dotShape(const std::string& file, const engine::Size& textureSize) {
 // picture gives there. Sampled nearest at about a texel a screen pixel, it shows the same smooth dot as
 // the small picture filtered, and a software rasteriser samples it at a fraction of the work. Null when
 // the picture cannot be read or is not white.
-engine::Texture2D* magnifiedDotTexture(const std::string& file, const engine::Rect& rect, int m) {
-    engine::Image image;
-    const std::string path = engine::FileUtils::getInstance()->fullPathForFilename(file);
-    if (path.empty() || !image.initWithFile(path)) return nullptr;
+engine::Texture2D* magnifiedDotTexture(const engine::Image* picture, const engine::Rect& rect, int m) {
+    if (!picture) return nullptr;
+    const engine::Image& image = *picture;
     const int w = image.getWidth(), h = image.getHeight();
     const std::vector<uint8_t>& pixels = image.getPixels();
     for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
@@ -186,10 +194,11 @@ bool ProceduralBackground::init(int gridCount) {
 
     _dotTexture = loadTextureSafe(DOT_TEXTURE);
     _dotTexture->retain();
-    const DotShape shape = dotShape(DOT_TEXTURE, _dotTexture->getContentSize());
+    const std::unique_ptr<engine::Image> dotPicture = readDotPicture(DOT_TEXTURE);
+    const DotShape shape = dotShape(dotPicture.get(), _dotTexture->getContentSize());
     _dotRect = shape.rect;
     _dotCut = shape.cut;
-    _liveDotTexture = magnifiedDotTexture(DOT_TEXTURE, _dotRect, LIVE_DOT_MAGNIFICATION);
+    _liveDotTexture = magnifiedDotTexture(dotPicture.get(), _dotRect, LIVE_DOT_MAGNIFICATION);
     if (_liveDotTexture) _liveDotTexture->retain();
     calculateProceduralDots();
 
