@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/GameConfiguration.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/GLView.h"
@@ -97,6 +98,15 @@ inline int runBenchmarksHeadless(int argc, char** argv, const std::function<bool
 inline std::filesystem::path& benchmarkDataDirectory() {
     static std::filesystem::path folder;
     return folder;
+}
+
+// The director on a clock that moves `frame` seconds a frame whatever the machine does, so that the
+// frames of a benchmark repeat.
+inline engine::Director* directorOnVirtualClock(float frame) {
+    engine::Director* director = engine::Director::getInstance();
+    engine::Clock::useVirtualClock(true);
+    director->setFixedDeltaTime(frame);
+    return director;
 }
 
 // main() of a benchmark that plays the game's levels: a quiet log, message boxes that only log, a data

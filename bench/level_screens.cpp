@@ -36,7 +36,6 @@
 #include "app/AssetLoading.h"
 #include "app/GameConfiguration.h"
 #include "driver/LevelDriver.h"
-#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/Renderer.h"
@@ -202,9 +201,7 @@ BENCHMARK(BM_ScreensFrameWithGL)->Apply(states);
 
 int main(int argc, char** argv) {
     return runGameBenchmarksHeadless(argc, argv, [] {
-        engine::Director* director = engine::Director::getInstance();
-        engine::Clock::useVirtualClock(true);
-        director->setFixedDeltaTime(FRAME);
+        engine::Director* director = directorOnVirtualClock(FRAME);
         // As at start-up: the in-game sheet stays loaded.
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
             "UserInterface/ingame.plist", getCompressedTexturePath("UserInterface/ingame"));

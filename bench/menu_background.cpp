@@ -28,7 +28,6 @@
 
 #include "HeadlessBenchmarks.h"
 
-#include "engine/base/Clock.h"
 #include "engine/base/Scheduler.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -131,9 +130,7 @@ BENCHMARK(BM_MenuBackgroundUpdate)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     return runGameBenchmarksHeadless(argc, argv, [] {
-        engine::Director* director = engine::Director::getInstance();
-        engine::Clock::useVirtualClock(true);
-        director->setFixedDeltaTime(FRAME);
+        engine::Director* director = directorOnVirtualClock(FRAME);
         director->runWithScene(engine::Scene::create());
         director->mainLoop();
     });

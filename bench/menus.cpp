@@ -29,7 +29,6 @@
 #include "HeadlessBenchmarks.h"
 
 #include "app/AssetLoading.h"
-#include "engine/base/Clock.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -102,9 +101,7 @@ BENCHMARK(BM_MenuToFirstFrame)->ArgName("sheet_freed")->Arg(0)->Arg(1)->Unit(ben
 
 int main(int argc, char** argv) {
     return runGameBenchmarksHeadless(argc, argv, [] {
-        engine::Director* director = engine::Director::getInstance();
-        engine::Clock::useVirtualClock(true);
-        director->setFixedDeltaTime(FRAME);
+        engine::Director* director = directorOnVirtualClock(FRAME);
         director->runWithScene(engine::Scene::create());
         director->mainLoop();
     });

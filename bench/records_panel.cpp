@@ -38,7 +38,6 @@
 #include "app/AssetLoading.h"
 #include "app/BuildSettings.h"
 #include "app/GameConfiguration.h"
-#include "engine/base/Clock.h"
 #include "engine/network/HttpClient.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
@@ -226,9 +225,7 @@ BENCHMARK(BM_RecordsPanelFill)
 
 int main(int argc, char** argv) {
     return runGameBenchmarksHeadless(argc, argv, [] {
-        engine::Director* director = engine::Director::getInstance();
-        engine::Clock::useVirtualClock(true);
-        director->setFixedDeltaTime(FRAME);
+        engine::Director* director = directorOnVirtualClock(FRAME);
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
             "UserInterface/ingame.plist", getCompressedTexturePath("UserInterface/ingame"));
         BuildSettings::overrideServerUrl("http://127.0.0.1:8080");
