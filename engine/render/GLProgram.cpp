@@ -17,6 +17,8 @@ const char* const GLProgram::SHADER_NAME_POSITION_COLOR_TINTED = "ShaderPosition
 const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE = "ShaderPositionTexture";
 const char* const GLProgram::SHADER_NAME_POSITION_UNIFORM_COLOR = "ShaderPositionUniformColor";
 const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_LAYERED = "ShaderPositionTextureLayered";
+const char* const GLProgram::SHADER_NAME_POSITION_MAPPED_TINTED = "ShaderPositionMappedTinted";
+const char* const GLProgram::SHADER_NAME_POSITION_MAPPED_LAYERED_TINTED = "ShaderPositionMappedLayeredTinted";
 
 namespace {
 
@@ -181,6 +183,57 @@ void main() {
 }
 )";
 
+// Texture coordinates from the position: a mesh whose textures follow the world needs none stored, and
+// two layers need only one vertex layout.
+const char* kVertexPositionMapped = R"(
+attribute vec4 a_position;
+uniform mat4 u_MVPMatrix;
+uniform mat4 u_texMatrix;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    v_texCoord = (u_texMatrix * a_position).xy;
+}
+)";
+
+const char* kFragmentPositionMappedTinted = R"(
+precision mediump float;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+uniform lowp vec4 u_tint;
+void main() {
+    gl_FragColor = u_tint + texture2D(u_texture, v_texCoord) * (1.0 - u_tint.a);
+}
+)";
+
+const char* kVertexPositionMappedLayered = R"(
+attribute vec4 a_position;
+uniform mat4 u_MVPMatrix;
+uniform mat4 u_texMatrix;
+uniform mat4 u_texMatrix1;
+varying mediump vec2 v_texCoord;
+varying mediump vec2 v_texCoord1;
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    v_texCoord = (u_texMatrix * a_position).xy;
+    v_texCoord1 = (u_texMatrix1 * a_position).xy;
+}
+)";
+
+const char* kFragmentPositionMappedLayeredTinted = R"(
+precision mediump float;
+varying mediump vec2 v_texCoord;
+varying mediump vec2 v_texCoord1;
+uniform sampler2D u_texture;
+uniform sampler2D u_texture1;
+uniform lowp vec4 u_tint;
+void main() {
+    vec4 over = texture2D(u_texture1, v_texCoord1);
+    vec4 layers = over + texture2D(u_texture, v_texCoord) * (1.0 - over.a);
+    gl_FragColor = u_tint + layers * (1.0 - u_tint.a);
+}
+)";
+
 GLuint compile(GLenum type, const std::string& source, std::string& log) {
     GLuint shader = glCreateShader(type);
     const char* text = source.c_str();
@@ -337,6 +390,10 @@ void GLProgramCache::loadDefaultGLPrograms() {
                  GLProgram::SHADER_NAME_POSITION_TEXTURE);
     addGLProgram(GLProgram::createWithSources(kVertexPositionTextureLayered, kFragmentPositionTextureLayered),
                  GLProgram::SHADER_NAME_POSITION_TEXTURE_LAYERED);
+    addGLProgram(GLProgram::createWithSources(kVertexPositionMapped, kFragmentPositionMappedTinted),
+                 GLProgram::SHADER_NAME_POSITION_MAPPED_TINTED);
+    addGLProgram(GLProgram::createWithSources(kVertexPositionMappedLayered, kFragmentPositionMappedLayeredTinted),
+                 GLProgram::SHADER_NAME_POSITION_MAPPED_LAYERED_TINTED);
 }
 
 }  // namespace engine

@@ -35,6 +35,12 @@ public:
     static const char* const SHADER_NAME_POSITION_COLOR_TINTED;
     // The uniform u_tint alone: the tinted program over vertices that are all opaque white.
     static const char* const SHADER_NAME_POSITION_UNIFORM_COLOR;
+    // Texture coordinates made from the position (u_texMatrix × position), the texture under a
+    // constant premultiplied colour: u_tint + (1 − u_tint.a) × texture. Opaque where the texture is.
+    static const char* const SHADER_NAME_POSITION_MAPPED_TINTED;
+    // The same with a second texture (u_texture1, coordinates u_texMatrix1 × position, premultiplied)
+    // laid over the first before the tint: the layered program's picture under a constant colour.
+    static const char* const SHADER_NAME_POSITION_MAPPED_LAYERED_TINTED;
 
     // Built-in uniforms: u_MVPMatrix (projection × model view), u_texture (sampler on unit 0) and
     // u_texture1 (on unit 1).

@@ -66,6 +66,17 @@ private:
     Mat4 _modelView;
 };
 
+// What a mesh command draws instead of its own texture: one or two textures whose coordinates come from
+// the mesh's positions, under a constant colour (the mapped programs of GLProgram.h). Drawn with the
+// command's blend; the command's texture and program are not used.
+struct MeshLayers {
+    uint32_t texture = 0;
+    Mat4 textureMatrix;        // mesh position -> texture coordinates of `texture`
+    uint32_t overTexture = 0;  // 0: none; else premultiplied, laid over `texture`
+    Mat4 overTextureMatrix;
+    Color4F tint{0.f, 0.f, 0.f, 0.f};  // premultiplied: tint + (1 - tint.a) x the textures
+};
+
 // A mesh (Mesh.h) drawn with a texture, program and blend under a model view. Neighbouring mesh
 // commands of the same material and model view share its set-up; each mesh is one draw call.
 class MeshCommand : public RenderCommand {
@@ -78,6 +89,10 @@ public:
     // view, still in one draw call; null draws the whole mesh. Stays owned by the caller, like the
     // mesh; init() clears it.
     void setVertexRanges(const std::vector<VertexRange>* ranges) { _ranges = ranges; }
+    // Draws with these layers instead of the texture and program (null: as given). Stays owned by the
+    // caller until the renderer has run; init() clears it.
+    void setLayers(const MeshLayers* layers) { _layers = layers; }
+    const MeshLayers* getLayers() const { return _layers; }
     const std::vector<VertexRange>* getVertexRanges() const { return _ranges; }
     // What the draw sends: the ranges' vertices, or the whole mesh's.
     size_t getDrawnVertexCount() const;
@@ -93,6 +108,7 @@ public:
 private:
     const Mesh* _mesh = nullptr;
     const std::vector<VertexRange>* _ranges = nullptr;
+    const MeshLayers* _layers = nullptr;
     uint32_t _textureId = 0;
     GLProgram* _program = nullptr;
     BlendFunc _blend;

@@ -34,6 +34,7 @@ void MeshCommand::init(float globalZOrder, const Mesh* mesh, uint32_t textureId,
     _globalZOrder = globalZOrder;
     _mesh = mesh;
     _ranges = nullptr;
+    _layers = nullptr;
     _textureId = textureId;
     _program = program;
     _blend = blend;
@@ -370,9 +371,31 @@ void Renderer::drawMesh(const MeshCommand& command) {
     // Ranges stand for vertices of a mesh without indices; with indices the whole mesh is drawn.
     const std::vector<VertexRange>* ranges = mesh->getIndices().empty() ? command.getVertexRanges() : nullptr;
     // The set-up of the mesh drawn just before still holds when nothing was drawn in between.
-    // (A white mesh over a swatch is set up with a program of its own.)
-    if (!_lastMesh || !_lastMesh->sameSetUp(command) ||
-        _lastMesh->getMesh()->isOpaqueWhite() != mesh->isOpaqueWhite()) {
+    // (A white mesh over a swatch is set up with a program of its own; layers set up their own.)
+    const MeshLayers* layers = command.getLayers();
+    GLProgram* mapped = nullptr;
+    if (layers) {
+        mapped = GLProgramCache::getInstance()->getGLProgram(layers->overTexture
+                                                                 ? GLProgram::SHADER_NAME_POSITION_MAPPED_LAYERED_TINTED
+                                                                 : GLProgram::SHADER_NAME_POSITION_MAPPED_TINTED);
+        if (!mapped) return;
+    }
+    if (mapped) {
+        mapped->use();
+        mapped->setUniformsForBuiltins(getProjection(), command.getModelView());
+        mapped->setUniformMatrix4(mapped->getUniformLocation("u_texMatrix"), layers->textureMatrix);
+        if (layers->overTexture) {
+            mapped->setUniformMatrix4(mapped->getUniformLocation("u_texMatrix1"), layers->overTextureMatrix);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, layers->overTexture);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        const Color4F& tint = layers->tint;
+        mapped->setUniform4f(mapped->getUniformLocation("u_tint"), tint.r, tint.g, tint.b, tint.a);
+        glstate::blendFunc(command.getBlendFunc());
+        glstate::bindTexture2D(layers->texture);
+    } else if (!_lastMesh || _lastMesh->getLayers() || !_lastMesh->sameSetUp(command) ||
+               _lastMesh->getMesh()->isOpaqueWhite() != mesh->isOpaqueWhite()) {
         GLProgram* program = command.getProgram();
         const GLProgramCache* programs = GLProgramCache::getInstance();
         // A textured mesh over a solid swatch: its colour times the vertex colours, nothing sampled.

@@ -13,6 +13,7 @@
 #include "level/LevelParser.h"
 #include "level/Obstacle.h"
 #include "level/ProceduralBackground.h"
+#include "level/SurfaceFold.h"
 #include "level/Track.h"
 
 Level* Level::create(b2World* world, const LevelParser& parser) {
@@ -78,14 +79,22 @@ bool Level::init(b2World* world, const LevelParser& parser) {
         if (!parser.reportProgress(Phase::SURFACE, LevelBuildProgress::SURFACE_START)) return false;
         // Only the first track is shown; the chain loops of the others stay in the world.
         _track = tracks.front();
-        const bool built = _track->buildWithHoles(world, obstacles, [&parser](float done) {
-            constexpr float span = LevelBuildProgress::PRE_RENDER_START - LevelBuildProgress::SURFACE_START;
-            return parser.reportProgress(Phase::SURFACE, LevelBuildProgress::SURFACE_START + span * done);
-        });
+        // The ground around the surface, for folding the background into it, within the background's
+        // square.
+        const float groundHalf =
+            _proceduralBackground ? static_cast<float>(_proceduralBackground->getWorldSize()) * 0.5f : 0.f;
+        const bool built = _track->buildWithHoles(
+            world, obstacles,
+            [&parser](float done) {
+                constexpr float span = LevelBuildProgress::PRE_RENDER_START - LevelBuildProgress::SURFACE_START;
+                return parser.reportProgress(Phase::SURFACE, LevelBuildProgress::SURFACE_START + span * done);
+            },
+            groundHalf);
         // A stopped build leaves the level unfinished: it is not to be shown.
         if (parser.wasStopped()) return false;
         if (!built) parser.showMessage(EMPTY_SURFACE_MESSAGE);
         _staticNode->addChild(_track, 1);
+        if (built) _fold = SurfaceFold::create(_staticNode, _track, _proceduralBackground);
     }
 
     _finish = parser.getFinish();
@@ -242,4 +251,10 @@ void Level::setLevelRenderMode(bool useStatic) {
     if (!_staticSprite) useStatic = false;
     if (_staticSprite) _staticSprite->setVisible(useStatic);
     _staticNode->setVisible(!useStatic);
+}
+
+void Level::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) {
+    const bool folded = _fold && _staticNode->isVisible() && isVisible() && _fold->begin();
+    Node::visit(renderer, parentTransform, parentFlags);
+    if (folded) _fold->end();
 }

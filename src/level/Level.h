@@ -3,6 +3,7 @@
 // the obstacles and the finish. Also holds a pre-rendered texture of the whole play area (the square
 // of 11250 units around the origin) that the game shows instead of the live nodes when zoomed far out.
 
+#include <memory>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -13,6 +14,7 @@ class Finish;
 class LevelParser;
 class Obstacle;
 class ProceduralBackground;
+class SurfaceFold;
 class Track;
 
 namespace engine {
@@ -40,6 +42,12 @@ public:
     void renderStatic();
     // True: the pre-rendered sprite; false: the live nodes.
     void setLevelRenderMode(bool useStatic);
+
+    // The live nodes draw the background's paper and dots with the track's surface folded over them
+    // where they can (level/SurfaceFold.h).
+    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) override;
+    // Null where the level cannot draw so (no surface, no ground, no background...).
+    SurfaceFold* getSurfaceFold() const { return _fold.get(); }
 
     // The box (world units) around every track and obstacle outline and the finish; a zero box at the
     // origin when the level has none of them.
@@ -74,4 +82,5 @@ private:
     engine::Node* _staticNode = nullptr;                    // a child
     engine::Rect _bounds;
     std::vector<engine::Sprite*> _coverPieces;  // children, below everything else
+    std::unique_ptr<SurfaceFold> _fold;
 };

@@ -326,3 +326,46 @@ engine::Node* ProceduralBackground::shallowCopy() const {
     }
     return copy;
 }
+
+void ProceduralBackground::foldNextVisit(const engine::Color4B& tint) {
+    _foldNextVisit = true;
+    _foldTint = tint;
+}
+
+engine::Color3B ProceduralBackground::tintedDotColor(const engine::Color3B& color, const engine::Color4B& tint) {
+    auto channel = [&](uint8_t c, uint8_t t) {
+        const int v = t + (static_cast<int>(255 - tint.a) * c + 127) / 255;
+        return static_cast<uint8_t>(std::min(v, 255));
+    };
+    return engine::Color3B(channel(color.r, tint.r), channel(color.g, tint.g), channel(color.b, tint.b));
+}
+
+void ProceduralBackground::tintLiveDots(const engine::Color4B* tint) {
+    if (!tint && !_liveDotsTinted) return;
+    if (tint && _liveDotsTinted && *tint == _liveDotTint) return;
+    const auto& sprites = _liveDotsNode->getChildren();
+    for (size_t i = 0; i < sprites.size() && i < _dots.size(); ++i)
+        sprites[i]->setColor(tint ? tintedDotColor(_dots[i].color, *tint) : _dots[i].color);
+    _liveDotsTinted = tint != nullptr;
+    if (tint) _liveDotTint = *tint;
+}
+
+void ProceduralBackground::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform,
+                                 uint32_t parentFlags) {
+    const bool fold = _foldNextVisit;
+    _foldNextVisit = false;
+    // The colours are read when the frame is drawn, after the visit: they stay until a visit without the
+    // fold puts them back.
+    tintLiveDots(fold && _liveDotsNode->isVisible() ? &_foldTint : nullptr);
+    if (!fold) {
+        Node::visit(renderer, parentTransform, parentFlags);
+        return;
+    }
+    const bool paperShown = _paperSprite->isVisible();
+    const bool dotsShown = _staticDotsSprite && _staticDotsSprite->isVisible();
+    _paperSprite->setVisible(false);
+    if (_staticDotsSprite) _staticDotsSprite->setVisible(false);
+    Node::visit(renderer, parentTransform, parentFlags);
+    _paperSprite->setVisible(paperShown);
+    if (_staticDotsSprite) _staticDotsSprite->setVisible(dotsShown);
+}

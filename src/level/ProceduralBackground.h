@@ -51,6 +51,16 @@ public:
     void setRenderWholeBackground(bool whole);
     bool isRenderWholeBackground() const;
 
+    // For the next visit only: the paper and the pre-rendered dots are left out, a level drawing them
+    // itself with its track's surface over them (level/SurfaceFold.h), and the live dots, when shown,
+    // are drawn in colours that the surface's swatch `tint` (premultiplied) has already tinted: over the
+    // surface they then show as they would under it. Every other visit draws as before.
+    void foldNextVisit(const engine::Color4B& tint);
+    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) override;
+    // A live dot's colour as `tint` tints it: tint + (1 - tint alpha) x colour (straight colours; the
+    // dot's own opacity stays).
+    static engine::Color3B tintedDotColor(const engine::Color3B& color, const engine::Color4B& tint);
+
     // A new node drawing what this background draws in pre-rendered mode, sharing its textures: the
     // paper and the pre-rendered dots (for screens shown while the instance is elsewhere).
     engine::Node* shallowCopy() const;
@@ -71,6 +81,8 @@ protected:
     // picture (sampled nearest).
     engine::Node* getRenderNode(bool magnified) const;
     void renderStatic();
+    // Colours the live dots as they are (null) or as `tint` tints them; nothing when they already are.
+    void tintLiveDots(const engine::Color4B* tint);
 
 private:
     int _worldSize = 0;
@@ -88,6 +100,10 @@ private:
     engine::Node* _liveDotsNode = nullptr;           // a child
     engine::Sprite* _staticDotsSprite = nullptr;     // a child
     engine::RenderTexture* _renderTarget = nullptr;  // retained
+    bool _foldNextVisit = false;
+    engine::Color4B _foldTint;
+    bool _liveDotsTinted = false;  // in the colours of _liveDotTint
+    engine::Color4B _liveDotTint;
 
     static ProceduralBackground* globalBackground;  // retained once, never released
 };

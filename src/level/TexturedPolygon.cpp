@@ -140,6 +140,11 @@ void TexturedPolygon::loadShader() {
 }
 
 void TexturedPolygon::draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t /*flags*/) {
+    drawWithLayers(renderer, transform, nullptr);
+}
+
+void TexturedPolygon::drawWithLayers(engine::Renderer* renderer, const engine::Mat4& transform,
+                                     const engine::MeshLayers* layers) {
     if (getVertices().empty()) return;
     // Only the cells in view are sent (the view taken back into the polygon's own units).
     _drawnRanges.clear();
@@ -151,10 +156,12 @@ void TexturedPolygon::draw(engine::Renderer* renderer, const engine::Mat4& trans
             _drawnRanges.size() == 1 && _drawnRanges[0].begin == 0 && _drawnRanges[0].end == getVertices().size();
         if (everything) _drawnRanges.clear();  // the mesh's own buffer, as it is
     }
-    // The node's colour and opacity are not applied: the vertex colour is fixed white.
+    // The node's colour and opacity are not applied: the vertex colour is fixed white. Layers replace
+    // what is under the mesh: opaque, nothing to blend.
     _drawCommand.init(_globalZOrder, _mesh.get(), _texture->getName(), _glProgram,
-                      engine::BlendFunc::ALPHA_PREMULTIPLIED, transform);
+                      layers ? engine::BlendFunc::DISABLE : engine::BlendFunc::ALPHA_PREMULTIPLIED, transform);
     _drawCommand.setVertexRanges(_drawnRanges.empty() ? nullptr : &_drawnRanges);
+    _drawCommand.setLayers(layers);
     renderer->addCommand(&_drawCommand);
 }
 

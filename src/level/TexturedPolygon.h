@@ -41,6 +41,9 @@ public:
                                         float scale, const std::vector<std::vector<engine::Vec2>>& holes);
 
     void draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
+    // Queues the triangles in view as draw() does, drawn with `layers` instead of the texture (opaque;
+    // null: as draw()). `transform` is the polygon's; `layers` must live until the renderer has run.
+    void drawWithLayers(engine::Renderer* renderer, const engine::Mat4& transform, const engine::MeshLayers* layers);
 
     // Every triangle, three vertices each, grouped by the cell of the world they lie in.
     const std::vector<Vertex>& getVertices() const;

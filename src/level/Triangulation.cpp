@@ -92,6 +92,21 @@ Point fromGrid(const ClipperLib::IntPoint& p) {
                  static_cast<double>(static_cast<float>(p.Y) * kInverseGridScale));
 }
 
+// Whether every point of `ring` lies strictly inside the square of `half` units each way around the
+// origin (as the triangulation sees it).
+bool insideSquare(const ClipperLib::Path& ring, double half) {
+    for (const ClipperLib::IntPoint& p : ring) {
+        const Point q = fromGrid(p);
+        if (!(std::fabs(q.x()) < half && std::fabs(q.y()) < half)) return false;
+    }
+    return true;
+}
+
+void appendTriangle(const Point& a, const Point& b, const Point& c, std::vector<engine::Vec3>& triangles) {
+    for (const Point* p : {&a, &b, &c})
+        triangles.emplace_back(static_cast<float>(p->x()), static_cast<float>(p->y()), 0.f);
+}
+
 void appendContour(const ClipperLib::Path& contour, std::vector<Point>& points,
                    std::vector<std::pair<std::size_t, std::size_t>>& constraints) {
     std::size_t first = points.size();
@@ -361,6 +376,39 @@ bool triangulatePolygon(const ClipperLib::PolyNode& outer, std::vector<engine::V
     return true;
 }
 
+// Every contour of the tree's nodes, at any depth.
+void appendTreeContours(const ClipperLib::PolyNode& node, std::vector<Point>& points,
+                        std::vector<std::pair<std::size_t, std::size_t>>& constraints, bool& inside, double half) {
+    for (const ClipperLib::PolyNode* child : node.Childs) {
+        inside = inside && insideSquare(child->Contour, half);
+        appendContour(child->Contour, points, constraints);
+        appendTreeContours(*child, points, constraints, inside, half);
+    }
+}
+
+// The ground around the clipped contours of `tree` (see SurfaceGround): every contour in one
+// triangulation with the square's corners, the faces at an even depth. The contours neither cross nor
+// touch, so their edges are those of the surface's triangles.
+void groundOfTree(const ClipperLib::PolyTree& tree, SurfaceGround& ground) {
+    std::vector<Point> points;
+    std::vector<std::pair<std::size_t, std::size_t>> constraints;
+    bool inside = true;
+    appendTreeContours(tree, points, constraints, inside, ground.half);
+    if (!inside || constraints.size() < 3) return;
+    const double h = ground.half;
+    for (const Point& corner : {Point(-h, -h), Point(h, -h), Point(h, h), Point(-h, h)}) points.push_back(corner);
+    CDT cdt;
+    std::vector<CDT::Vertex_handle> vertices;
+    vertices.reserve(points.size());
+    for (const Point& p : points) vertices.push_back(cdt.insert(p));
+    for (const auto& [a, b] : constraints)
+        if (vertices[a] != vertices[b]) cdt.insert_constraint(vertices[a], vertices[b]);
+    markNesting(cdt);
+    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f)
+        if (f->info().nesting % 2 == 0)
+            appendTriangle(f->vertex(0)->point(), f->vertex(1)->point(), f->vertex(2)->point(), ground.triangles);
+}
+
 // Every outer contour of the tree, at any depth: islands inside holes are part of the polygon too.
 // False when `steps` says stop.
 bool triangulateOuterContours(const ClipperLib::PolyNode& node, std::vector<engine::Vec3>& triangles, Steps& steps) {
@@ -580,7 +628,7 @@ struct SeparateRings {
 };
 
 Outcome triangulateSeparateRings(const ClipperLib::Path& outline, const std::vector<ClipperLib::Path>& holes,
-                                 std::vector<engine::Vec3>& triangles, Progress& progress) {
+                                 std::vector<engine::Vec3>& triangles, Progress& progress, SurfaceGround* ground) {
     // Rings of fewer than three points the clipper ignores (an outline of them leaves nothing).
     if (outline.size() < 3 || !clipperKeepsRing(outline)) return Outcome::NOT_SEPARATE;
     const Bounds outlineBounds = boundsOf(outline);
@@ -611,6 +659,16 @@ Outcome triangulateSeparateRings(const ClipperLib::Path& outline, const std::vec
             walls, [](int outlineWinding, int holeWinding) { return outlineWinding != 0 && holeWinding == 0; },
             rings.points);
     }
+    // The square's corners, for the ground around the surface: inserted after every other point (so the
+    // others go in as without them); outside the outline they change none of the surface's triangles.
+    std::size_t corners = 0;
+    if (ground && insideSquare(outline, ground->half) &&
+        std::all_of(kept.begin(), kept.end(), [&](const ClipperLib::Path* h) { return insideSquare(*h, ground->half); })) {
+        const double h = ground->half;
+        for (const Point& corner : {Point(-h, -h), Point(h, -h), Point(h, h), Point(-h, h)})
+            rings.points.push_back(corner);
+        corners = 4;
+    }
     const std::vector<Point>& points = rings.points;
     const std::vector<std::uint32_t>& next = rings.next;
 
@@ -622,7 +680,8 @@ Outcome triangulateSeparateRings(const ClipperLib::Path& outline, const std::vec
         std::vector<std::size_t> order(points.size());
         std::iota(order.begin(), order.end(), std::size_t{0});
         using SortTraits = CGAL::Spatial_sort_traits_adapter_2<Kernel, CGAL::Pointer_property_map<Point>::const_type>;
-        CGAL::spatial_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(points)));
+        CGAL::spatial_sort(order.begin(), order.end() - static_cast<std::ptrdiff_t>(corners),
+                           SortTraits(CGAL::make_property_map(points)));
         std::vector<SeparateCDT::Vertex_handle> vertices(points.size());
         SeparateCDT::Face_handle hint;
         for (std::size_t index : order) {
@@ -680,15 +739,16 @@ Outcome triangulateSeparateRings(const ClipperLib::Path& outline, const std::vec
             }
         }
         for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
-            if (f->info().outline == 0 || f->info().holes != 0) continue;
-            for (int i = 0; i < 3; ++i) {
-                const Point& p = f->vertex(i)->point();
-                triangles.emplace_back(static_cast<float>(p.x()), static_cast<float>(p.y()), 0.f);
-            }
+            const bool surface = f->info().outline != 0 && f->info().holes == 0;
+            if (!surface && !corners) continue;
+            appendTriangle(f->vertex(0)->point(), f->vertex(1)->point(), f->vertex(2)->point(),
+                           surface ? triangles : ground->triangles);
         }
+        if (triangles.empty() && ground) ground->triangles.clear();
         return Outcome::DONE;
     } catch (const SeparateCDT::Intersection_of_constraints_exception&) {
         triangles.clear();
+        if (ground) ground->triangles.clear();
         return Outcome::NOT_SEPARATE;
     }
 }
@@ -697,8 +757,9 @@ Outcome triangulateSeparateRings(const ClipperLib::Path& outline, const std::vec
 
 std::vector<engine::Vec3> triangulate(const std::vector<engine::Vec2>& outline,
                                       const std::vector<std::vector<engine::Vec2>>& holes,
-                                      const std::function<bool(float)>& proceed) {
+                                      const std::function<bool(float)>& proceed, SurfaceGround* ground) {
     std::vector<engine::Vec3> triangles;
+    if (ground) ground->triangles.clear();
     try {
         ClipperLib::Path outlinePath;
         if (!toGrid(outline, outlinePath)) return triangles;
@@ -715,11 +776,12 @@ std::vector<engine::Vec3> triangulate(const std::vector<engine::Vec2>& outline,
 
         Progress progress(proceed);
         if (!progress.report(0.f)) return triangles;
-        switch (triangulateSeparateRings(outlinePath, holePaths, triangles, progress)) {
+        switch (triangulateSeparateRings(outlinePath, holePaths, triangles, progress, ground)) {
             case Outcome::DONE:
                 return triangles;
             case Outcome::STOPPED:
                 triangles.clear();
+                if (ground) ground->triangles.clear();
                 return triangles;
             case Outcome::NOT_SEPARATE:
                 break;
@@ -748,10 +810,12 @@ std::vector<engine::Vec3> triangulate(const std::vector<engine::Vec2>& outline,
         if (!progress.report(kClipped)) return triangles;
         Steps steps(progress, countSteps(tree), kClipped);
         if (!triangulateOuterContours(tree, triangles, steps)) triangles.clear();
+        if (ground && !triangles.empty()) groundOfTree(tree, *ground);
     } catch (const std::exception& e) {
         // Neither library should throw on the checked input; never let it leave the level set-up.
         engine::log("triangulate: %s", e.what());
         triangles.clear();
+        if (ground) ground->triangles.clear();
     }
     return triangles;
 }

@@ -17,9 +17,20 @@
 // than MAX_TRIANGULATION_CROSSINGS times give an empty list (logged): the clipping work grows with the
 // crossings. `proceed`, when given, is called now and then with the fraction done (0 ... 1); when it
 // returns false the triangulation stops and gives an empty list.
+//
+// With `ground`, also the rest of the square of `ground->half` units each way around the origin (the holes
+// and what lies outside the outline) as a triangle list in `ground->triangles`, counter-clockwise: with
+// the surface it tiles the square exactly, every edge between the two shared whole, so that drawn side by
+// side they leave no gap and cover no pixel twice. Empty (and the surface as without it) when a ring
+// reaches the square's edge or beyond, or the surface is empty.
+struct SurfaceGround {
+    float half = 0.f;
+    std::vector<engine::Vec3> triangles;
+};
 [[nodiscard]] std::vector<engine::Vec3> triangulate(const std::vector<engine::Vec2>& outline,
                                                     const std::vector<std::vector<engine::Vec2>>& holes,
-                                                    const std::function<bool(float)>& proceed = nullptr);
+                                                    const std::function<bool(float)>& proceed = nullptr,
+                                                    SurfaceGround* ground = nullptr);
 
 // Above this many crossings (estimated, see level/Crossings.h) triangulate() gives up.
 constexpr double MAX_TRIANGULATION_CROSSINGS = 250000;
