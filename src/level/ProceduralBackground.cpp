@@ -327,9 +327,11 @@ engine::Node* ProceduralBackground::shallowCopy() const {
     return copy;
 }
 
-void ProceduralBackground::foldNextVisit(const engine::Color4B& tint) {
+void ProceduralBackground::foldNextVisit(const engine::Color4B& tint, engine::Node* under, engine::Node* over) {
     _foldNextVisit = true;
     _foldTint = tint;
+    _foldUnder = under;
+    _foldOver = over;
 }
 
 engine::Color3B ProceduralBackground::tintedDotColor(const engine::Color3B& color, const engine::Color4B& tint) {
@@ -353,7 +355,10 @@ void ProceduralBackground::tintLiveDots(const engine::Color4B* tint) {
 void ProceduralBackground::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform,
                                  uint32_t parentFlags) {
     const bool fold = _foldNextVisit;
+    engine::Node* under = _foldUnder;
+    engine::Node* over = _foldOver;
     _foldNextVisit = false;
+    _foldUnder = _foldOver = nullptr;
     // The colours are read when the frame is drawn, after the visit: they stay until a visit without the
     // fold puts them back.
     tintLiveDots(fold && _liveDotsNode->isVisible() ? &_foldTint : nullptr);
@@ -365,7 +370,11 @@ void ProceduralBackground::visit(engine::Renderer* renderer, const engine::Mat4&
     const bool dotsShown = _staticDotsSprite && _staticDotsSprite->isVisible();
     _paperSprite->setVisible(false);
     if (_staticDotsSprite) _staticDotsSprite->setVisible(false);
+    const engine::Mat4 modelView = parentTransform * getNodeToParentTransform();
+    const bool shown = isVisible();
+    if (under && shown) under->visit(renderer, modelView, parentFlags);
     Node::visit(renderer, parentTransform, parentFlags);
+    if (over && shown) over->visit(renderer, modelView, parentFlags);
     _paperSprite->setVisible(paperShown);
     if (_staticDotsSprite) _staticDotsSprite->setVisible(dotsShown);
 }

@@ -52,10 +52,12 @@ public:
     bool isRenderWholeBackground() const;
 
     // For the next visit only: the paper and the pre-rendered dots are left out, a level drawing them
-    // itself with its track's surface over them (level/SurfaceFold.h), and the live dots, when shown,
-    // are drawn in colours that the surface's swatch `tint` (premultiplied) has already tinted: over the
-    // surface they then show as they would under it. Every other visit draws as before.
-    void foldNextVisit(const engine::Color4B& tint);
+    // itself with its track's surface in them (level/SurfaceFold.h): `under` is visited before the
+    // background's own nodes and `over` after them, both as if they were children of it (nodes without a
+    // parent, kept alive by the caller). The live dots, when shown, are drawn in colours that the
+    // surface's swatch `tint` (premultiplied) has already tinted: over the surface they then show as
+    // they would under it. Every other visit draws as before.
+    void foldNextVisit(const engine::Color4B& tint, engine::Node* under, engine::Node* over);
     void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) override;
     // A live dot's colour as `tint` tints it: tint + (1 - tint alpha) x colour (straight colours; the
     // dot's own opacity stays).
@@ -102,6 +104,8 @@ private:
     engine::RenderTexture* _renderTarget = nullptr;  // retained
     bool _foldNextVisit = false;
     engine::Color4B _foldTint;
+    engine::Node* _foldUnder = nullptr;  // for the next visit only
+    engine::Node* _foldOver = nullptr;
     bool _liveDotsTinted = false;  // in the colours of _liveDotTint
     engine::Color4B _liveDotTint;
 

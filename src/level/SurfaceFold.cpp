@@ -12,8 +12,8 @@
 #include "level/TexturedPolygon.h"
 #include "level/Track.h"
 
-// Draws a polygon with layers at its own place in the visiting order, in the coordinates of the node
-// `frame` (the surface's: the ground's triangles are in them too).
+// Draws a polygon with layers, visited by the background as if it were a child of it, in the
+// coordinates of the node `frame` (the surface's: the ground's triangles are in them too).
 class FoldPart : public engine::Node {
 public:
     static FoldPart* create(TexturedPolygon* polygon, engine::Node* frame) {
@@ -26,7 +26,6 @@ public:
         part->_polygon = polygon;
         polygon->retain();
         part->_frame = frame;
-        part->setVisible(false);  // drawn only in folded visits
         return part;
     }
     ~FoldPart() override {
@@ -98,48 +97,47 @@ std::unique_ptr<SurfaceFold> SurfaceFold::create(engine::Node* parent, Track* tr
     TexturedPolygon* squarePolygon = h > 0.f ? TexturedPolygon::create(square, Track::SURFACE_TEXTURE, 1.f) : nullptr;
     fold->_square = squarePolygon ? FoldPart::create(squarePolygon, surface) : nullptr;
     if (!fold->_ground || !fold->_square) return nullptr;
-    // The square under the background (whose live dots go over it), the ground over it, both under the
-    // track's wall lines.
-    parent->addChild(fold->_square, -1);
-    parent->addChild(fold->_ground, 0);
+    fold->_ground->retain();
+    fold->_square->retain();
     return fold;
 }
 
 SurfaceFold::~SurfaceFold() {
     if (_surface) _surface->release();
+    if (_square) _square->release();
+    if (_ground) _ground->release();
 }
 
 bool SurfaceFold::begin() {
     TexturedPolygon* surface = _track->getSurface();
     engine::Sprite* paper = _background->getPaperSprite();
     engine::Sprite* dots = _background->getStaticDotsSprite();
-    if (_background->getParent() != _parent || !_background->isVisible() || !paper->isVisible() || !dots ||
+    if (!_enabled || _background->getParent() != _parent || !_background->isVisible() || !paper->isVisible() || !dots ||
         !_track->isVisible() || !surface || surface != _surface || !surface->isVisible())
         return false;
     const engine::Mat4 surfaceToWorld = surface->getNodeToWorldTransform();
+    const engine::Mat4 backgroundFromWorld = _background->getNodeToWorldTransform().getInversed();
     const engine::Mat4 paperMap = textureMatrix(paper, surfaceToWorld);
     const engine::Mat4 dotsMap = textureMatrix(dots, surfaceToWorld);
     const bool liveDots = _background->isRenderWholeBackground();
     for (FoldPart* part : {_square, _ground}) {
-        part->_toFrame = part->getNodeToWorldTransform().getInversed() * surfaceToWorld;
+        part->_toFrame = backgroundFromWorld * surfaceToWorld;
         part->_layers.texture = paper->getTexture()->getName();
         part->_layers.textureMatrix = paperMap;
         part->_layers.overTexture = dots->getTexture()->getName();
         part->_layers.overTextureMatrix = dotsMap;
         part->_layers.tint = engine::Color4F(0.f, 0.f, 0.f, 0.f);
-        part->setVisible(true);
     }
     // The square is the surface wherever the ground leaves it: the paper (and the dots, unless the live
     // ones go over it) under the swatch.
     if (liveDots) _square->_layers.overTexture = 0;
     _square->_layers.tint = engine::Color4F(_tint);
-    _background->foldNextVisit(_tint);
+    // The square under the background's live dots, the ground over them.
+    _background->foldNextVisit(_tint, _square, _ground);
     surface->setVisible(false);
     return true;
 }
 
 void SurfaceFold::end() {
-    _square->setVisible(false);
-    _ground->setVisible(false);
     if (TexturedPolygon* surface = _track->getSurface()) surface->setVisible(true);
 }

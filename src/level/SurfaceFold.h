@@ -31,8 +31,8 @@ class TexturedPolygon;
 
 class SurfaceFold {
 public:
-    // The fold of `track`'s surface and ground with `background`, its drawing nodes added to `parent`
-    // (the level's static node, which holds the background at z 0 and the track above it). Null when it
+    // The fold of `track`'s surface and ground with `background` while it is a child of `parent` (the
+    // level's static node, which holds the background at z 0 and the track above it). Null when it
     // cannot apply: no ground, a surface texture that is no uniform swatch, no pre-rendered dots, no
     // mapped programs.
     static std::unique_ptr<SurfaceFold> create(engine::Node* parent, Track* track, ProceduralBackground* background);
@@ -44,6 +44,9 @@ public:
     // false (nothing changed) when the background is elsewhere or hidden, or the surface is hidden.
     bool begin();
     void end();
+    // Off: the level draws its layers one over another, as without the fold (on at first).
+    void setEnabled(bool enabled) { _enabled = enabled; }
+    bool isEnabled() const { return _enabled; }
     // The swatch laid over the surface (premultiplied, as the blended surface drew it).
     const engine::Color4B& getTint() const { return _tint; }
 
@@ -54,7 +57,8 @@ private:
     Track* _track = nullptr;                       // a child of _parent
     ProceduralBackground* _background = nullptr;  // the shared one; kept for the process
     TexturedPolygon* _surface = nullptr;           // retained: the surface the ground was built with
-    FoldPart* _square = nullptr;                   // children of _parent: under the background
-    FoldPart* _ground = nullptr;                   // and over it
+    FoldPart* _square = nullptr;                   // retained, both: drawn by the background
+    FoldPart* _ground = nullptr;
     engine::Color4B _tint;
+    bool _enabled = true;
 };

@@ -16,8 +16,10 @@
 #include "level/LevelFixture.h"
 #include "level/LevelParser.h"
 #include "level/ProceduralBackground.h"
+#include "level/SurfaceFold.h"
 #include "level/TexturedPolygon.h"
 #include "level/Track.h"
+#include "support/DrawIntoTarget.h"
 
 using engine::Vec2;
 
@@ -187,6 +189,51 @@ TEST_F(LevelTest, PreRenderIsTheStaticNodeDrawnWholeInEitherDotMode) {
         EXPECT_TRUE(level->getTrack()->isVisible());
     }
     background->setVisible(true);
+    background->setRenderWholeBackground(wasLive);
+}
+
+// A frame of the live nodes draws the paper and dots with the surface's swatch in them and the ground
+// over them (level/SurfaceFold.h): it must look as the layers drawn one over another do, in either dot
+// mode, at the track's walls, in its holes and outside it, seen close up and from afar.
+TEST_F(LevelTest, FoldedFrameLooksLikeTheLayersDrawnOneOverAnother) {
+    ProceduralBackground* background = ProceduralBackground::getOrCreateGlobalBackground(false);
+    const bool wasLive = background->isRenderWholeBackground();
+    LevelParser parser = parse(kTrack + kObstacles);
+    Level* level = Level::create(&world, parser);
+    level->setLevelRenderMode(false);
+    SurfaceFold* fold = level->getSurfaceFold();
+    ASSERT_NE(fold, nullptr);
+    const struct {
+        const char* name;
+        float scale;
+        Vec2 centre;  // the world point at the target's centre
+    } views[] = {{"a corner and a hole", 0.5f, Vec2(60, 60)},
+                 {"the small hole", 2.f, Vec2(550, 550)},
+                 {"the whole track and around it", 0.05f, Vec2(500, 500)},
+                 {"a wall, turned", 1.f, Vec2(1000, 400)}};
+    constexpr int size = 128;
+    for (const bool live : {false, true}) {
+        background->setRenderWholeBackground(live);
+        for (const auto& v : views) {
+            SCOPED_TRACE(std::string(v.name) + (live ? ", live dots" : ", pre-rendered dots"));
+            level->setScale(v.scale);
+            level->setRotation(v.scale == 1.f ? 30.f : 0.f);
+            level->setPosition(size / 2.f - v.centre.x * v.scale, size / 2.f - v.centre.y * v.scale);
+            fold->setEnabled(false);
+            const testsupport::TargetPixels layers = testsupport::drawIntoTarget(level, size);
+            fold->setEnabled(true);
+            const testsupport::TargetPixels folded = testsupport::drawIntoTarget(level, size);
+            int worst = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    for (int ch = 0; ch < 4; ++ch)
+                        worst = std::max(worst, std::abs(folded.at(x, y)[ch] - layers.at(x, y)[ch]));
+            // A rounding of the blend less or more, and the tinted live dots' colours rounded once more.
+            EXPECT_LE(worst, 4);
+            EXPECT_LE(folded.drawCalls, layers.drawCalls);
+            EXPECT_TRUE(level->getTrack()->getSurface()->isVisible()) << "put back after the frame";
+        }
+    }
     background->setRenderWholeBackground(wasLive);
 }
 

@@ -616,4 +616,102 @@ TEST(Triangulate, ReportsItsProgressAndStopsWhenTold) {
     }
 }
 
+// The ground around a surface (SurfaceGround): with the surface it tiles its square, once everywhere, and
+// every edge inside the square is shared whole by two triangles of the two lists, so that nothing shows
+// through between them. The surface stays as it is without the ground.
+using Edge = std::pair<std::pair<float, float>, std::pair<float, float>>;
+
+void expectTilesTheSquare(const std::vector<Vec3>& surface, const std::vector<Vec3>& ground, float half,
+                          const std::string& name) {
+    EXPECT_NEAR(totalArea(surface) + totalArea(ground), 4.0 * half * half, 1e-6 * half * half) << name;
+    expectCounterClockwise(ground);
+    std::vector<Edge> edges;
+    for (const std::vector<Vec3>* list : {&surface, &ground})
+        for (size_t i = 0; i + 2 < list->size(); i += 3)
+            for (size_t k = 0; k < 3; ++k) {
+                const Vec3& a = (*list)[i + k];
+                const Vec3& b = (*list)[i + (k + 1) % 3];
+                edges.push_back({{a.x, a.y}, {b.x, b.y}});
+            }
+    std::sort(edges.begin(), edges.end());
+    for (const Edge& e : edges) {
+        const auto& [a, b] = e;
+        const bool onSquare = (a.first == b.first && std::fabs(a.first) == half) ||
+                              (a.second == b.second && std::fabs(a.second) == half);
+        if (onSquare) continue;
+        EXPECT_TRUE(std::binary_search(edges.begin(), edges.end(), Edge{b, a}))
+            << name << ": edge " << a.first << "," << a.second << " -> " << b.first << "," << b.second
+            << " has no neighbour";
+    }
+}
+
+TEST(Triangulate, GroundTilesTheSquareWithTheSurface) {
+    const float half = 500;
+    const struct {
+        const char* name;
+        Ring outline;
+        std::vector<Ring> holes;
+    } cases[] = {
+        {"square", rectangle(0, 0, 100, 100), {}},
+        {"separate holes", rectangle(-200, -100, 300, 400), {rectangle(10, 10, 20, 20), rectangle(30, 30, 40, 70)}},
+        {"hole in a hole", rectangle(0, 0, 100, 100), {rectangle(10, 10, 60, 60), rectangle(20, 20, 30, 30)}},
+        {"holes sharing an edge (clipped)", rectangle(0, 0, 100, 100),
+         {rectangle(10, 10, 20, 20), rectangle(20, 10, 30, 20)}},
+        {"outline crossing itself (clipped)", {{0, 0}, {100, 100}, {100, 0}, {0, 100}}, {rectangle(10, 40, 20, 60)}},
+        {"a wide track", circle({0, 0}, 450, 300), {circle({0, 0}, 150, 100)}},
+        // Holes reaching beyond the square leave the surface inside it.
+        {"hole beyond the square across the outline", rectangle(0, 0, 100, 100), {rectangle(50, 50, 700, 60)}},
+        {"hole beyond the square, away from the outline", rectangle(0, 0, 100, 100), {rectangle(600, 0, 700, 60)}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Vec3> alone = triangulate(c.outline, c.holes);
+        SurfaceGround ground{half, {}};
+        const std::vector<Vec3> surface = triangulate(c.outline, c.holes, nullptr, &ground);
+        EXPECT_EQ(surface.size(), alone.size()) << c.name;
+        EXPECT_NEAR(totalArea(surface), totalArea(alone), 1e-6) << c.name;
+        ASSERT_FALSE(ground.triangles.empty()) << c.name;
+        expectTilesTheSquare(surface, ground.triangles, half, c.name);
+        // Inside a hole and outside the outline: the ground; on the surface: not.
+        for (const Vec2& p : {Vec2(-480.3f, 470.1f), Vec2(15.1f, 14.3f)})
+            EXPECT_EQ(coverage(ground.triangles, p) + coverage(surface, p), 1) << c.name << " at " << p.x << "," << p.y;
+    }
+}
+
+TEST(Triangulate, RandomSurfacesAndTheirGroundTileTheSquare) {
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> position(-3000, 3000);
+    for (int round = 0; round < 30; ++round) {
+        Ring outline = randomRing(rng, {0, 0}, 5000, 3 + rng() % 60);
+        std::vector<Ring> holes;
+        for (size_t h = 0, n = rng() % 10; h < n; ++h)
+            holes.push_back(randomRing(rng, {position(rng), position(rng)}, 300 + float(rng() % 1500), 3 + rng() % 12));
+        SurfaceGround ground{5625, {}};
+        const std::vector<Vec3> surface = triangulate(outline, holes, nullptr, &ground);
+        if (surface.empty()) continue;
+        const std::string name = "round " + std::to_string(round);
+        ASSERT_FALSE(ground.triangles.empty()) << name;
+        expectTilesTheSquare(surface, ground.triangles, 5625, name);
+    }
+}
+
+// Where the square cannot hold the rings, there is no ground, and the surface is as it would be.
+TEST(Triangulate, NoGroundWhereARingLeavesTheSquare) {
+    const struct {
+        const char* name;
+        Ring outline;
+        std::vector<Ring> holes;
+    } cases[] = {
+        {"outline beyond", rectangle(-600, 0, 100, 100), {}},
+        {"outline on the edge", rectangle(0, 0, 500, 100), {}},
+        {"crossing outline beyond", {{0, 0}, {900, 100}, {100, 0}, {0, 100}}, {}},
+        {"nothing left", rectangle(0, 0, 100, 100), {rectangle(-10, -10, 110, 110)}},
+    };
+    for (const auto& c : cases) {
+        SurfaceGround ground{500, {{1, 2, 3}}};
+        const std::vector<Vec3> surface = triangulate(c.outline, c.holes, nullptr, &ground);
+        EXPECT_TRUE(ground.triangles.empty()) << c.name;
+        EXPECT_NEAR(totalArea(surface), totalArea(triangulate(c.outline, c.holes)), 1e-6) << c.name;
+    }
+}
+
 }  // namespace
