@@ -185,6 +185,41 @@ TEST_F(ProceduralBackgroundTest, ModesSwitchBetweenLiveAndPreRenderedDots) {
     background->setRenderWholeBackground(before);
 }
 
+// A live dot drawn over a surface folded into the paper must show as it did under the surface blended
+// over it: swatch + (1 - swatch alpha) x colour, and its colours go back once a visit is not folded.
+TEST_F(ProceduralBackgroundTest, LiveDotsTakeTheSwatchOfAFoldedVisitAndGiveItBack) {
+    const struct {
+        engine::Color3B colour;
+        engine::Color4B swatch;
+        engine::Color3B expected;
+    } cases[] = {{{200, 100, 0}, {0, 0, 0, 0}, {200, 100, 0}},
+                 {{200, 100, 0}, {63, 54, 46, 61}, {215, 130, 46}},
+                 {{255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255}},
+                 {{10, 20, 30}, {0, 0, 0, 255}, {0, 0, 0}},
+                 {{255, 255, 255}, {200, 200, 200, 100}, {255, 255, 255}}};  // kept within a byte
+    for (const auto& c : cases) {
+        const engine::Color3B tinted = ProceduralBackground::tintedDotColor(c.colour, c.swatch);
+        EXPECT_EQ(tinted, c.expected) << int(tinted.r) << " " << int(tinted.g) << " " << int(tinted.b);
+    }
+
+    ProceduralBackground* background = ProceduralBackground::getOrCreateGlobalBackground(false);
+    const bool before = background->isRenderWholeBackground();
+    background->setRenderWholeBackground(true);
+    engine::Node* parent = background->getParent();
+    auto* dot = dynamic_cast<engine::Sprite*>(background->getLiveDotsNode()->getChildren()[7]);
+    ASSERT_NE(dot, nullptr);
+    const engine::Color3B own = background->getDots()[7].color;
+    const engine::Color4B swatch(63, 54, 46, 61);
+    background->foldNextVisit(swatch, nullptr, nullptr);
+    (void)testsupport::drawIntoTarget(background, 8);
+    EXPECT_EQ(dot->getColor(), ProceduralBackground::tintedDotColor(own, swatch));
+    (void)testsupport::drawIntoTarget(background, 8);
+    EXPECT_EQ(dot->getColor(), own);
+    EXPECT_TRUE(background->getPaperSprite()->isVisible());
+    EXPECT_EQ(background->getParent(), parent);
+    background->setRenderWholeBackground(before);
+}
+
 TEST_F(ProceduralBackgroundTest, ShallowCopySharesTheTextures) {
     ProceduralBackground* background = ProceduralBackground::getOrCreateGlobalBackground(false);
     engine::Node* copy = background->shallowCopy();
