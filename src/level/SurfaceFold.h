@@ -54,10 +54,10 @@ private:
     SurfaceFold() = default;
 
     engine::Node* _parent = nullptr;
-    Track* _track = nullptr;                       // a child of _parent
+    Track* _track = nullptr;                      // a child of _parent
     ProceduralBackground* _background = nullptr;  // the shared one; kept for the process
-    TexturedPolygon* _surface = nullptr;           // retained: the surface the ground was built with
-    FoldPart* _square = nullptr;                   // retained, both: drawn by the background
+    TexturedPolygon* _surface = nullptr;          // retained: the surface the ground was built with
+    FoldPart* _square = nullptr;                  // retained, both: drawn by the background
     FoldPart* _ground = nullptr;
     engine::Color4B _tint;
     bool _enabled = true;

@@ -663,7 +663,8 @@ Outcome triangulateSeparateRings(const ClipperLib::Path& outline, const std::vec
     // others go in as without them); outside the outline they change none of the surface's triangles.
     std::size_t corners = 0;
     if (ground && insideSquare(outline, ground->half) &&
-        std::all_of(kept.begin(), kept.end(), [&](const ClipperLib::Path* h) { return insideSquare(*h, ground->half); })) {
+        std::all_of(kept.begin(), kept.end(),
+                    [&](const ClipperLib::Path* h) { return insideSquare(*h, ground->half); })) {
         const double h = ground->half;
         for (const Point& corner : {Point(-h, -h), Point(h, -h), Point(h, h), Point(-h, h)})
             rings.points.push_back(corner);

@@ -636,8 +636,8 @@ void expectTilesTheSquare(const std::vector<Vec3>& surface, const std::vector<Ve
     std::sort(edges.begin(), edges.end());
     for (const Edge& e : edges) {
         const auto& [a, b] = e;
-        const bool onSquare = (a.first == b.first && std::fabs(a.first) == half) ||
-                              (a.second == b.second && std::fabs(a.second) == half);
+        const bool onSquare =
+            (a.first == b.first && std::fabs(a.first) == half) || (a.second == b.second && std::fabs(a.second) == half);
         if (onSquare) continue;
         EXPECT_TRUE(std::binary_search(edges.begin(), edges.end(), Edge{b, a}))
             << name << ": edge " << a.first << "," << a.second << " -> " << b.first << "," << b.second
@@ -655,7 +655,8 @@ TEST(Triangulate, GroundTilesTheSquareWithTheSurface) {
         {"square", rectangle(0, 0, 100, 100), {}},
         {"separate holes", rectangle(-200, -100, 300, 400), {rectangle(10, 10, 20, 20), rectangle(30, 30, 40, 70)}},
         {"hole in a hole", rectangle(0, 0, 100, 100), {rectangle(10, 10, 60, 60), rectangle(20, 20, 30, 30)}},
-        {"holes sharing an edge (clipped)", rectangle(0, 0, 100, 100),
+        {"holes sharing an edge (clipped)",
+         rectangle(0, 0, 100, 100),
          {rectangle(10, 10, 20, 20), rectangle(20, 10, 30, 20)}},
         {"outline crossing itself (clipped)", {{0, 0}, {100, 100}, {100, 0}, {0, 100}}, {rectangle(10, 40, 20, 60)}},
         {"a wide track", circle({0, 0}, 450, 300), {circle({0, 0}, 150, 100)}},
