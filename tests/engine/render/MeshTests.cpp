@@ -8,6 +8,7 @@
 #include "engine/render/GLCapabilities.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderCommand.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
@@ -46,12 +47,17 @@ public:
         if (_texture) _texture->release();
     }
     void draw(Renderer* renderer, const Mat4& transform, uint32_t) override {
-        _command.init(_globalZOrder, _mesh.get(), _texture->getName(), _glProgram, BlendFunc::ALPHA_PREMULTIPLIED,
-                      transform);
+        _command.init(_globalZOrder, _mesh.get(), _texture->getName(), _glProgram, _blend, transform);
+        _command.setLayers(_layers);
         renderer->addCommand(&_command);
     }
+    // Drawn with these layers instead of its texture (kept by the caller).
+    void setLayers(const MeshLayers* layers) { _layers = layers; }
+    void setBlend(const BlendFunc& blend) { _blend = blend; }
 
 private:
+    const MeshLayers* _layers = nullptr;
+    BlendFunc _blend = BlendFunc::ALPHA_PREMULTIPLIED;
     std::unique_ptr<Mesh> _mesh;
     Texture2D* _texture = nullptr;
     MeshCommand _command;
@@ -255,6 +261,66 @@ TEST_P(MeshTest, WhiteMeshOverASolidSwatchBlendsOverWhatIsUnderItUnlessTheSwatch
         EXPECT_EQ(std::vector<int>({beside[0], beside[1], beside[2], beside[3]}), std::vector<int>({0, 0, 200, 255}))
             << c.name << ": beside the mesh";
         AutoreleasePool::current().clear();
+    }
+}
+
+// A mesh drawn with layers: texture coordinates from the position through the matrices, the second
+// texture laid over the first and both under the tint (all premultiplied); the next mesh of the same
+// material is set up with its own texture and program again.
+TEST_P(MeshTest, MeshWithLayersDrawsItsTexturesUnderTheTintAndTheNextMeshItsOwnTexture) {
+    // Left half red, right half green; a half-transparent blue over it.
+    std::vector<uint8_t> halves(8 * 8 * 4), over(8 * 8 * 4);
+    for (size_t i = 0; i < 64; ++i) {
+        const bool left = i % 8 < 4;
+        halves[i * 4] = left ? 255 : 0;
+        halves[i * 4 + 1] = left ? 0 : 255;
+        halves[i * 4 + 3] = 255;
+        over[i * 4 + 2] = 128;
+        over[i * 4 + 3] = 128;
+    }
+    Texture2D* under = Texture2D::createWithData(halves.data(), halves.size(), Texture2D::PixelFormat::RGBA8888, 8, 8);
+    Texture2D* glaze = Texture2D::createWithData(over.data(), over.size(), Texture2D::PixelFormat::RGBA8888, 8, 8);
+    under->setTexParameters(
+        {Texture2D::NEAREST, Texture2D::NEAREST, Texture2D::CLAMP_TO_EDGE, Texture2D::CLAMP_TO_EDGE});
+    glaze->setTexParameters(
+        {Texture2D::NEAREST, Texture2D::NEAREST, Texture2D::CLAMP_TO_EDGE, Texture2D::CLAMP_TO_EDGE});
+    Texture2D* red = solidTexture(255, 0, 0);
+    // The square 8 ... 56 onto the textures' 0 ... 1.
+    Mat4 map;
+    map.m[0] = map.m[5] = 1.f / 48.f;
+    map.m[12] = map.m[13] = -8.f / 48.f;
+    for (const bool layered : {false, true}) {
+        SCOPED_TRACE(layered ? "two textures" : "one texture");
+        MeshLayers layers;
+        layers.texture = under->getName();
+        layers.textureMatrix = map;
+        layers.overTexture = layered ? glaze->getName() : 0;
+        layers.overTextureMatrix = map;
+        layers.tint = Color4F(0.2f, 0.2f, 0.2f, 0.5f);
+        Node* root = Node::create();
+        MeshNode* mapped = MeshNode::create(square(8, 8, 56, 56, false), red);
+        mapped->setLayers(&layers);
+        mapped->setBlend(BlendFunc::DISABLE);
+        MeshNode* plain = MeshNode::create(square(0, 0, 6, 6, false), red);  // the same material, no layers
+        plain->setBlend(BlendFunc::DISABLE);
+        root->addChild(mapped);
+        root->addChild(plain);
+        Drawn drawn = drawIntoTarget(root);
+        // tint + (1 - tint alpha) x (over + (1 - over alpha) x under)
+        const float overAlpha = layered ? 128.f / 255.f : 0.f;
+        auto expect = [&](int x, int y, float r, float g, float b) {
+            const float k = 1.f - overAlpha;
+            const float want[3] = {0.2f + 0.5f * r * k, 0.2f + 0.5f * g * k, 0.2f + 0.5f * (b * k + overAlpha)};
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(drawn.at(x, y)[ch], want[ch] * 255.f, 2.f) << x << "," << y << " channel " << ch;
+            EXPECT_EQ(drawn.at(x, y)[3], 255) << "opaque";
+        };
+        expect(16, 32, 1.f, 0.f, 0.f);
+        expect(48, 20, 0.f, 1.f, 0.f);
+        EXPECT_EQ(drawn.at(3, 3)[0], 255) << "the plain mesh draws its own texture";
+        EXPECT_EQ(drawn.at(3, 3)[1], 0);
+        EXPECT_EQ(drawn.at(3, 3)[2], 0);
+        EXPECT_EQ(drawn.at(60, 60)[3], 0) << "nothing outside the meshes";
     }
 }
 
