@@ -372,15 +372,11 @@ void Renderer::drawMesh(const MeshCommand& command) {
     const std::vector<VertexRange>* ranges = mesh->getIndices().empty() ? command.getVertexRanges() : nullptr;
     // The set-up of the mesh drawn just before still holds when nothing was drawn in between.
     // (A white mesh over a swatch is set up with a program of its own; layers set up their own.)
-    const MeshLayers* layers = command.getLayers();
-    GLProgram* mapped = nullptr;
-    if (layers) {
-        mapped = GLProgramCache::getInstance()->getGLProgram(layers->overTexture
-                                                                 ? GLProgram::SHADER_NAME_POSITION_MAPPED_LAYERED_TINTED
-                                                                 : GLProgram::SHADER_NAME_POSITION_MAPPED_TINTED);
+    if (const MeshLayers* layers = command.getLayers()) {
+        GLProgram* mapped = GLProgramCache::getInstance()->getGLProgram(
+            layers->overTexture ? GLProgram::SHADER_NAME_POSITION_MAPPED_LAYERED_TINTED
+                                : GLProgram::SHADER_NAME_POSITION_MAPPED_TINTED);
         if (!mapped) return;
-    }
-    if (mapped) {
         mapped->use();
         mapped->setUniformsForBuiltins(getProjection(), command.getModelView());
         mapped->setUniformMatrix4(mapped->getUniformLocation("u_texMatrix"), layers->textureMatrix);

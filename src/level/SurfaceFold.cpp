@@ -12,11 +12,11 @@
 #include "level/TexturedPolygon.h"
 #include "level/Track.h"
 
-// Draws a polygon with layers, visited by the background as if it were a child of it, in the
-// coordinates of the node `frame` (the surface's: the ground's triangles are in them too).
+// Draws a polygon with layers, visited by the background as if it were a child of it; the polygon's
+// coordinates are the surface's (the ground's triangles and the square are in them).
 class FoldPart : public engine::Node {
 public:
-    static FoldPart* create(TexturedPolygon* polygon, engine::Node* frame) {
+    static FoldPart* create(TexturedPolygon* polygon) {
         auto* part = new FoldPart();
         if (!part->init()) {
             delete part;
@@ -25,7 +25,6 @@ public:
         part->autorelease();
         part->_polygon = polygon;
         polygon->retain();
-        part->_frame = frame;
         return part;
     }
     ~FoldPart() override {
@@ -37,8 +36,7 @@ public:
     }
 
     TexturedPolygon* _polygon = nullptr;  // retained
-    engine::Node* _frame = nullptr;       // the polygon's coordinates: the surface, a child of the track
-    engine::Mat4 _toFrame;                // this node's coordinates of the frame's, set by begin()
+    engine::Mat4 _toFrame;                // the background's coordinates of the surface's, set by begin()
     engine::MeshLayers _layers;           // read when the frame is drawn
 };
 
@@ -89,13 +87,13 @@ std::unique_ptr<SurfaceFold> SurfaceFold::create(engine::Node* parent, Track* tr
     fold->_background = background;
     fold->_surface = surface;
     surface->retain();
-    fold->_ground = FoldPart::create(track->getGround(), surface);
+    fold->_ground = FoldPart::create(track->getGround());
     // The background's square in two triangles, in the surface's coordinates like the ground.
     const float h = static_cast<float>(background->getWorldSize()) * 0.5f;
     const std::vector<engine::Vec3> square{{-h, -h, 0.f}, {h, -h, 0.f}, {h, h, 0.f},
                                            {-h, -h, 0.f}, {h, h, 0.f},  {-h, h, 0.f}};
     TexturedPolygon* squarePolygon = h > 0.f ? TexturedPolygon::create(square, Track::SURFACE_TEXTURE, 1.f) : nullptr;
-    fold->_square = squarePolygon ? FoldPart::create(squarePolygon, surface) : nullptr;
+    fold->_square = squarePolygon ? FoldPart::create(squarePolygon) : nullptr;
     if (!fold->_ground || !fold->_square) return nullptr;
     fold->_ground->retain();
     fold->_square->retain();

@@ -46,9 +46,6 @@ public:
     void end();
     // Off: the level draws its layers one over another, as without the fold (on at first).
     void setEnabled(bool enabled) { _enabled = enabled; }
-    bool isEnabled() const { return _enabled; }
-    // The swatch laid over the surface (premultiplied, as the blended surface drew it).
-    const engine::Color4B& getTint() const { return _tint; }
 
 private:
     SurfaceFold() = default;
@@ -59,6 +56,6 @@ private:
     TexturedPolygon* _surface = nullptr;          // retained: the surface the ground was built with
     FoldPart* _square = nullptr;                  // retained, both: drawn by the background
     FoldPart* _ground = nullptr;
-    engine::Color4B _tint;
+    engine::Color4B _tint;  // the surface's swatch, premultiplied
     bool _enabled = true;
 };

@@ -366,13 +366,9 @@ bool triangulatePolygon(const ClipperLib::PolyNode& outer, std::vector<engine::V
         if (vertices[a] != vertices[b]) cdt.insert_constraint(vertices[a], vertices[b]);
     }
     markNesting(cdt);
-    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
-        if (f->info().nesting % 2 != 1) continue;
-        for (int i = 0; i < 3; ++i) {
-            const Point& p = f->vertex(i)->point();
-            triangles.emplace_back(static_cast<float>(p.x()), static_cast<float>(p.y()), 0.f);
-        }
-    }
+    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f)
+        if (f->info().nesting % 2 == 1)
+            appendTriangle(f->vertex(0)->point(), f->vertex(1)->point(), f->vertex(2)->point(), triangles);
     return true;
 }
 
