@@ -1,6 +1,6 @@
 #pragma once
-// What plays sounds: short effects on free channels and one looping music track. The shared player is
-// SDL2_mixer's (MixerAudio.h); tests give their own. Main thread only.
+// What plays sounds: short effects on free channels and one looping music track. The shared player mixes
+// them on SDL's audio device (MixerAudio.h); tests give their own. Main thread only.
 
 #include <string>
 

@@ -1,10 +1,9 @@
 #include "engine/audio/MixerAudio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <cstdlib>
-#include <memory>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/system/FileUtils.h"
@@ -20,6 +19,18 @@ std::unique_ptr<MixerAudio>& sharedInstance() {
 
 bool g_headless = false;
 
+// Holds the device's callback off while the mix changes.
+class DeviceLock {
+public:
+    explicit DeviceLock(SDL_AudioDeviceID device) : _device(device) { SDL_LockAudioDevice(_device); }
+    ~DeviceLock() { SDL_UnlockAudioDevice(_device); }
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
+
+private:
+    SDL_AudioDeviceID _device;
+};
+
 }  // namespace
 
 MixerAudio* MixerAudio::shared() {
@@ -32,10 +43,12 @@ void MixerAudio::destroyShared() { sharedInstance().reset(); }
 
 void MixerAudio::setHeadless(bool headless) { g_headless = headless; }
 
+MixerAudio::MixerAudio() = default;
+
 MixerAudio::~MixerAudio() { close(); }
 
 bool MixerAudio::open() {
-    if (_open) return true;
+    if (_device != 0) return true;
     if (_failed) return false;
     if (g_headless && !std::getenv("SDL_AUDIODRIVER")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -43,56 +56,122 @@ bool MixerAudio::open() {
         _failed = true;
         return false;
     }
-    if (Mix_OpenAudio(FREQUENCY, AUDIO_S16SYS, 2, 1024) != 0) {
-        log("Sound: the sound device cannot be opened (%s): the game plays silently", Mix_GetError());
+    SDL_AudioSpec want;
+    SDL_zero(want);
+    want.freq = FREQUENCY;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    want.callback = &MixerAudio::fill;
+    want.userdata = this;
+    // No changes allowed: SDL converts the mix to what the hardware takes.
+    _device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (_device == 0) {
+        log("Sound: the sound device cannot be opened (%s): the game plays silently", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         _failed = true;
         return false;
     }
-    Mix_AllocateChannels(CHANNELS);
-    _open = true;
+    SDL_PauseAudioDevice(_device, 0);
     log("Sound: playing through the \"%s\" device", SDL_GetCurrentAudioDriver());
     return true;
 }
 
 void MixerAudio::close() {
-    if (!_open) return;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    for (auto& [file, chunk] : _effects) Mix_FreeChunk(chunk);
+    if (_device == 0) return;
+    SDL_CloseAudioDevice(_device);  // the callback has returned for the last time
+    _device = 0;
+    _mix.stopEffects();
+    _mix.setMusic(nullptr);
     _effects.clear();
-    if (_music) Mix_FreeMusic(_music);
-    _music = nullptr;
     _musicFile.clear();
-    Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    _open = false;
+}
+
+void MixerAudio::fill(void* self, uint8_t* stream, int length) {
+    // The device's format is the mix's own: 16-bit samples.
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    static_cast<MixerAudio*>(self)->_mix.mix(out, static_cast<size_t>(length > 0 ? length : 0) / sizeof(int16_t));
+}
+
+std::shared_ptr<const Sound> MixerAudio::readSound(const std::string& path, std::string& error) {
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    const Sint64 size = SDL_RWsize(file);
+    if (size > MAX_FILE_SIZE) {
+        SDL_RWclose(file);
+        error = "larger than a sound may be (" + std::to_string(MAX_FILE_SIZE / (1024 * 1024)) + " MB)";
+        return nullptr;
+    }
+    SDL_AudioSpec spec;
+    Uint8* data = nullptr;
+    Uint32 bytes = 0;
+    if (!SDL_LoadWAV_RW(file, 1, &spec, &data, &bytes)) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    if (!data || bytes < sizeof(int16_t)) {
+        SDL_FreeWAV(data);
+        error = "no samples in it";
+        return nullptr;
+    }
+    SDL_AudioCVT cvt;
+    const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, FREQUENCY);
+    if (built < 0) {
+        error = SDL_GetError();
+        SDL_FreeWAV(data);
+        return nullptr;
+    }
+    auto sound = std::make_shared<Sound>();
+    if (built == 0) {
+        sound->samples.resize(bytes / sizeof(int16_t));
+        std::memcpy(sound->samples.data(), data, sound->samples.size() * sizeof(int16_t));
+        SDL_FreeWAV(data);
+        return sound;
+    }
+    // SDL converts in place in a buffer len_mult times the input's size.
+    std::vector<Uint8> buffer(static_cast<size_t>(bytes) * static_cast<size_t>(cvt.len_mult));
+    std::memcpy(buffer.data(), data, bytes);
+    SDL_FreeWAV(data);
+    cvt.buf = buffer.data();
+    cvt.len = static_cast<int>(bytes);
+    if (SDL_ConvertAudio(&cvt) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    sound->samples.resize(static_cast<size_t>(cvt.len_cvt > 0 ? cvt.len_cvt : 0) / sizeof(int16_t));
+    if (sound->samples.empty()) {
+        error = "no samples in it";
+        return nullptr;
+    }
+    std::memcpy(sound->samples.data(), buffer.data(), sound->samples.size() * sizeof(int16_t));
+    return sound;
 }
 
 bool MixerAudio::loadEffect(const std::string& file, std::string& error) {
     if (_effects.count(file)) return true;
-    if (!_open) {
+    if (_device == 0) {
         error = "no sound device";
         return false;
     }
     const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
-    Mix_Chunk* chunk = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
-    if (!chunk) {
-        error = path.empty() ? "no such file" : Mix_GetError();
+    if (path.empty()) {
+        error = "no such file";
         return false;
     }
-    _effects[file] = chunk;
+    std::shared_ptr<const Sound> sound = readSound(path, error);
+    if (!sound) return false;
+    _effects[file] = std::move(sound);
     return true;
 }
 
 float MixerAudio::getEffectLength(const std::string& file) const {
     auto it = _effects.find(file);
-    if (it == _effects.end() || !_open) return 0.f;
-    int frequency = 0, channels = 0;
-    Uint16 format = 0;
-    if (!Mix_QuerySpec(&frequency, &format, &channels) || frequency <= 0 || channels <= 0) return 0.f;
-    const int bytesPerSample = SDL_AUDIO_BITSIZE(format) / 8;
-    return static_cast<float>(it->second->alen) / static_cast<float>(frequency * channels * bytesPerSample);
+    if (it == _effects.end()) return 0.f;
+    return static_cast<float>(it->second->samples.size()) / static_cast<float>(FREQUENCY);
 }
 
 void MixerAudio::playEffect(const std::string& file) {
@@ -103,42 +182,46 @@ void MixerAudio::playEffect(const std::string& file) {
         if (_unplayable.insert(file).second) log("Sound: cannot play %s: %s", file.c_str(), error.c_str());
         return;
     }
-    Mix_PlayChannel(-1, _effects[file], 0);
+    DeviceLock lock(_device);
+    _mix.play(_effects[file]);
 }
 
 void MixerAudio::playMusic(const std::string& file) {
     if (!open()) return;
-    if (_music && _musicFile == file && Mix_PlayingMusic()) return;
-    Mix_HaltMusic();
-    if (_music) Mix_FreeMusic(_music);
-    _music = nullptr;
-    _musicFile.clear();
+    if (_musicFile == file) return;
+    std::shared_ptr<const Sound> music;
+    std::string error;
     const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
-    _music = path.empty() ? nullptr : Mix_LoadMUS(path.c_str());
-    if (!_music) {
-        log("Sound: cannot play the music %s: %s", file.c_str(), path.empty() ? "no such file" : Mix_GetError());
-        return;
+    if (path.empty()) {
+        error = "no such file";
+    } else {
+        music = readSound(path, error);
     }
-    _musicFile = file;
-    Mix_PlayMusic(_music, -1);
+    {
+        DeviceLock lock(_device);
+        _mix.setMusic(music);
+    }
+    _musicFile = music ? file : std::string();
+    if (!music) log("Sound: cannot play the music %s: %s", file.c_str(), error.c_str());
 }
 
 void MixerAudio::stopMusic() {
-    if (_open) Mix_HaltMusic();
+    if (_device == 0) return;
+    {
+        DeviceLock lock(_device);
+        _mix.setMusic(nullptr);
+    }
+    _musicFile.clear();
 }
 
-bool MixerAudio::isMusicPlaying() const { return _open && Mix_PlayingMusic() != 0; }
+bool MixerAudio::isMusicPlaying() const { return _device != 0 && !_musicFile.empty(); }
 
 void MixerAudio::pause() {
-    if (!_open) return;
-    Mix_Pause(-1);
-    Mix_PauseMusic();
+    if (_device != 0) SDL_PauseAudioDevice(_device, 1);
 }
 
 void MixerAudio::resume() {
-    if (!_open) return;
-    Mix_Resume(-1);
-    Mix_ResumeMusic();
+    if (_device != 0) SDL_PauseAudioDevice(_device, 0);
 }
 
 }  // namespace engine
