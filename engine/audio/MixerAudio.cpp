@@ -43,8 +43,6 @@ void MixerAudio::destroyShared() { sharedInstance().reset(); }
 
 void MixerAudio::setHeadless(bool headless) { g_headless = headless; }
 
-MixerAudio::MixerAudio() = default;
-
 MixerAudio::~MixerAudio() { close(); }
 
 bool MixerAudio::open() {
@@ -106,37 +104,28 @@ std::shared_ptr<const Sound> MixerAudio::readSound(const std::string& path, std:
         error = "larger than a sound may be (" + std::to_string(MAX_FILE_SIZE / (1024 * 1024)) + " MB)";
         return nullptr;
     }
-    SDL_AudioSpec spec;
+    SDL_AudioSpec fileFormat;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV_RW(file, 1, &spec, &data, &bytes)) {
+    if (!SDL_LoadWAV_RW(file, 1, &fileFormat, &data, &bytes)) {
         error = SDL_GetError();
-        return nullptr;
-    }
-    if (!data || bytes < sizeof(int16_t)) {
-        SDL_FreeWAV(data);
-        error = "no samples in it";
         return nullptr;
     }
     SDL_AudioCVT cvt;
-    const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, FREQUENCY);
-    if (built < 0) {
-        error = SDL_GetError();
+    if (!data || bytes == 0 ||
+        SDL_BuildAudioCVT(&cvt, fileFormat.format, fileFormat.channels, fileFormat.freq, AUDIO_S16SYS, 1, FREQUENCY) <
+            0) {
+        error = data && bytes != 0 ? SDL_GetError() : "no samples in it";
         SDL_FreeWAV(data);
         return nullptr;
     }
+    // SDL converts in place, in a buffer len_mult times the file's samples (a conversion that is not
+    // needed leaves them as they are).
     auto sound = std::make_shared<Sound>();
-    if (built == 0) {
-        sound->samples.resize(bytes / sizeof(int16_t));
-        std::memcpy(sound->samples.data(), data, sound->samples.size() * sizeof(int16_t));
-        SDL_FreeWAV(data);
-        return sound;
-    }
-    // SDL converts in place in a buffer len_mult times the input's size.
-    std::vector<Uint8> buffer(static_cast<size_t>(bytes) * static_cast<size_t>(cvt.len_mult));
-    std::memcpy(buffer.data(), data, bytes);
+    sound->samples.resize((static_cast<size_t>(bytes) * static_cast<size_t>(cvt.len_mult) + 1) / sizeof(int16_t));
+    std::memcpy(sound->samples.data(), data, bytes);
     SDL_FreeWAV(data);
-    cvt.buf = buffer.data();
+    cvt.buf = reinterpret_cast<Uint8*>(sound->samples.data());
     cvt.len = static_cast<int>(bytes);
     if (SDL_ConvertAudio(&cvt) != 0) {
         error = SDL_GetError();
@@ -147,7 +136,7 @@ std::shared_ptr<const Sound> MixerAudio::readSound(const std::string& path, std:
         error = "no samples in it";
         return nullptr;
     }
-    std::memcpy(sound->samples.data(), buffer.data(), sound->samples.size() * sizeof(int16_t));
+    sound->samples.shrink_to_fit();
     return sound;
 }
 

@@ -29,7 +29,7 @@ public:
     // Before the first use: runs without a window play on the silent device.
     static void setHeadless(bool headless);
 
-    MixerAudio();
+    MixerAudio() = default;
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
     ~MixerAudio() override;
