@@ -10,6 +10,9 @@ namespace engine::glstate {
 
 void useProgram(uint32_t program);
 void bindTexture2D(uint32_t texture);
+// Binds `texture` on unit 1 (u_texture1 of the layered programs), leaving unit 0 the active one. Not
+// cached: only the layered draws use that unit.
+void bindSecondTexture2D(uint32_t texture);
 // Forgets a deleted texture so a new one with the same name is bound again.
 void deleteTexture(uint32_t texture);
 void blendFunc(const BlendFunc& blend);

@@ -27,6 +27,12 @@ void bindTexture2D(uint32_t texture) {
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 
+void bindSecondTexture2D(uint32_t texture) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glActiveTexture(GL_TEXTURE0);
+}
+
 void deleteTexture(uint32_t texture) {
     if (texture == g_texture) g_texture = 0xffffffffu;
 }

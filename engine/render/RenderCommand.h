@@ -101,8 +101,10 @@ public:
     GLProgram* getProgram() const { return _program; }
     const BlendFunc& getBlendFunc() const { return _blend; }
     const Mat4& getModelView() const { return _modelView; }
+    // Whether `o`'s set-up is this one's; never with layers, which set up their own.
     bool sameSetUp(const MeshCommand& o) const {
-        return _textureId == o._textureId && _program == o._program && _blend == o._blend && _modelView == o._modelView;
+        return !_layers && !o._layers && _textureId == o._textureId && _program == o._program && _blend == o._blend &&
+               _modelView == o._modelView;
     }
 
 private:

@@ -382,15 +382,13 @@ void Renderer::drawMesh(const MeshCommand& command) {
         mapped->setUniformMatrix4(mapped->getUniformLocation("u_texMatrix"), layers->textureMatrix);
         if (layers->overTexture) {
             mapped->setUniformMatrix4(mapped->getUniformLocation("u_texMatrix1"), layers->overTextureMatrix);
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, layers->overTexture);
-            glActiveTexture(GL_TEXTURE0);
+            glstate::bindSecondTexture2D(layers->overTexture);
         }
         const Color4F& tint = layers->tint;
         mapped->setUniform4f(mapped->getUniformLocation("u_tint"), tint.r, tint.g, tint.b, tint.a);
         glstate::blendFunc(command.getBlendFunc());
         glstate::bindTexture2D(layers->texture);
-    } else if (!_lastMesh || _lastMesh->getLayers() || !_lastMesh->sameSetUp(command) ||
+    } else if (!_lastMesh || !_lastMesh->sameSetUp(command) ||
                _lastMesh->getMesh()->isOpaqueWhite() != mesh->isOpaqueWhite()) {
         GLProgram* program = command.getProgram();
         const GLProgramCache* programs = GLProgramCache::getInstance();
@@ -560,9 +558,7 @@ bool Renderer::drawLayered(const QuadCommand& under, const QuadCommand& over) {
     layered->use();
     layered->setUniformsForBuiltins(getProjection(), Mat4::IDENTITY);
     glstate::blendFunc(BlendFunc::DISABLE);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, over.getTextureId());
-    glActiveTexture(GL_TEXTURE0);
+    glstate::bindSecondTexture2D(over.getTextureId());
     glstate::bindTexture2D(under.getTextureId());
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STREAM_DRAW);

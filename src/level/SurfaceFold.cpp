@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/base/Ref.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/RenderCommand.h"
 #include "engine/render/Texture2D.h"
@@ -16,16 +17,12 @@
 // coordinates are the surface's (the ground's triangles and the square are in them).
 class FoldPart : public engine::Node {
 public:
-    static FoldPart* create(TexturedPolygon* polygon) {
-        auto* part = new FoldPart();
-        if (!part->init()) {
-            delete part;
-            return nullptr;
-        }
-        part->autorelease();
-        part->_polygon = polygon;
+    static FoldPart* create(TexturedPolygon* polygon) { return engine::createAutoreleased<FoldPart>(polygon); }
+    virtual bool init(TexturedPolygon* polygon) {
+        if (!Node::init()) return false;
+        _polygon = polygon;
         polygon->retain();
-        return part;
+        return true;
     }
     ~FoldPart() override {
         if (_polygon) _polygon->release();
@@ -117,9 +114,10 @@ bool SurfaceFold::begin() {
     const engine::Mat4 backgroundFromWorld = _background->getNodeToWorldTransform().getInversed();
     const engine::Mat4 paperMap = textureMatrix(paper, surfaceToWorld);
     const engine::Mat4 dotsMap = textureMatrix(dots, surfaceToWorld);
+    const engine::Mat4 toFrame = backgroundFromWorld * surfaceToWorld;
     const bool liveDots = _background->isRenderWholeBackground();
     for (FoldPart* part : {_square, _ground}) {
-        part->_toFrame = backgroundFromWorld * surfaceToWorld;
+        part->_toFrame = toFrame;
         part->_layers.texture = paper->getTexture()->getName();
         part->_layers.textureMatrix = paperMap;
         part->_layers.overTexture = dots->getTexture()->getName();

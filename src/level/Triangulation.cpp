@@ -102,6 +102,12 @@ bool insideSquare(const ClipperLib::Path& ring, double half) {
     return true;
 }
 
+// The corners of the square of `half` units each way around the origin, counter-clockwise.
+void appendSquareCorners(double half, std::vector<Point>& points) {
+    for (const Point& corner : {Point(-half, -half), Point(half, -half), Point(half, half), Point(-half, half)})
+        points.push_back(corner);
+}
+
 void appendTriangle(const Point& a, const Point& b, const Point& c, std::vector<engine::Vec3>& triangles) {
     for (const Point* p : {&a, &b, &c})
         triangles.emplace_back(static_cast<float>(p->x()), static_cast<float>(p->y()), 0.f);
@@ -391,8 +397,7 @@ void groundOfTree(const ClipperLib::PolyTree& tree, SurfaceGround& ground) {
     bool inside = true;
     appendTreeContours(tree, points, constraints, inside, ground.half);
     if (!inside || constraints.size() < 3) return;
-    const double h = ground.half;
-    for (const Point& corner : {Point(-h, -h), Point(h, -h), Point(h, h), Point(-h, h)}) points.push_back(corner);
+    appendSquareCorners(ground.half, points);
     CDT cdt;
     std::vector<CDT::Vertex_handle> vertices;
     vertices.reserve(points.size());
@@ -661,9 +666,7 @@ Outcome triangulateSeparateRings(const ClipperLib::Path& outline, const std::vec
     if (ground && insideSquare(outline, ground->half) &&
         std::all_of(kept.begin(), kept.end(),
                     [&](const ClipperLib::Path* h) { return insideSquare(*h, ground->half); })) {
-        const double h = ground->half;
-        for (const Point& corner : {Point(-h, -h), Point(h, -h), Point(h, h), Point(-h, h)})
-            rings.points.push_back(corner);
+        appendSquareCorners(ground->half, rings.points);
         corners = 4;
     }
     const std::vector<Point>& points = rings.points;
